@@ -1,0 +1,1 @@
+int vmGpPlaceholder() { return 0; }

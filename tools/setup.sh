@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# Makes a Debian 12 machine (run as root) ready to build and test the updater:
+# Debian packages, source entries for apt, and the cross-built libraries.
+#
+#   setup.sh OUT.cmake      OUT.cmake receives the paths of the built libraries
+#
+# Quick when everything is already in place.
+set -euo pipefail
+
+out_file=${1:?usage: setup.sh OUT.cmake}
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+
+packages=(
+  g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 cmake ninja-build
+  wine64 wine xvfb xauth
+  libz-mingw-w64-dev libboost1.81-dev libfmt-dev libagg-dev googletest
+  dpkg-dev fonts-dejavu-core
+)
+
+log() { printf '[setup] %s\n' "$*" >&2; }
+
+if [ "$(id -u)" -ne 0 ]; then
+  log "run as root: it installs Debian packages and writes /var/cache"
+  exit 1
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  log "installing ${missing[*]}"
+  apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
+fi
+
+# Source entries for the machine's own Debian release, derived from its binary
+# entries, so that the cross-built libraries come from Debian's sources.
+if ! apt-cache showsrc boost1.81 2>/dev/null | grep -q '^Version:'; then
+  . /etc/os-release
+  codename=${VERSION_CODENAME:?no VERSION_CODENAME in /etc/os-release}
+  list=/etc/apt/sources.list.d/q7-updater-deb-src.list
+  sources=/etc/apt/sources.list.d/q7-updater-deb-src.sources
+  log "adding deb-src entries for $codename"
+  # One-line format: "deb [options] URI SUITE COMPONENTS..."
+  cat /etc/apt/sources.list /etc/apt/sources.list.d/*.list 2>/dev/null \
+    | awk -v c="$codename" '$1 == "deb" {
+        suite = ($2 ~ /^\[/) ? $4 : $3
+        if (index(suite, c) == 1) { sub(/^deb /, "deb-src "); print }
+      }' | sort -u >"$list"
+  # deb822 format: paragraphs with Types, URIs, Suites, Components.
+  for f in /etc/apt/sources.list.d/*.sources; do
+    [ -e "$f" ] && [ "$f" != "$sources" ] && cat "$f" && echo
+  done | awk -v c="$codename" 'BEGIN { RS = ""; ORS = "\n\n" }
+      /(^|\n)Types:[^\n]*deb/ && /(^|\n)Suites:[ \t]*/ {
+        if (!match($0, /Suites:[^\n]*/)) next
+        if (index(substr($0, RSTART, RLENGTH), " " c) == 0) next
+        gsub(/(^|\n)Types:[^\n]*/, "\nTypes: deb-src")
+        sub(/^\n/, ""); print
+      }' >"$sources"
+  [ -s "$list" ] || rm -f "$list"
+  [ -s "$sources" ] || rm -f "$sources"
+  apt-get update -qq
+  if ! apt-cache showsrc boost1.81 2>/dev/null | grep -q '^Version:'; then
+    log "apt still knows no source packages; add deb-src entries for $codename by hand"
+    exit 1
+  fi
+fi
+
+"$here/deps/build-deps.sh" "$out_file"

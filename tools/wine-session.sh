@@ -1,0 +1,42 @@
+# Sourced by the test and run scripts: a private Wine prefix with a persistent
+# wineserver on its own Xvfb display. wine_session_start starts what is missing;
+# wine_session_stop stops what wine_session_start started.
+#
+#   wine_session_start PREFIX
+
+wine_session_start() {
+  export WINEPREFIX=$(realpath -m "$1")
+  export WINEDEBUG=-all
+  export WINEARCH=win64
+  # No Mono or Gecko prompts while the prefix is made.
+  export WINEDLLOVERRIDES="mscoree,mshtml="
+
+  local display_file
+  display_file=$(mktemp)
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
+  _wine_session_xvfb=$!
+  local i
+  for i in $(seq 100); do
+    [ -s "$display_file" ] && break
+    sleep 0.1
+  done
+  [ -s "$display_file" ] || { echo "Xvfb did not start" >&2; rm -f "$display_file"; return 1; }
+  export DISPLAY=":$(tr -d '[:space:]' <"$display_file")"
+  rm -f "$display_file"
+
+  mkdir -p "$WINEPREFIX"
+  wineserver -p
+  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    echo "[wine] creating the prefix $WINEPREFIX" >&2
+    wineboot -i >/dev/null 2>&1
+  fi
+}
+
+wine_session_stop() {
+  if [ -n "${WINEPREFIX:-}" ]; then wineserver -k 2>/dev/null || true; fi
+  if [ -n "${_wine_session_xvfb:-}" ]; then
+    kill "$_wine_session_xvfb" 2>/dev/null || true
+    wait "$_wine_session_xvfb" 2>/dev/null || true
+    _wine_session_xvfb=
+  fi
+}
