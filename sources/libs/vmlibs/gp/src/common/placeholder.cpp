@@ -1,1 +1,0 @@
-int vmGpPlaceholder() { return 0; }
