@@ -26,9 +26,14 @@ wine_session_start() {
 
   mkdir -p "$WINEPREFIX"
   wineserver -p
+  # Boot here, with stdio on /dev/null: Wine's own services start with the
+  # first program and live on; started by a test they would hold its output
+  # pipes open and CTest would wait for them until its time-out.
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     echo "[wine] creating the prefix $WINEPREFIX" >&2
-    wineboot -i >/dev/null 2>&1
+    wineboot -i </dev/null >/dev/null 2>&1
+  else
+    wineboot </dev/null >/dev/null 2>&1
   fi
 }
 
