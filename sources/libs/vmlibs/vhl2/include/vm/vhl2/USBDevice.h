@@ -1,0 +1,62 @@
+#pragma once
+// An open connection to one device found through a driver interface.
+
+#include "vm/vhl2/USBDeviceInfo.h"
+
+#include <cstdint>
+#include <string>
+
+namespace VM::VHL2 {
+
+struct USBControlRequest {
+    uint8_t bmRequestType = 0;
+    uint8_t bRequest = 0;
+    uint16_t wValue = 0;
+    uint16_t wIndex = 0;
+    uint16_t wLength = 0;
+    uint8_t* data = nullptr;   // the caller's wLength bytes
+    uint32_t transferred = 0;  // set by the call
+};
+
+class USBDevice {
+public:
+    class OSImpl;
+
+    USBDevice();
+    virtual ~USBDevice();
+    USBDevice(const USBDevice&) = delete;
+    USBDevice& operator=(const USBDevice&) = delete;
+
+    // Opens the path and reads the identity; false leaves the device closed.
+    bool open(const USBDeviceOSHandle& handle);
+    void close();
+
+    // A Windows error code, 0 for success.
+    virtual uint32_t controlTransfer(USBControlRequest& request);
+
+    bool isOpen() const { return opened; }
+    const std::wstring& path() const { return devicePath; }
+    // The identity read at the last successful open; close keeps it.
+    const USBDeviceInfo& info() const { return deviceInfo; }
+
+    // When set, an identity the descriptors cannot give is not taken from the path.
+    bool noPathFallback() const { return pathFallbackOff; }
+    void setNoPathFallback(bool off) { pathFallbackOff = off; }
+
+    OSImpl& osImpl() const { return *impl; }
+
+protected:
+    // Called after a successful open and identity read; the result is not used.
+    virtual bool onOpened();
+
+private:
+    OSImpl* createOSImpl();
+
+    OSImpl* impl;
+    bool opened = false;
+    bool pathFallbackOff = false;
+    std::wstring devicePath;
+    USBDeviceInfo deviceInfo;
+};
+
+}  // namespace VM::VHL2

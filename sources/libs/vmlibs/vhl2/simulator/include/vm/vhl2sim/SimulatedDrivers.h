@@ -1,0 +1,116 @@
+#pragma once
+// The maker's USB and DFU drivers, simulated behind the driver seam: the controllers
+// plugged in, their device interfaces, handles, and overlapped requests that a thread of
+// the simulator completes with real Win32 events.
+
+#include "vm/vhl2/DeviceDriverApi.h"
+#include "vm/vhl2sim/SimulatedController.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace VM::VHL2::SIM {
+
+class SimulatedDrivers final : public DeviceDriverApi {
+public:
+    SimulatedDrivers();
+    ~SimulatedDrivers() override;  // aborts what is still pending
+    SimulatedDrivers(const SimulatedDrivers&) = delete;
+    SimulatedDrivers& operator=(const SimulatedDrivers&) = delete;
+
+    SimulatedController& plugIn(const SimulatedController::tIdentity& identity =
+                                    SimulatedController::defaultIdentity());
+    // The unit vanishes: its interfaces go, its handles fail every request, and what is
+    // pending on them is aborted.
+    void unplug(SimulatedController& controller);
+
+    // The present interface paths of a class, as SetupAPI would list them.
+    std::vector<std::wstring> interfacePaths(const GUID& interfaceClass) const;
+    std::size_t openHandleCount() const;
+    std::size_t pendingCount() const;
+    unsigned hidGuidQueries() const;
+
+    HDEVINFO getClassDevs(const GUID* classGuid, PCWSTR enumerator, HWND parent,
+                          DWORD flags) override;
+    BOOL enumDeviceInterfaces(HDEVINFO set, PSP_DEVINFO_DATA deviceInfo, const GUID* classGuid,
+                              DWORD index, PSP_DEVICE_INTERFACE_DATA interfaceData) override;
+    BOOL getDeviceInterfaceDetail(HDEVINFO set, PSP_DEVICE_INTERFACE_DATA interfaceData,
+                                  PSP_DEVICE_INTERFACE_DETAIL_DATA_W detail, DWORD detailSize,
+                                  PDWORD requiredSize, PSP_DEVINFO_DATA deviceInfo) override;
+    BOOL destroyDeviceInfoList(HDEVINFO set) override;
+
+    HANDLE createFile(LPCWSTR path, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
+                      DWORD disposition, DWORD flags, HANDLE templateFile) override;
+    BOOL closeHandle(HANDLE device) override;
+    BOOL deviceIoControl(HANDLE device, DWORD code, LPVOID input, DWORD inputSize, LPVOID output,
+                         DWORD outputSize, LPDWORD bytesReturned,
+                         LPOVERLAPPED overlapped) override;
+    BOOL getOverlappedResult(HANDLE device, LPOVERLAPPED overlapped, LPDWORD bytesTransferred,
+                             BOOL wait) override;
+    BOOL cancelIo(HANDLE device) override;
+
+    void hidGetHidGuid(LPGUID guid) override;
+    BOOLEAN hidGetAttributes(HANDLE device, PHIDD_ATTRIBUTES attributes) override;
+    BOOLEAN hidGetManufacturerString(HANDLE device, PVOID buffer, ULONG size) override;
+    BOOLEAN hidGetProductString(HANDLE device, PVOID buffer, ULONG size) override;
+    BOOLEAN hidGetSerialNumberString(HANDLE device, PVOID buffer, ULONG size) override;
+
+private:
+    using tClock = std::chrono::steady_clock;
+
+    struct tUnit {
+        std::unique_ptr<SimulatedController> controller;
+        bool present = true;
+        unsigned generation = 0;  // handles of older generations are dead
+    };
+    struct tInterface {
+        std::wstring path;
+        GUID interfaceClass;
+        SimulatedController::eInterface face;
+        tUnit* unit;
+    };
+    struct tHandle {
+        tUnit* unit;
+        SimulatedController::eInterface face;
+        unsigned generation;
+    };
+    struct tPending {
+        HANDLE device;
+        LPOVERLAPPED overlapped;
+        DWORD threadId;
+        uint8_t* output;
+        SimulatedAnswer answer;
+        tClock::time_point due;
+        bool honoursCancel;
+    };
+
+    std::vector<tInterface> presentInterfaces() const;
+    tHandle* liveHandle(HANDLE device);
+    // Writes the result into the caller's OVERLAPPED (and output, unless aborted) and
+    // signals its event.
+    void complete(tPending& pending, bool aborted);
+    void abortPendingOf(const tUnit* unit);
+    BOOLEAN hidString(HANDLE device, SimulatedController::eHidString which, PVOID buffer,
+                      ULONG size);
+    void completionLoop();
+
+    mutable std::mutex lock;
+    std::condition_variable changed;    // new pending request or shutdown
+    std::condition_variable completed;  // a pending request finished
+    std::vector<std::unique_ptr<tUnit>> units;
+    std::map<HANDLE, tHandle> handles;
+    std::map<HDEVINFO, std::vector<tInterface>> deviceInfoSets;
+    std::vector<tPending> pending;
+    uintptr_t nextHandle = 0x5100;
+    unsigned hidGuidCalls = 0;
+    bool stopping = false;
+    std::thread completer;
+};
+
+}  // namespace VM::VHL2::SIM

@@ -1,0 +1,483 @@
+#include "vm/vhl2sim/SimulatedDrivers.h"
+
+#include "vm/vhl2/DeviceGuids.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+#include <cwctype>
+
+namespace VM::VHL2::SIM {
+
+namespace {
+
+// OVERLAPPED.Internal while a request is pending, and for a finished one.
+constexpr ULONG_PTR statusPending = 0x103;
+constexpr ULONG_PTR finishedStatus(DWORD error) { return error ? 0xE0000000u | error : 0; }
+constexpr DWORD errorOfStatus(ULONG_PTR status) { return DWORD(status & 0x0FFFFFFF); }
+
+constexpr GUID hidClassGuid = {
+    0x4D1E55B2, 0xF16F, 0x11CF, {0x88, 0xCB, 0x00, 0x11, 0x11, 0x00, 0x00, 0x30}};
+
+std::wstring lowerCase(std::wstring text)
+{
+    for (wchar_t& c : text)
+        c = wchar_t(std::towlower(c));
+    return text;
+}
+
+std::wstring hex4(uint16_t value)
+{
+    wchar_t text[8];
+    std::swprintf(text, 8, L"%04X", unsigned(value));
+    return text;
+}
+
+std::wstring guidText(const GUID& guid)
+{
+    wchar_t text[40];
+    std::swprintf(text, 40, L"{%08lx-%04x-%04x-%02x%02x-%02x%02x%02x%02x%02x%02x}",
+                  static_cast<unsigned long>(guid.Data1), unsigned(guid.Data2),
+                  unsigned(guid.Data3), guid.Data4[0], guid.Data4[1], guid.Data4[2],
+                  guid.Data4[3], guid.Data4[4], guid.Data4[5], guid.Data4[6], guid.Data4[7]);
+    return text;
+}
+
+std::wstring utf16Ascii(const std::string& text)
+{
+    return std::wstring(text.begin(), text.end());
+}
+
+BOOL failWith(DWORD error)
+{
+    SetLastError(error);
+    return FALSE;
+}
+
+}  // namespace
+
+SimulatedDrivers::SimulatedDrivers() : completer([this] { completionLoop(); }) {}
+
+SimulatedDrivers::~SimulatedDrivers()
+{
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        stopping = true;
+        for (tPending& request : pending)
+            complete(request, true);
+        pending.clear();
+    }
+    changed.notify_all();
+    completed.notify_all();
+    completer.join();
+}
+
+SimulatedController& SimulatedDrivers::plugIn(const SimulatedController::tIdentity& identity)
+{
+    auto unit = std::make_unique<tUnit>();
+    unit->controller = std::make_unique<SimulatedController>(identity);
+    std::lock_guard<std::mutex> guard(lock);
+    units.push_back(std::move(unit));
+    return *units.back()->controller;
+}
+
+void SimulatedDrivers::unplug(SimulatedController& controller)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    for (auto& unit : units) {
+        if (unit->controller.get() == &controller && unit->present) {
+            unit->present = false;
+            abortPendingOf(unit.get());
+        }
+    }
+}
+
+std::vector<SimulatedDrivers::tInterface> SimulatedDrivers::presentInterfaces() const
+{
+    std::vector<tInterface> interfaces;
+    for (const auto& unit : units) {
+        if (!unit->present)
+            continue;
+        const SimulatedController& controller = *unit->controller;
+        const auto& identity = controller.identity();
+        const std::wstring ids = L"VID_" + hex4(identity.vendorId) + L"&PID_" +
+                                 hex4(controller.currentProductId());
+        const std::wstring serial = utf16Ascii(identity.serialNumber);
+        interfaces.push_back({L"\\\\?\\USB#" + ids + L"&REV_" + hex4(identity.bcdDevice) + L"#" +
+                                  serial + L"#" + guidText(dfuDriverInterfaceGuid),
+                              dfuDriverInterfaceGuid, SimulatedController::eInterfaceDfuDriver,
+                              unit.get()});
+        interfaces.push_back({L"\\\\?\\USB#" + ids + L"#" + serial + L"#" +
+                                  guidText(usbDeviceInterfaceGuid),
+                              usbDeviceInterfaceGuid, SimulatedController::eInterfaceUsbDevice,
+                              unit.get()});
+        if (controller.mode() == SimulatedController::eModeNormal)
+            interfaces.push_back({L"\\\\?\\HID#" + ids + L"&MI_02#7&" + serial + L"&0&0000#" +
+                                      guidText(hidClassGuid),
+                                  hidClassGuid, SimulatedController::eInterfaceHid, unit.get()});
+    }
+    return interfaces;
+}
+
+std::vector<std::wstring> SimulatedDrivers::interfacePaths(const GUID& interfaceClass) const
+{
+    std::lock_guard<std::mutex> guard(lock);
+    std::vector<std::wstring> paths;
+    for (const tInterface& face : presentInterfaces()) {
+        if (IsEqualGUID(face.interfaceClass, interfaceClass))
+            paths.push_back(face.path);
+    }
+    return paths;
+}
+
+std::size_t SimulatedDrivers::openHandleCount() const
+{
+    std::lock_guard<std::mutex> guard(lock);
+    return handles.size();
+}
+
+std::size_t SimulatedDrivers::pendingCount() const
+{
+    std::lock_guard<std::mutex> guard(lock);
+    return pending.size();
+}
+
+unsigned SimulatedDrivers::hidGuidQueries() const
+{
+    std::lock_guard<std::mutex> guard(lock);
+    return hidGuidCalls;
+}
+
+HDEVINFO SimulatedDrivers::getClassDevs(const GUID* classGuid, PCWSTR, HWND, DWORD flags)
+{
+    if (!classGuid || !(flags & DIGCF_DEVICEINTERFACE)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return INVALID_HANDLE_VALUE;
+    }
+    std::lock_guard<std::mutex> guard(lock);
+    std::vector<tInterface> members;
+    for (const tInterface& face : presentInterfaces()) {
+        if (IsEqualGUID(face.interfaceClass, *classGuid))
+            members.push_back(face);
+    }
+    const auto set = reinterpret_cast<HDEVINFO>(nextHandle);
+    nextHandle += 4;
+    deviceInfoSets[set] = std::move(members);
+    return set;
+}
+
+BOOL SimulatedDrivers::enumDeviceInterfaces(HDEVINFO set, PSP_DEVINFO_DATA, const GUID*,
+                                            DWORD index, PSP_DEVICE_INTERFACE_DATA interfaceData)
+{
+    DWORD error = 0;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        const auto found = deviceInfoSets.find(set);
+        if (found == deviceInfoSets.end())
+            error = ERROR_INVALID_HANDLE;
+        else if (!interfaceData || interfaceData->cbSize != sizeof(SP_DEVICE_INTERFACE_DATA))
+            error = ERROR_INVALID_USER_BUFFER;
+        else if (index >= found->second.size())
+            error = ERROR_NO_MORE_ITEMS;
+        else {
+            interfaceData->InterfaceClassGuid = found->second[index].interfaceClass;
+            interfaceData->Flags = SPINT_ACTIVE;
+            interfaceData->Reserved = index + 1;
+        }
+    }
+    return error ? failWith(error) : TRUE;
+}
+
+BOOL SimulatedDrivers::getDeviceInterfaceDetail(HDEVINFO set,
+                                                PSP_DEVICE_INTERFACE_DATA interfaceData,
+                                                PSP_DEVICE_INTERFACE_DETAIL_DATA_W detail,
+                                                DWORD detailSize, PDWORD requiredSize,
+                                                PSP_DEVINFO_DATA)
+{
+    const DWORD error = [&]() -> DWORD {
+        std::lock_guard<std::mutex> guard(lock);
+        const auto found = deviceInfoSets.find(set);
+        if (found == deviceInfoSets.end())
+            return ERROR_INVALID_HANDLE;
+        if (!interfaceData || interfaceData->Reserved == 0 ||
+            interfaceData->Reserved > found->second.size())
+            return ERROR_INVALID_PARAMETER;
+        const std::wstring& path = found->second[interfaceData->Reserved - 1].path;
+        const DWORD required = DWORD(offsetof(SP_DEVICE_INTERFACE_DETAIL_DATA_W, DevicePath) +
+                                     (path.size() + 1) * sizeof(WCHAR));
+        if (requiredSize)
+            *requiredSize = required;
+        if (!detail)
+            return detailSize ? ERROR_INVALID_USER_BUFFER : ERROR_INSUFFICIENT_BUFFER;
+        if (detail->cbSize != sizeof(SP_DEVICE_INTERFACE_DETAIL_DATA_W))
+            return ERROR_INVALID_USER_BUFFER;
+        if (detailSize < required)
+            return ERROR_INSUFFICIENT_BUFFER;
+        std::memcpy(detail->DevicePath, path.c_str(), (path.size() + 1) * sizeof(WCHAR));
+        return 0;
+    }();
+    return error ? failWith(error) : TRUE;
+}
+
+BOOL SimulatedDrivers::destroyDeviceInfoList(HDEVINFO set)
+{
+    bool found;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        found = deviceInfoSets.erase(set) != 0;
+    }
+    return found ? TRUE : failWith(ERROR_INVALID_HANDLE);
+}
+
+HANDLE SimulatedDrivers::createFile(LPCWSTR path, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD,
+                                    DWORD, HANDLE)
+{
+    HANDLE device = INVALID_HANDLE_VALUE;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        const std::wstring wanted = lowerCase(path ? path : L"");
+        for (const tInterface& face : presentInterfaces()) {
+            if (lowerCase(face.path) == wanted) {
+                device = reinterpret_cast<HANDLE>(nextHandle);
+                nextHandle += 4;
+                handles[device] = {face.unit, face.face, face.unit->generation};
+                break;
+            }
+        }
+    }
+    if (device == INVALID_HANDLE_VALUE)
+        SetLastError(ERROR_FILE_NOT_FOUND);
+    return device;
+}
+
+BOOL SimulatedDrivers::closeHandle(HANDLE device)
+{
+    const DWORD error = [&]() -> DWORD {
+        std::lock_guard<std::mutex> guard(lock);
+        if (handles.erase(device) == 0)
+            return ERROR_INVALID_HANDLE;
+        // Closing a handle aborts what is pending on it.
+        auto first = std::stable_partition(pending.begin(), pending.end(),
+                                           [&](const tPending& p) { return p.device != device; });
+        for (auto request = first; request != pending.end(); ++request)
+            complete(*request, true);
+        pending.erase(first, pending.end());
+        return 0;
+    }();
+    completed.notify_all();
+    return error ? failWith(error) : TRUE;
+}
+
+SimulatedDrivers::tHandle* SimulatedDrivers::liveHandle(HANDLE device)
+{
+    const auto found = handles.find(device);
+    return found == handles.end() ? nullptr : &found->second;
+}
+
+BOOL SimulatedDrivers::deviceIoControl(HANDLE device, DWORD code, LPVOID input, DWORD inputSize,
+                                       LPVOID output, DWORD outputSize, LPDWORD bytesReturned,
+                                       LPOVERLAPPED overlapped)
+{
+    const DWORD error = [&]() -> DWORD {
+        std::lock_guard<std::mutex> guard(lock);
+        tHandle* handle = liveHandle(device);
+        if (!handle)
+            return ERROR_INVALID_HANDLE;
+        if (!handle->unit->present || handle->generation != handle->unit->generation)
+            return ERROR_DEVICE_NOT_CONNECTED;
+
+        SimulatedController& controller = *handle->unit->controller;
+        const auto faults = controller.faults();
+        SimulatedAnswer answer = controller.answer(
+            handle->face, code, static_cast<const uint8_t*>(input), inputSize, outputSize);
+        if (faults.requestError != 0)
+            return answer.error;
+
+        if (overlapped && faults.completionDelayMs != 0) {
+            overlapped->Internal = statusPending;
+            overlapped->InternalHigh = 0;
+            pending.push_back({device, overlapped, GetCurrentThreadId(),
+                               static_cast<uint8_t*>(output), std::move(answer),
+                               tClock::now() + std::chrono::milliseconds(faults.completionDelayMs),
+                               !faults.completesDespiteCancel});
+            return ERROR_IO_PENDING;
+        }
+        if (answer.error != 0)
+            return answer.error;
+        if (!answer.data.empty())
+            std::memcpy(output, answer.data.data(), answer.data.size());
+        if (bytesReturned)
+            *bytesReturned = DWORD(answer.data.size());
+        if (overlapped) {
+            overlapped->Internal = 0;
+            overlapped->InternalHigh = answer.data.size();
+            if (overlapped->hEvent)
+                SetEvent(overlapped->hEvent);
+        }
+        return 0;
+    }();
+    if (error == ERROR_IO_PENDING)
+        changed.notify_all();
+    return error ? failWith(error) : TRUE;
+}
+
+BOOL SimulatedDrivers::getOverlappedResult(HANDLE device, LPOVERLAPPED overlapped,
+                                           LPDWORD bytesTransferred, BOOL wait)
+{
+    const DWORD error = [&]() -> DWORD {
+        std::unique_lock<std::mutex> guard(lock);
+        if (handles.find(device) == handles.end() || !overlapped)
+            return ERROR_INVALID_HANDLE;
+        while (overlapped->Internal == statusPending && wait)
+            completed.wait(guard);
+        if (overlapped->Internal == statusPending)
+            return ERROR_IO_INCOMPLETE;
+        if (bytesTransferred)
+            *bytesTransferred = DWORD(overlapped->InternalHigh);
+        return errorOfStatus(overlapped->Internal);
+    }();
+    return error ? failWith(error) : TRUE;
+}
+
+BOOL SimulatedDrivers::cancelIo(HANDLE device)
+{
+    const DWORD error = [&]() -> DWORD {
+        std::lock_guard<std::mutex> guard(lock);
+        if (handles.find(device) == handles.end())
+            return ERROR_INVALID_HANDLE;
+        // Only the calling thread's requests on the handle, as the system does; a request
+        // that does not honour the cancel completes when due.
+        const DWORD thread = GetCurrentThreadId();
+        for (auto request = pending.begin(); request != pending.end();) {
+            if (request->device == device && request->threadId == thread &&
+                request->honoursCancel) {
+                complete(*request, true);
+                request = pending.erase(request);
+            } else {
+                ++request;
+            }
+        }
+        return 0;
+    }();
+    completed.notify_all();
+    return error ? failWith(error) : TRUE;
+}
+
+void SimulatedDrivers::complete(tPending& request, bool aborted)
+{
+    if (!aborted && !request.answer.data.empty())
+        std::memcpy(request.output, request.answer.data.data(), request.answer.data.size());
+    request.overlapped->InternalHigh = aborted ? 0 : request.answer.data.size();
+    request.overlapped->Internal =
+        finishedStatus(aborted ? ERROR_OPERATION_ABORTED : request.answer.error);
+    if (request.overlapped->hEvent)
+        SetEvent(request.overlapped->hEvent);
+}
+
+void SimulatedDrivers::abortPendingOf(const tUnit* unit)
+{
+    for (auto request = pending.begin(); request != pending.end();) {
+        const tHandle* handle = liveHandle(request->device);
+        if (handle && handle->unit == unit) {
+            complete(*request, true);
+            request = pending.erase(request);
+        } else {
+            ++request;
+        }
+    }
+    completed.notify_all();
+}
+
+void SimulatedDrivers::completionLoop()
+{
+    std::unique_lock<std::mutex> guard(lock);
+    while (!stopping) {
+        if (pending.empty()) {
+            changed.wait(guard);
+            continue;
+        }
+        const auto due = std::min_element(pending.begin(), pending.end(),
+                                          [](const tPending& a, const tPending& b) {
+                                              return a.due < b.due;
+                                          })->due;
+        if (tClock::now() < due) {
+            changed.wait_until(guard, due);
+            continue;
+        }
+        const auto now = tClock::now();
+        for (auto request = pending.begin(); request != pending.end();) {
+            if (request->due <= now) {
+                complete(*request, false);
+                request = pending.erase(request);
+            } else {
+                ++request;
+            }
+        }
+        completed.notify_all();
+    }
+}
+
+void SimulatedDrivers::hidGetHidGuid(LPGUID guid)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    ++hidGuidCalls;
+    *guid = hidClassGuid;
+}
+
+BOOLEAN SimulatedDrivers::hidGetAttributes(HANDLE device, PHIDD_ATTRIBUTES attributes)
+{
+    const DWORD error = [&]() -> DWORD {
+        std::lock_guard<std::mutex> guard(lock);
+        const tHandle* handle = liveHandle(device);
+        if (!handle || !attributes)
+            return ERROR_INVALID_HANDLE;
+        if (!handle->unit->present || handle->generation != handle->unit->generation)
+            return ERROR_DEVICE_NOT_CONNECTED;
+        if (handle->face != SimulatedController::eInterfaceHid)
+            return ERROR_INVALID_FUNCTION;
+        handle->unit->controller->hidAttributes(attributes->VendorID, attributes->ProductID,
+                                                attributes->VersionNumber);
+        return 0;
+    }();
+    return error ? failWith(error) : TRUE;
+}
+
+BOOLEAN SimulatedDrivers::hidString(HANDLE device, SimulatedController::eHidString which,
+                                    PVOID buffer, ULONG size)
+{
+    const DWORD error = [&]() -> DWORD {
+        std::lock_guard<std::mutex> guard(lock);
+        const tHandle* handle = liveHandle(device);
+        if (!handle || !buffer)
+            return ERROR_INVALID_HANDLE;
+        if (!handle->unit->present || handle->generation != handle->unit->generation)
+            return ERROR_DEVICE_NOT_CONNECTED;
+        std::wstring text;
+        if (handle->face != SimulatedController::eInterfaceHid ||
+            !handle->unit->controller->hidString(which, text))
+            return ERROR_GEN_FAILURE;
+        if ((text.size() + 1) * sizeof(wchar_t) > size)
+            return ERROR_INVALID_USER_BUFFER;
+        std::memcpy(buffer, text.c_str(), (text.size() + 1) * sizeof(wchar_t));
+        return 0;
+    }();
+    return error ? failWith(error) : TRUE;
+}
+
+BOOLEAN SimulatedDrivers::hidGetManufacturerString(HANDLE device, PVOID buffer, ULONG size)
+{
+    return hidString(device, SimulatedController::eHidManufacturer, buffer, size);
+}
+
+BOOLEAN SimulatedDrivers::hidGetProductString(HANDLE device, PVOID buffer, ULONG size)
+{
+    return hidString(device, SimulatedController::eHidProduct, buffer, size);
+}
+
+BOOLEAN SimulatedDrivers::hidGetSerialNumberString(HANDLE device, PVOID buffer, ULONG size)
+{
+    return hidString(device, SimulatedController::eHidSerialNumber, buffer, size);
+}
+
+}  // namespace VM::VHL2::SIM

@@ -1,0 +1,71 @@
+#include "vm/vhl2/USBDevice.h"
+
+#include "vm/vhl2/DriverRequests.h"
+#include "win32/USBDeviceOSImplWin32.h"
+
+#include <cstring>
+#include <memory>
+#include <new>
+
+namespace VM::VHL2 {
+
+USBDevice::USBDevice() : impl(createOSImpl()) {}
+
+USBDevice::~USBDevice()
+{
+    delete impl;
+}
+
+bool USBDevice::open(const USBDeviceOSHandle& handle)
+{
+    opened = impl->open(handle.path);
+    if (!opened)
+        return false;
+    devicePath = handle.path;
+    if (impl->readIdentity(deviceInfo)) {
+        onOpened();
+        return true;
+    }
+    impl->close();
+    opened = false;
+    return false;
+}
+
+void USBDevice::close()
+{
+    devicePath.clear();
+    opened = false;
+    impl->close();
+}
+
+bool USBDevice::onOpened()
+{
+    return true;
+}
+
+uint32_t USBDevice::controlTransfer(USBControlRequest& request)
+{
+    request.transferred = 0;
+    const auto header = makeControlHeader({request.bmRequestType, request.bRequest,
+                                           request.wValue, request.wIndex, request.wLength});
+    const uint32_t code = uint32_t(UsbDriverIoctl::ControlTransfer);
+
+    if (!request.data || request.wLength == 0)
+        return impl->ioctl(code, header.data(), uint32_t(header.size()), nullptr, 0, nullptr, 0,
+                           nullptr);
+
+    if (request.bmRequestType & 0x80)
+        return impl->ioctl(code, header.data(), uint32_t(header.size()), request.data,
+                           request.wLength, &request.transferred, 0, nullptr);
+
+    // Host to device: the header and the data go in one request.
+    const std::size_t size = header.size() + request.wLength;
+    std::unique_ptr<uint8_t[]> input(new (std::nothrow) uint8_t[size]);
+    if (!input)
+        return 14;  // ERROR_OUTOFMEMORY
+    std::memcpy(input.get(), header.data(), header.size());
+    std::memcpy(input.get() + header.size(), request.data, request.wLength);
+    return impl->ioctl(code, input.get(), uint32_t(size), nullptr, 0, nullptr, 0, nullptr);
+}
+
+}  // namespace VM::VHL2

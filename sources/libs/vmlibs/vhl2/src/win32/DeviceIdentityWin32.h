@@ -1,0 +1,31 @@
+#pragma once
+// Identity reading on an open device handle.
+
+#include "vm/vhl2/USBDeviceInfo.h"
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+
+namespace VM::VHL2 {
+
+// Device descriptor (ids, revision) and, with strings, the product, manufacturer and
+// serial number strings; failed strings stay empty. Requests go overlapped through
+// `overlapped`.
+bool readDescriptors(HANDLE device, OVERLAPPED& overlapped, USBDeviceInfo& info,
+                     bool withStrings);
+bool readStringDescriptor(HANDLE device, OVERLAPPED& overlapped, uint8_t index,
+                          std::string& text);
+
+// The same with a request slot of their own.
+bool readDescriptors(HANDLE device, USBDeviceInfo& info, bool withStrings);
+bool readStringDescriptor(HANDLE device, uint8_t index, std::string& text);
+
+bool readHidIdentity(HANDLE device, USBDeviceInfo& info, bool withStrings);
+
+// The text of a string descriptor answer: UTF-16 from byte 2, bounded by bLength and by
+// the bytes returned, up to the first zero unit; unpaired surrogates dropped.
+std::string stringDescriptorText(const uint8_t* answer, std::size_t returned);
+
+}  // namespace VM::VHL2

@@ -1,0 +1,41 @@
+#pragma once
+// Per-thread OVERLAPPED records of one open device, so that requests from several
+// threads never share an OVERLAPPED or an event.
+
+#include <windows.h>
+
+#include <cstdint>
+#include <map>
+#include <shared_mutex>
+
+namespace VM::VHL2 {
+
+class ThreadOverlappedRegistry {
+public:
+    struct tSlot {
+        OVERLAPPED overlapped{};
+        HANDLE event = nullptr;  // owned; also overlapped.hEvent
+    };
+    struct tRecord {
+        tSlot slots[2];
+    };
+
+    // Bit 0 gives every record an event in slot 0, bit 1 in slot 1.
+    explicit ThreadOverlappedRegistry(int32_t flags);
+    ~ThreadOverlappedRegistry();
+    ThreadOverlappedRegistry(const ThreadOverlappedRegistry&) = delete;
+    ThreadOverlappedRegistry& operator=(const ThreadOverlappedRegistry&) = delete;
+
+    // The record of a thread (pass GetCurrentThreadId()), made on first use. It keeps its
+    // address until the registry is destroyed.
+    tRecord& forCurrentThread(uint32_t threadId);
+
+    std::size_t recordCount() const;
+
+private:
+    const int32_t flags;
+    mutable std::shared_mutex lock;  // shared for look-ups, exclusive to add a record
+    std::map<uint32_t, tRecord> records;
+};
+
+}  // namespace VM::VHL2

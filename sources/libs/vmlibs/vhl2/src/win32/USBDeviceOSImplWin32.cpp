@@ -1,0 +1,88 @@
+#include "win32/USBDeviceOSImplWin32.h"
+
+#include "vm/vhl2/DeviceDriverApi.h"
+#include "vm/vhl2/DeviceIdentity.h"
+#include "vm/vhl2/DriverRequests.h"
+#include "win32/DeviceIdentityWin32.h"
+#include "win32/IoctlWin32.h"
+
+#include <array>
+
+namespace VM::VHL2 {
+
+HANDLE openDevicePath(const std::wstring& path)
+{
+    return deviceDriverApi().createFile(path.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                        OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
+}
+
+USBDevice::OSImpl* USBDevice::createOSImpl()
+{
+    return new OSImpl(*this);
+}
+
+USBDevice::OSImpl::OSImpl(USBDevice& owner) : owner(owner) {}
+
+USBDevice::OSImpl::~OSImpl()
+{
+    close();
+}
+
+bool USBDevice::OSImpl::open(const std::wstring& path)
+{
+    const HANDLE opened = openDevicePath(path);
+    if (opened == INVALID_HANDLE_VALUE)
+        return false;
+    device = opened;
+    return true;
+}
+
+void USBDevice::OSImpl::close()
+{
+    if (device) {
+        deviceDriverApi().closeHandle(device);
+        device = nullptr;
+    }
+}
+
+OVERLAPPED& USBDevice::OSImpl::threadOverlapped()
+{
+    return overlappedRegistry.forCurrentThread(GetCurrentThreadId()).slots[1].overlapped;
+}
+
+bool USBDevice::OSImpl::readIdentity(USBDeviceInfo& info)
+{
+    if (device && readDescriptors(device, threadOverlapped(), info, true))
+        return true;
+    if (owner.noPathFallback())
+        return false;
+    // Only the ids come from the path; parseDevicePath clears the strings, which may
+    // still hold another unit's serial number.
+    return parseDevicePath(owner.path(), info);
+}
+
+bool USBDevice::OSImpl::driverVersion(int32_t& version)
+{
+    if (cachedDriverVersion == 0) {
+        std::array<uint8_t, driverInfoSize> answer{};
+        uint32_t returned = 0;
+        if (ioctl(uint32_t(UsbDriverIoctl::GetDriverInfo), nullptr, 0, answer.data(),
+                  uint32_t(answer.size()), &returned, 0, nullptr) != 0 ||
+            returned < driverInfoSize)
+            return false;
+        cachedDriverVersion = driverVersionFromInfo(answer.data());
+    }
+    version = cachedDriverVersion;
+    return true;
+}
+
+uint32_t USBDevice::OSImpl::ioctl(uint32_t code, const void* input, uint32_t inputSize,
+                                  void* output, uint32_t outputSize, uint32_t* bytesReturned,
+                                  uint32_t timeoutMs, const HANDLE* abortHandle)
+{
+    return overlappedIoctl(device, threadOverlapped(), code, input, inputSize, output,
+                           outputSize, bytesReturned, timeoutMs, abortHandle);
+}
+
+}  // namespace VM::VHL2

@@ -1,0 +1,115 @@
+#include "SimulatedDriversFixture.h"
+
+#include "vm/vhl2/DeviceCatalog.h"
+#include "vm/vhl2/USBDeviceFilter.h"
+
+namespace VM::VHL2::TEST {
+namespace {
+
+constexpr GUID hidClass = {
+    0x4D1E55B2, 0xF16F, 0x11CF, {0x88, 0xCB, 0x00, 0x11, 0x11, 0x00, 0x00, 0x30}};
+
+TEST(USBDeviceFilter, NullTextsGiveEmptyStrings)
+{
+    const USBDeviceFilter filter(3, static_cast<const char*>(nullptr), nullptr, 1, 2);
+    EXPECT_EQ(filter.interfaceClass, "");
+    EXPECT_EQ(filter.osClassName, "");
+    EXPECT_EQ(filter.vendorId, 1);
+    EXPECT_EQ(filter.productId, 2);
+}
+
+TEST(USBDeviceFilter, InterfaceGuidByKeyOrText)
+{
+    const GUID literal = {0x4E131064, 0xC4AB, 0x4F92, {0x9B, 0x75, 0x67, 0x7E, 0x24, 0xA5, 0x54, 0xA4}};
+    const struct {
+        const char* interfaceClass;
+        bool result;
+        GUID guid;
+    } cases[] = {
+        {"usb-guid-magic", true, usbDeviceInterfaceGuid},
+        {"vmdfu-guid-magic", true, dfuDriverInterfaceGuid},
+        {"vmiap-guid-magic", true, iapDriverInterfaceGuid},
+        {"vmbd-guid-magic", true, bdDriverInterfaceGuid},
+        {"{4E131064-C4AB-4F92-9B75-677E24A554A4}", true, literal},
+        {"USB-GUID-MAGIC", false, {}},  // keys are case-sensitive
+        {"{4E131064-C4AB-4F92-9B75-677E24A554}", false, {}},
+        {"4E131064-C4AB-4F92-9B75-677E24A554A4", false, {}},
+        {"", false, {}},
+    };
+    for (const auto& c : cases) {
+        GUID guid{};
+        EXPECT_EQ(USBDeviceFilter(3, c.interfaceClass, "IOUSBDevice", 0, 0).interfaceGuid(guid),
+                  c.result)
+            << c.interfaceClass;
+        if (c.result) {
+            EXPECT_TRUE(IsEqualGUID(guid, c.guid)) << c.interfaceClass;
+        }
+    }
+}
+
+class HidGuidTest : public SimulatedDriversTest {};
+
+TEST_F(HidGuidTest, HidClassIsAskedOfTheSystemOncePerProcess)
+{
+    for (int i = 0; i < 3; ++i) {
+        GUID guid{};
+        EXPECT_TRUE(q7HidFilter.interfaceGuid(guid));
+        EXPECT_TRUE(IsEqualGUID(guid, hidClass));
+    }
+    EXPECT_LE(drivers.hidGuidQueries(), 1u);
+}
+
+// Lists the interface paths of a class through the installed back end, as the finder does.
+std::vector<std::wstring> enumeratePaths(const GUID& interfaceClass)
+{
+    DeviceDriverApi& api = deviceDriverApi();
+    std::vector<std::wstring> paths;
+    const HDEVINFO set = api.getClassDevs(&interfaceClass, nullptr, nullptr,
+                                          DIGCF_PRESENT | DIGCF_DEVICEINTERFACE);
+    EXPECT_NE(set, INVALID_HANDLE_VALUE);
+    if (set == INVALID_HANDLE_VALUE)
+        return paths;
+    SP_DEVICE_INTERFACE_DATA data{};
+    data.cbSize = sizeof data;
+    for (DWORD index = 0; api.enumDeviceInterfaces(set, nullptr, &interfaceClass, index, &data);
+         ++index) {
+        DWORD required = 0;
+        EXPECT_FALSE(api.getDeviceInterfaceDetail(set, &data, nullptr, 0, &required, nullptr));
+        EXPECT_EQ(GetLastError(), DWORD(ERROR_INSUFFICIENT_BUFFER));
+        std::vector<uint8_t> buffer(required);
+        auto* detail = reinterpret_cast<PSP_DEVICE_INTERFACE_DETAIL_DATA_W>(buffer.data());
+        detail->cbSize = sizeof(SP_DEVICE_INTERFACE_DETAIL_DATA_W);
+        if (api.getDeviceInterfaceDetail(set, &data, detail, required, nullptr, nullptr))
+            paths.push_back(detail->DevicePath);
+    }
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_NO_MORE_ITEMS));
+    api.destroyDeviceInfoList(set);
+    return paths;
+}
+
+TEST(DeviceDriverApi, SystemFindsNoUnitOfTheMakersDrivers)
+{
+    EXPECT_TRUE(enumeratePaths(dfuDriverInterfaceGuid).empty());
+}
+
+class SimulatedEnumerationTest : public SimulatedDriversTest {};
+
+TEST_F(SimulatedEnumerationTest, ListsEachInterfaceOfThePluggedUnits)
+{
+    const auto dfu = enumeratePaths(dfuDriverInterfaceGuid);
+    ASSERT_EQ(dfu.size(), 1u);
+    EXPECT_EQ(dfu[0].substr(0, 38), L"\\\\?\\USB#VID_2F1A&PID_0A30&REV_0012#Q7A");
+    EXPECT_EQ(enumeratePaths(hidClass).size(), 1u);
+    EXPECT_EQ(enumeratePaths(usbDeviceInterfaceGuid).size(), 1u);
+
+    auto identity = SIM::SimulatedController::defaultIdentity();
+    identity.serialNumber = "Q7A1000002";
+    SIM::SimulatedController& second = drivers.plugIn(identity);
+    EXPECT_EQ(enumeratePaths(dfuDriverInterfaceGuid).size(), 2u);
+    drivers.unplug(second);
+    EXPECT_EQ(enumeratePaths(dfuDriverInterfaceGuid).size(), 1u);
+    EXPECT_TRUE(enumeratePaths(bdDriverInterfaceGuid).empty());
+}
+
+}  // namespace
+}  // namespace VM::VHL2::TEST
