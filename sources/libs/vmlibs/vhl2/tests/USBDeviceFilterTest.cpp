@@ -2,6 +2,9 @@
 
 #include "vm/vhl2/DeviceCatalog.h"
 #include "vm/vhl2/USBDeviceFilter.h"
+#include "vm/vhl2sim/SimulatorSelection.h"
+
+#include <cstdlib>
 
 namespace VM::VHL2::TEST {
 namespace {
@@ -109,6 +112,43 @@ TEST_F(SimulatedEnumerationTest, ListsEachInterfaceOfThePluggedUnits)
     drivers.unplug(second);
     EXPECT_EQ(enumeratePaths(dfuDriverInterfaceGuid).size(), 1u);
     EXPECT_TRUE(enumeratePaths(bdDriverInterfaceGuid).empty());
+}
+
+TEST_F(SimulatedEnumerationTest, ReplugGivesNewHandlesAndTheNewMode)
+{
+    const HANDLE old = deviceDriverApi().createFile(
+        drivers.interfacePaths(dfuDriverInterfaceGuid)[0].c_str(), GENERIC_READ | GENERIC_WRITE,
+        0, nullptr, OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
+    ASSERT_NE(old, INVALID_HANDLE_VALUE);
+    controller.setMode(SIM::SimulatedController::eModeDfu);
+    drivers.replug(controller);
+
+    const auto dfu = enumeratePaths(dfuDriverInterfaceGuid);
+    ASSERT_EQ(dfu.size(), 1u);
+    EXPECT_NE(dfu[0].find(L"PID_0A32"), std::wstring::npos);
+    EXPECT_TRUE(enumeratePaths(hidClass).empty());  // no HID interface in DFU mode
+    DWORD returned = 0;
+    uint8_t info[7];
+    EXPECT_FALSE(deviceDriverApi().deviceIoControl(old, 0x80862400, nullptr, 0, info, 7,
+                                                   &returned, nullptr));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_DEVICE_NOT_CONNECTED));
+    deviceDriverApi().closeHandle(old);
+}
+
+TEST(SimulatorSelection, EnvironmentVariableSelectsTheSimulatedController)
+{
+    DeviceDriverApi* const system = &deviceDriverApi();
+    _putenv_s(SIM::simulatedControllerVariable, "0");
+    EXPECT_FALSE(SIM::selectDriversFromEnvironment());
+    EXPECT_EQ(&deviceDriverApi(), system);
+
+    _putenv_s(SIM::simulatedControllerVariable, "1");
+    EXPECT_TRUE(SIM::selectDriversFromEnvironment());
+    EXPECT_NE(&deviceDriverApi(), system);
+    EXPECT_EQ(enumeratePaths(dfuDriverInterfaceGuid).size(), 1u);
+
+    _putenv_s(SIM::simulatedControllerVariable, "");
+    setDeviceDriverApi(nullptr);
 }
 
 }  // namespace

@@ -93,6 +93,18 @@ void SimulatedDrivers::unplug(SimulatedController& controller)
     }
 }
 
+void SimulatedDrivers::replug(SimulatedController& controller)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    for (auto& unit : units) {
+        if (unit->controller.get() == &controller) {
+            abortPendingOf(unit.get());
+            unit->present = true;
+            ++unit->generation;
+        }
+    }
+}
+
 std::vector<SimulatedDrivers::tInterface> SimulatedDrivers::presentInterfaces() const
 {
     std::vector<tInterface> interfaces;

@@ -29,6 +29,9 @@ public:
     // The unit vanishes: its interfaces go, its handles fail every request, and what is
     // pending on them is aborted.
     void unplug(SimulatedController& controller);
+    // The unit comes back (after an unplug, or to show a new mode): its interfaces are
+    // listed again and need new handles; the old ones stay dead.
+    void replug(SimulatedController& controller);
 
     // The present interface paths of a class, as SetupAPI would list them.
     std::vector<std::wstring> interfacePaths(const GUID& interfaceClass) const;
