@@ -1,12 +1,12 @@
 #include "vm/vhl2/DeviceCatalog.h"
 #include "vm/vhl2/DeviceGuids.h"
-#include "vm/vhl2/DeviceDriverApi.h"
-#include "vm/vhl2sim/SimulatedDrivers.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <set>
+#include <string>
 
 namespace VM::VHL2 {
 namespace {
@@ -16,13 +16,25 @@ TEST(DeviceCatalog, HoldsSixtyThreeRowsOverOneHundredAndSevenFilters)
     ASSERT_EQ(deviceCatalog.size(), 63u);
     std::set<const USBDeviceFilter*> filters;
     int kinds[4] = {};
+    std::map<std::string, int> vendorDriverClasses;
     for (const DeviceCatalogEntry& row : deviceCatalog) {
         EXPECT_FALSE(row.filters.empty()) << row.names.front();
         for (const USBDeviceFilter* filter : row.filters) {
             EXPECT_TRUE(filters.insert(filter).second) << row.names.front();
             ++kinds[filter->kind];
+            if (filter->kind == USBDeviceFilter::eKindVendorDriver)
+                ++vendorDriverClasses[filter->interfaceClass.front() == '{' ? "literal"
+                                                                            : filter->interfaceClass];
+            if (row.productId != 0) {
+                EXPECT_EQ(filter->vendorId, makerVendorId) << row.names.front();
+                EXPECT_EQ(filter->productId, row.productId) << row.names.front();
+            }
         }
     }
+    EXPECT_EQ(vendorDriverClasses[dfuGuidKey], 16);
+    EXPECT_EQ(vendorDriverClasses[bdGuidKey], 5);
+    EXPECT_EQ(vendorDriverClasses["literal"], 29);
+    EXPECT_EQ(vendorDriverClasses.size(), 3u);  // nothing uses the second driver's key
     EXPECT_EQ(filters.size(), 107u);
     EXPECT_EQ(kinds[0], 2);
     EXPECT_EQ(kinds[1], 14);
