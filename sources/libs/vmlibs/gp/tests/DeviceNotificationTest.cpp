@@ -1,0 +1,235 @@
+#include "vm/gp/DeviceNotification.h"
+
+#include "vm/gp/Application.h"
+
+#include <windows.h>
+#include <dbt.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using VM::GP::DeviceNotificationListener;
+namespace DeviceNotification = VM::GP::DeviceNotification;
+
+constexpr std::uint32_t codeVMQ7 = 0x564D5137;  // "VMQ7"
+
+// Writes each call into a shared journal as "<name>:<what><+|->".
+class RecordingListener : public DeviceNotificationListener {
+public:
+    RecordingListener(std::string name, std::vector<std::string>& journal) : name_(std::move(name)), journal_(journal) {}
+
+    std::function<void()> onDevice;  // runs after recording onDeviceChange
+
+    void onDeviceChange(bool removed) override {
+        record("device", removed);
+        if (onDevice)
+            onDevice();
+    }
+    void onDeviceInterfaceChange(bool removed, const _DEV_BROADCAST_HDR* header) override {
+        const auto* iface = reinterpret_cast<const DEV_BROADCAST_DEVICEINTERFACE_W*>(header);
+        record(std::string("interface ") + std::string(iface->dbcc_name, iface->dbcc_name + wcslen(iface->dbcc_name)), removed);
+    }
+    void onVolumeChange(bool removed, const char* driveLetter) override {
+        record(std::string("volume ") + *driveLetter, removed);
+    }
+
+private:
+    void record(const std::string& what, bool removed) {
+        journal_.push_back(name_ + ":" + what + (removed ? "-" : "+"));
+    }
+
+    std::string name_;
+    std::vector<std::string>& journal_;
+};
+
+struct InterfaceBroadcast {
+    DEV_BROADCAST_DEVICEINTERFACE_W header{};
+    wchar_t pathRest[64]{};
+
+    explicit InterfaceBroadcast(const wchar_t* path) {
+        header.dbcc_size = sizeof(*this);
+        header.dbcc_devicetype = DBT_DEVTYP_DEVICEINTERFACE;
+        wcscpy(header.dbcc_name, path);
+    }
+};
+
+std::wstring windowName(std::uint32_t code) {
+    std::wstring name = L"VM-";
+    for (int shift = 24; shift >= 0; shift -= 8)
+        name += static_cast<wchar_t>((code >> shift) & 0xFF);
+    return name + L"-DeviceNotificationWindow";
+}
+
+class DeviceNotificationTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        savedCode_ = VM::GP::applicationCode();
+        VM::GP::setApplicationCode(codeVMQ7);
+        ASSERT_TRUE(DeviceNotification::ensureWindow());
+        window_ = FindWindowW(nullptr, windowName(codeVMQ7).c_str());
+        ASSERT_NE(nullptr, window_);
+    }
+
+    void TearDown() override {
+        for (auto* listener : added_)
+            DeviceNotification::removeListener(listener);
+        DeviceNotification::destroyWindow();
+        VM::GP::setApplicationCode(savedCode_);
+    }
+
+    RecordingListener& listener(const std::string& name) {
+        owned_.push_back(std::make_unique<RecordingListener>(name, journal_));
+        return *owned_.back();
+    }
+
+    void add(RecordingListener& l) {
+        DeviceNotification::addListener(&l);
+        added_.push_back(&l);
+    }
+
+    void send(WPARAM event, const void* broadcast) {
+        SendMessageW(window_, WM_DEVICECHANGE, event, reinterpret_cast<LPARAM>(broadcast));
+    }
+
+    void sendVolume(WPARAM event, DWORD unitMask) {
+        DEV_BROADCAST_VOLUME volume{};
+        volume.dbcv_size = sizeof(volume);
+        volume.dbcv_devicetype = DBT_DEVTYP_VOLUME;
+        volume.dbcv_unitmask = unitMask;
+        send(event, &volume);
+    }
+
+    HWND window_ = nullptr;
+    std::vector<std::string> journal_;
+
+private:
+    std::uint32_t savedCode_ = 0;
+    std::vector<std::unique_ptr<RecordingListener>> owned_;
+    std::vector<RecordingListener*> added_;
+};
+
+using Journal = std::vector<std::string>;
+
+TEST(DeviceNotificationWindow, IsNamedAfterTheApplicationCodeAndGoesAwayWhenDestroyed) {
+    const std::uint32_t saved = VM::GP::applicationCode();
+    const struct { std::uint32_t code; const wchar_t* name; } cases[] = {
+        {codeVMQ7, L"VM-VMQ7-DeviceNotificationWindow"},
+        {0x054D5137, L"VM-?MQ7-DeviceNotificationWindow"},
+    };
+    for (const auto& c : cases) {
+        VM::GP::setApplicationCode(c.code);
+        ASSERT_TRUE(DeviceNotification::ensureWindow());
+        EXPECT_TRUE(DeviceNotification::ensureWindow());
+        EXPECT_NE(nullptr, FindWindowW(nullptr, c.name));
+        DeviceNotification::destroyWindow();
+        EXPECT_EQ(nullptr, FindWindowW(nullptr, c.name));
+        DeviceNotification::destroyWindow();
+    }
+    VM::GP::setApplicationCode(saved);
+}
+
+TEST_F(DeviceNotificationTest, InterfaceArrivalsAndRemovalsReachEveryListenerInOrder) {
+    add(listener("a"));
+    add(listener("b"));
+    const InterfaceBroadcast broadcast(L"\\\\?\\usb#q7");
+    send(DBT_DEVICEARRIVAL, &broadcast);
+    send(DBT_DEVICEREMOVECOMPLETE, &broadcast);
+    EXPECT_EQ((Journal{"a:device+", "a:interface \\\\?\\usb#q7+", "b:device+", "b:interface \\\\?\\usb#q7+",
+                       "a:device-", "a:interface \\\\?\\usb#q7-", "b:device-", "b:interface \\\\?\\usb#q7-"}),
+              journal_);
+}
+
+TEST_F(DeviceNotificationTest, VolumeBroadcastOffersEachDriveLetterLowestFirst) {
+    add(listener("a"));
+    sendVolume(DBT_DEVICEARRIVAL, 0x14);
+    sendVolume(DBT_DEVICEREMOVECOMPLETE, 0x1);
+    EXPECT_EQ((Journal{"a:volume C+", "a:volume E+", "a:volume A-"}), journal_);
+}
+
+TEST_F(DeviceNotificationTest, OtherDeviceTypesGiveOnlyTheDeviceCall) {
+    add(listener("a"));
+    DEV_BROADCAST_HDR port{};
+    port.dbch_size = sizeof(port);
+    port.dbch_devicetype = DBT_DEVTYP_PORT;
+    send(DBT_DEVICEARRIVAL, &port);
+    EXPECT_EQ((Journal{"a:device+"}), journal_);
+}
+
+TEST_F(DeviceNotificationTest, OtherEventsAndEmptyBroadcastsAreIgnored) {
+    add(listener("a"));
+    const InterfaceBroadcast broadcast(L"x");
+    send(DBT_DEVICEQUERYREMOVE, &broadcast);
+    send(DBT_DEVNODES_CHANGED, nullptr);
+    send(DBT_DEVICEARRIVAL, nullptr);
+    EXPECT_TRUE(journal_.empty());
+}
+
+TEST_F(DeviceNotificationTest, AListenerRemovingItselfGetsNoInterfaceCallAndTheNextIsStillCalled) {
+    RecordingListener& leaving = listener("a");
+    leaving.onDevice = [&] { DeviceNotification::removeListener(&leaving); };
+    add(leaving);
+    add(listener("b"));
+    const InterfaceBroadcast broadcast(L"p");
+    send(DBT_DEVICEARRIVAL, &broadcast);
+    send(DBT_DEVICEARRIVAL, &broadcast);
+    EXPECT_EQ((Journal{"a:device+", "b:device+", "b:interface p+", "b:device+", "b:interface p+"}), journal_);
+}
+
+TEST_F(DeviceNotificationTest, RemovingItselfDuringOtherBroadcastsSkipsNobody) {
+    RecordingListener& leaving = listener("a");
+    add(leaving);
+    add(listener("b"));
+    leaving.onDevice = [&] { DeviceNotification::removeListener(&leaving); };
+    DEV_BROADCAST_HDR port{};
+    port.dbch_size = sizeof(port);
+    port.dbch_devicetype = DBT_DEVTYP_OEM;
+    send(DBT_DEVICEARRIVAL, &port);
+    send(DBT_DEVICEREMOVECOMPLETE, &port);
+    EXPECT_EQ((Journal{"a:device+", "b:device+", "b:device-"}), journal_);
+}
+
+TEST_F(DeviceNotificationTest, ListenersAddedDuringABroadcastAreCalledToo) {
+    RecordingListener& adding = listener("a");
+    RecordingListener& late = listener("late");
+    bool added = false;
+    adding.onDevice = [&] {
+        if (!added)
+            add(late);
+        added = true;
+    };
+    add(adding);
+    DEV_BROADCAST_HDR port{};
+    port.dbch_size = sizeof(port);
+    port.dbch_devicetype = DBT_DEVTYP_OEM;
+    send(DBT_DEVICEARRIVAL, &port);
+    EXPECT_EQ((Journal{"a:device+", "late:device+"}), journal_);
+}
+
+TEST_F(DeviceNotificationTest, DuplicateRegistrationsAreCalledTwiceAndRemovedOneAtATime) {
+    RecordingListener& twice = listener("a");
+    add(twice);
+    add(twice);
+    sendVolume(DBT_DEVICEARRIVAL, 0x4);
+    DeviceNotification::removeListener(&twice);
+    sendVolume(DBT_DEVICEARRIVAL, 0x4);
+    DeviceNotification::removeListener(&twice);
+    sendVolume(DBT_DEVICEARRIVAL, 0x4);
+    EXPECT_EQ((Journal{"a:volume C+", "a:volume C+", "a:volume C+"}), journal_);
+}
+
+TEST_F(DeviceNotificationTest, AddingWithoutTheWindowDoesNothing) {
+    DeviceNotification::destroyWindow();
+    RecordingListener& early = listener("early");
+    DeviceNotification::addListener(&early);
+    ASSERT_TRUE(DeviceNotification::ensureWindow());
+    window_ = FindWindowW(nullptr, windowName(codeVMQ7).c_str());
+    sendVolume(DBT_DEVICEARRIVAL, 0x4);
+    EXPECT_TRUE(journal_.empty());
+}
+
+}  // namespace
