@@ -20,7 +20,8 @@ std::string utf16ToUtf8Strict(const std::wstring& text);
 // The whole text when it is 7-bit without NUL, otherwise empty.
 std::string asciiString(const char* text, std::size_t length);
 
-// Code-point walks; throw std::out_of_range on invalid UTF-8.
+// Code-point walks; throw std::out_of_range on invalid UTF-8. An offset past
+// the end of the text gives 0 and npos.
 std::size_t utf8CommonPrefixLength(const std::string& text, const std::string& other,
                                    std::size_t offset, bool caseSensitive);
 std::size_t utf8FindNoCase(const std::string& text, const std::string& pattern,
