@@ -14,6 +14,13 @@ using VM::GP::Identifier;
 
 static_assert(std::is_trivially_copyable_v<Identifier>, "an identifier is a plain pointer");
 
+// Made during static initialisation, as the style tables make theirs.
+const Identifier staticIdentifier("made-before-main", 16);
+
+TEST(Identifier, StaticallyMadeIdentifiersShareTheTable) {
+    EXPECT_EQ(staticIdentifier, Identifier(std::string("made-before-main")));
+}
+
 TEST(Identifier, EqualTextsGiveTheSameHandle) {
     const Identifier fromChars("font-size", 9);
     const Identifier fromString(std::string("font-size"));
