@@ -1,0 +1,215 @@
+#include "vm/gp/VolumeInfo.h"
+
+#include "../src/common/VolumeDrives.h"
+#include "vm/gp/Application.h"
+#include "vm/gp/DeviceNotification.h"
+#include "vm/gp/Log.h"
+
+#include <windows.h>
+#include <dbt.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace VolumeInfo = VM::GP::VolumeInfo;
+using VolumeInfo::Volume;
+using namespace VM::GP::DETAIL;
+
+struct FakeDrive {
+    unsigned type;
+    bool medium;
+};
+
+class FakeDriveSource : public DriveSource {
+public:
+    std::vector<std::pair<std::wstring, FakeDrive>> drives;  // in the system's order
+    std::vector<wchar_t> mediumTests;
+
+    std::vector<std::wstring> roots() override {
+        std::vector<std::wstring> result;
+        for (const auto& drive : drives)
+            result.push_back(drive.first);
+        return result;
+    }
+    unsigned driveType(const std::wstring& root) override { return drive(root[0]).type; }
+    bool mediumPresent(wchar_t letter) override {
+        mediumTests.push_back(letter);
+        return drive(letter).medium;
+    }
+
+private:
+    // The library upper-cases the letters it is given.
+    const FakeDrive& drive(wchar_t letter) const {
+        for (const auto& entry : drives)
+            if (towupper(entry.first[0]) == letter)
+                return entry.second;
+        throw std::out_of_range("no such drive");
+    }
+};
+
+class Recorder : public VolumeInfo::ListenerCallback {
+public:
+    explicit Recorder(std::vector<std::string>& journal, std::string tag) : journal_(journal), tag_(std::move(tag)) {}
+    void onVolumeChange(bool removed, const Volume& volume) override {
+        journal_.push_back(tag_ + ":" + volume.name + (removed ? "-" : "+") + std::to_string(volume.type));
+    }
+
+private:
+    std::vector<std::string>& journal_;
+    std::string tag_;
+};
+
+using Journal = std::vector<std::string>;
+
+}  // namespace
+
+namespace VM::GP::VolumeInfo {
+
+bool operator==(const Volume& a, const Volume& b) {
+    return a.name == b.name && a.type == b.type;
+}
+
+void PrintTo(const Volume& volume, std::ostream* os) {
+    *os << volume.name << "/" << volume.type;
+}
+
+}  // namespace VM::GP::VolumeInfo
+
+namespace {
+
+class VolumeInfoTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setDriveSource(&drives_);
+        VM::GP::Log::setOutput([this](const std::wstring& line) { logLines_.push_back(line); });
+    }
+    void TearDown() override {
+        VolumeInfo::exit();
+        VM::GP::DeviceNotification::destroyWindow();
+        setDriveSource(nullptr);
+        VM::GP::Log::setOutput(nullptr);
+    }
+
+    FakeDriveSource drives_;
+    std::vector<std::wstring> logLines_;
+    Journal journal_;
+};
+
+TEST_F(VolumeInfoTest, RescanListsDrivesByTypeAndLeavesOutEmptyOnes) {
+    drives_.drives = {
+        {L"a:\\", {kDriveRemovable, false}}, {L"C:\\", {kDriveFixed, true}},
+        {L"D:\\", {kDriveCDROM, false}},     {L"E:\\", {kDriveCDROM, true}},
+        {L"F:\\", {kDriveRemovable, false}}, {L"G:\\", {kDriveRemovable, true}},
+        {L"H:\\", {kDriveRemote, false}},    {L"I:\\", {kDriveRAMDisk, false}},
+        {L"J:\\", {kDriveNoRootDir, false}}, {L"K:\\", {7, true}},
+        {L"L:\\", {kDriveUnknown, false}},
+    };
+    ASSERT_TRUE(VolumeInfo::init());
+    EXPECT_EQ((std::vector<Volume>{{"A:", VolumeInfo::kFloppy},
+                                   {"C:", VolumeInfo::kFixed},
+                                   {"E:", VolumeInfo::kCDROM},
+                                   {"G:", VolumeInfo::kRemovable},
+                                   {"H:", VolumeInfo::kRemote},
+                                   {"I:", VolumeInfo::kFixed},
+                                   {"J:", VolumeInfo::kFixed},
+                                   {"K:", VolumeInfo::kUnrecognised}}),
+              VolumeInfo::volumes());
+    EXPECT_EQ((std::vector<wchar_t>{L'D', L'E', L'F', L'G', L'K', L'L'}), drives_.mediumTests);
+    EXPECT_EQ((std::vector<std::wstring>{
+                  L"GP.VolumeInfo.rescanInternal: DriveType DRIVE_NO_ROOT_DIR detected!?!\n",
+                  L"GP.VolumeInfo.rescanInternal: unknown DriveType: 7\n",
+                  L"GP.VolumeInfo.rescanInternal: unknown DriveType: 0\n"}),
+              logLines_);
+}
+
+TEST_F(VolumeInfoTest, RescanWithoutVolumesReportsNone) {
+    EXPECT_FALSE(VolumeInfo::rescanInternal());
+    drives_.drives = {{L"D:\\", {kDriveCDROM, false}}};
+    EXPECT_FALSE(VolumeInfo::rescanInternal());
+    drives_.drives = {{L"C:\\", {kDriveFixed, true}}};
+    EXPECT_TRUE(VolumeInfo::rescanInternal());
+}
+
+TEST_F(VolumeInfoTest, ListenersAreChosenByNameAndTypeAndCalledNewestFirst) {
+    drives_.drives = {{L"C:\\", {kDriveFixed, true}}, {L"D:\\", {kDriveCDROM, true}}};
+    ASSERT_TRUE(VolumeInfo::init());
+    Recorder any(journal_, "any"), cdrom(journal_, "cd"), onlyC(journal_, "C");
+    VolumeInfo::addListener({"", 0, &any});
+    VolumeInfo::addListener({"", VolumeInfo::kCDROM, &cdrom});
+    VolumeInfo::addListener({"C:", 0, &onlyC});
+    VolumeInfo::addListener({"", 0, nullptr});
+
+    VolumeInfo::onVolumeChange(true, Volume{"C:", VolumeInfo::kUnrecognised});
+    VolumeInfo::onVolumeChange(true, Volume{"D:", VolumeInfo::kUnrecognised});
+    EXPECT_EQ((Journal{"C:C:-1", "any:C:-1", "cd:D:-2", "any:D:-2"}), journal_);
+    EXPECT_TRUE(VolumeInfo::volumes().empty());
+
+    journal_.clear();
+    VolumeInfo::removeListener(&any);
+    VolumeInfo::onVolumeChange(false, Volume{"D:", VolumeInfo::kUnrecognised});
+    EXPECT_EQ((Journal{"cd:D:+2"}), journal_);
+    EXPECT_EQ(2u, VolumeInfo::volumes().size());
+}
+
+TEST_F(VolumeInfoTest, AnArrivalRescansAndAnUnknownVolumeKeepsTypeZero) {
+    drives_.drives = {{L"C:\\", {kDriveFixed, true}}};
+    ASSERT_TRUE(VolumeInfo::init());
+    Recorder any(journal_, "any");
+    VolumeInfo::addListener({"", 0, &any});
+
+    drives_.drives.push_back({L"E:\\", {kDriveRemovable, true}});
+    VolumeInfo::onVolumeChange(false, Volume{"E:", VolumeInfo::kUnrecognised});
+    VolumeInfo::onVolumeChange(true, Volume{"Q:", VolumeInfo::kUnrecognised});
+    EXPECT_EQ((Journal{"any:E:+8", "any:Q:-0"}), journal_);
+    EXPECT_EQ(2u, VolumeInfo::volumes().size());
+}
+
+TEST_F(VolumeInfoTest, NothingHappensWhileInactive) {
+    drives_.drives = {{L"C:\\", {kDriveFixed, true}}};
+    Recorder any(journal_, "any");
+    VolumeInfo::addListener({"", 0, &any});
+    VolumeInfo::onVolumeChange(false, Volume{"C:", VolumeInfo::kUnrecognised});
+    EXPECT_TRUE(journal_.empty());
+    EXPECT_TRUE(VolumeInfo::volumes().empty());
+    VolumeInfo::removeListener(&any);
+}
+
+TEST_F(VolumeInfoTest, VolumeBroadcastsToTheNotificationWindowReachTheListeners) {
+    drives_.drives = {{L"C:\\", {kDriveFixed, true}}, {L"E:\\", {kDriveCDROM, true}}};
+    ASSERT_TRUE(VM::GP::DeviceNotification::ensureWindow());
+    ASSERT_TRUE(VolumeInfo::init());
+    Recorder any(journal_, "any");
+    VolumeInfo::addListener({"", 0, &any});
+
+    std::wstring name = L"VM-";
+    for (int shift = 24; shift >= 0; shift -= 8)
+        name += static_cast<wchar_t>((VM::GP::applicationCode() >> shift) & 0xFF);
+    const HWND window = FindWindowW(nullptr, (name + L"-DeviceNotificationWindow").c_str());
+    ASSERT_NE(nullptr, window);
+
+    DEV_BROADCAST_VOLUME volume{};
+    volume.dbcv_size = sizeof(volume);
+    volume.dbcv_devicetype = DBT_DEVTYP_VOLUME;
+    volume.dbcv_unitmask = 0x14;
+    SendMessageW(window, WM_DEVICECHANGE, DBT_DEVICEREMOVECOMPLETE, reinterpret_cast<LPARAM>(&volume));
+    EXPECT_EQ((Journal{"any:C:-1", "any:E:-2"}), journal_);
+    EXPECT_TRUE(VolumeInfo::volumes().empty());
+}
+
+TEST(SystemVolumes, TheSystemDriveIsListedAsFixed) {
+    ASSERT_TRUE(VolumeInfo::init());
+    const auto listed = VolumeInfo::volumes();
+    VolumeInfo::exit();
+    const auto systemDrive = std::find_if(listed.begin(), listed.end(),
+                                          [](const Volume& v) { return v.name == "C:"; });
+    ASSERT_NE(listed.end(), systemDrive);
+    EXPECT_EQ(VolumeInfo::kFixed, systemDrive->type);
+}
+
+}  // namespace
