@@ -31,8 +31,9 @@ bool init();
 // Deletes every type and group; the records handed out are then gone.
 void exit();
 
-// Additions succeed only while a registration batch is open (during init); they
-// return null or do nothing otherwise, and on types or groups not in the registry.
+// New groups and types only while a registration batch is open (during init), null
+// otherwise. Codes, extensions (7-bit ASCII only) and members go only to types and
+// groups of the registry; anything else is ignored.
 FileTypeGroup* addGroup(const char* name, const char* pluralName);
 FileType* addType(const char* name, const char* pluralName, FileTypeGroup* group);
 void addCode(FileType* type, std::uint32_t code);
