@@ -1,0 +1,8 @@
+#pragma once
+
+namespace VM::GP::DETAIL {
+
+void oleInitialize();
+void oleUninitialize();
+
+}  // namespace VM::GP::DETAIL
