@@ -1,0 +1,143 @@
+#include "vm/gp/FileStorage.h"
+
+#include "win32/FileWin32.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace VM::GP {
+
+FileStorage::~FileStorage() {
+    if (m_state != Closed)
+        close();
+}
+
+bool FileStorage::open(const std::wstring& path, std::int32_t access, std::int32_t lock) {
+    if (isOpen())
+        close();
+
+    std::error_code error;
+    auto status = std::filesystem::status(std::filesystem::path(path), error);
+    bool exists = status.type() != std::filesystem::file_type::not_found;
+    if (error && exists)
+        return false;
+
+    const wchar_t* mode = nullptr;
+    switch (access) {
+    case AccessRead:
+        if (std::filesystem::is_directory(status))
+            return false;
+        mode = L"rb";
+        break;
+    case AccessWrite:
+        mode = L"wb";
+        break;
+    case AccessReadWrite:
+        mode = exists ? L"r+b" : L"w+b";
+        break;
+    default:
+        return false;
+    }
+
+    m_file = DETAIL::openFileWin32(path, mode);
+    if (!m_file) {
+        m_state = Error;
+        return false;
+    }
+    bool locked = true;
+    if (lock == LockOrFail)
+        locked = tryLock();
+    else if (lock == LockAndWait)
+        locked = this->lock();
+    if (!locked) {
+        std::fclose(m_file);
+        m_file = nullptr;
+        m_state = Error;
+        return false;
+    }
+
+    m_accessMode = access;
+    m_state = Ok;
+    m_locked = lock != NoLock;
+    m_path = path;
+    auto size = std::filesystem::file_size(std::filesystem::path(path), error);
+    m_fileSize = error ? 0 : static_cast<std::int64_t>(size);
+    return true;
+}
+
+void FileStorage::close() {
+    if (!m_file)
+        return;
+    if (m_locked) {
+        std::fflush(m_file);
+        unlock();
+    }
+    std::fclose(m_file);
+    m_file = nullptr;
+    m_accessMode = 0;
+    m_state = Closed;
+    m_fileSize = 0;
+    m_path.clear();
+    m_locked = false;
+}
+
+bool FileStorage::lock() {
+    return DETAIL::lockFileWin32(m_file, true);
+}
+
+bool FileStorage::tryLock() {
+    return DETAIL::lockFileWin32(m_file, false);
+}
+
+bool FileStorage::unlock() {
+    return DETAIL::unlockFileWin32(m_file);
+}
+
+std::size_t FileStorage::read(void* destination, std::size_t length) {
+    if (!m_file || !canTransfer())
+        return 0;
+    std::size_t count = std::fread(destination, 1, length, m_file);
+    if (count == length)
+        m_state = std::feof(m_file) ? AtEnd : Ok;
+    else
+        m_state = Error;
+    return count;
+}
+
+std::size_t FileStorage::write(const void* source, std::size_t length) {
+    if (!m_file || !admitWrite())
+        return 0;
+    if (std::fwrite(source, 1, length, m_file) != length) {
+        m_state = Error;
+        return 0;
+    }
+    m_state = Ok;
+    return length;
+}
+
+std::int64_t FileStorage::tell64() {
+    if (!m_file)
+        return -1;
+    std::int64_t position = DETAIL::tellFileWin32(m_file);
+    if (position < 0)
+        m_state = Error;
+    return position;
+}
+
+void FileStorage::seek64(std::int64_t offset, std::int32_t origin) {
+    if (!m_file || !canSeek(origin))
+        return;
+    int whence = 0;
+    switch (origin) {
+    case FromStart: whence = SEEK_SET; break;
+    case FromPosition: whence = SEEK_CUR; break;
+    case FromEnd: whence = SEEK_END; break;
+    default: return;
+    }
+    if (!DETAIL::seekFileWin32(m_file, offset, whence))
+        m_state = Error;
+    else if (m_state == Error)
+        m_state = Ok;
+}
+
+}  // namespace VM::GP
