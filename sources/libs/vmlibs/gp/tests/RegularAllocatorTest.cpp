@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 #include <set>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -168,6 +169,32 @@ TEST(RegularAllocator, ReferenceCountedLife) {
     ASSERT_TRUE(pool.acquire());
     EXPECT_EQ(1, pool.blocksLive);
     EXPECT_EQ(8u, pool.nextBlockElementCount());
+    pool.release();
+}
+
+TEST(RegularAllocator, ThreadsShareOnePool) {
+    CountingAllocator pool(smallPool());
+    ASSERT_TRUE(pool.acquire());
+    std::vector<std::thread> threads;
+    std::vector<int> corrupted(4, 0);
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&pool, &corrupted, t] {
+            for (int round = 0; round < 50; ++round) {
+                std::vector<void*> mine = take(pool, 20);
+                for (void* element : mine)
+                    std::memset(element, t + 1, 24);
+                for (void* element : mine) {
+                    const auto* bytes = static_cast<const unsigned char*>(element);
+                    corrupted[t] += bytes[0] != t + 1 || bytes[23] != t + 1;
+                    pool.free(element);
+                }
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(std::vector<int>(4, 0), corrupted);
+    EXPECT_EQ(0u, pool.usedElementCount());
     pool.release();
 }
 
