@@ -41,6 +41,15 @@ TEST_F(FileStorageTest, OpenRefusalsLeaveTheirStates) {
     }
 }
 
+TEST_F(FileStorageTest, AFailedOpenIsClosedByTheNextOpen) {
+    std::filesystem::create_directory(m_folder.path() / "folder");
+    FileStorage file;
+    EXPECT_FALSE(file.open(m_folder.file("missing.txt"), IStorage::AccessRead, FileStorage::NoLock));
+    EXPECT_EQ(file.state(), IStorage::Error);
+    EXPECT_FALSE(file.open(m_folder.file("folder"), IStorage::AccessRead, FileStorage::NoLock));
+    EXPECT_EQ(file.state(), IStorage::Closed);
+}
+
 TEST_F(FileStorageTest, WritesAndUpdates) {
     FileStorage file;
     ASSERT_TRUE(file.open(m_folder.file("data.bin"), IStorage::AccessWrite, FileStorage::NoLock));

@@ -8,8 +8,7 @@
 namespace VM::GP {
 
 FileStorage::~FileStorage() {
-    if (m_state != Closed)
-        close();
+    close();
 }
 
 bool FileStorage::open(const std::wstring& path, std::int32_t access, std::int32_t lock) {
@@ -66,14 +65,17 @@ bool FileStorage::open(const std::wstring& path, std::int32_t access, std::int32
 }
 
 void FileStorage::close() {
-    if (!m_file)
+    // A failed open leaves state 3 without a file; closing clears that too.
+    if (!isOpen())
         return;
-    if (m_locked) {
-        std::fflush(m_file);
-        unlock();
+    if (m_file) {
+        if (m_locked) {
+            std::fflush(m_file);
+            unlock();
+        }
+        std::fclose(m_file);
+        m_file = nullptr;
     }
-    std::fclose(m_file);
-    m_file = nullptr;
     m_accessMode = 0;
     m_state = Closed;
     m_fileSize = 0;
