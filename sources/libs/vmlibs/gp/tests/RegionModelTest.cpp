@@ -19,7 +19,7 @@ using namespace RegionTesting;
 // Operands live in [0, 32); translations stay inside the model's square.
 constexpr int kOrigin = -16;
 constexpr int kSide = 64;
-constexpr int kRounds = 400;
+constexpr int kRounds = 2000;
 
 class Pixels {
 public:
