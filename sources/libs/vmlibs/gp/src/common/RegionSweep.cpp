@@ -1,5 +1,5 @@
-// Union and intersection: the overlapping-band sweep of the X Window System's
-// region code, run over linked nodes.
+// Union and intersection: the classic overlapping-band sweep over two banded
+// regions, run on linked nodes.
 
 #include "common/RegionNodes.h"
 #include "vm/gp/Region.h"
