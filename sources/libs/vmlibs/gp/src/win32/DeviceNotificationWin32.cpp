@@ -8,15 +8,16 @@
 
 #include <fmt/format.h>
 
+#include <atomic>
 #include <string>
 
 namespace VM::GP {
 
 namespace {
 
-// The window lives on the thread that starts the library; only that thread
-// creates, destroys and reads it.
-bool windowExists = false;
+// The window lives on the thread that starts the library, which alone creates
+// and destroys it; listeners may be added from any thread, hence the atomic flag.
+std::atomic<bool> windowExists{false};
 ATOM classAtom = 0;
 HWND window = nullptr;
 HDEVNOTIFY deviceNotification = nullptr;
@@ -102,7 +103,7 @@ bool createWindow() {
 namespace DETAIL {
 
 bool notificationWindowExists() {
-    return windowExists;
+    return windowExists.load();
 }
 
 }  // namespace DETAIL
@@ -110,16 +111,16 @@ bool notificationWindowExists() {
 namespace DeviceNotification {
 
 bool ensureWindow() {
-    if (!windowExists)
-        windowExists = createWindow();
-    return windowExists;
+    if (!windowExists.load())
+        windowExists.store(createWindow());
+    return windowExists.load();
 }
 
 void destroyWindow() {
-    if (!windowExists)
+    if (!windowExists.load())
         return;
     releaseWindow();
-    windowExists = false;
+    windowExists.store(false);
 }
 
 }  // namespace DeviceNotification
