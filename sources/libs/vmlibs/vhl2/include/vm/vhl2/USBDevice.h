@@ -43,6 +43,7 @@ public:
     bool noPathFallback() const { return pathFallbackOff; }
     void setNoPathFallback(bool off) { pathFallbackOff = off; }
 
+    // The Windows back end, through which the DFU requests and tests reach the driver.
     OSImpl& osImpl() const { return *impl; }
 
 protected:
