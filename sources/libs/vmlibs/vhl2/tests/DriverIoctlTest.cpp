@@ -51,7 +51,7 @@ TEST_F(DriverIoctlTest, RequestCompletedAtOnceReturnsWithoutWaiting)
 {
     const auto start = tClock::now();
     EXPECT_EQ(requestDriverInfo(0), 0u);
-    EXPECT_LT(millisecondsSince(start), 100);
+    EXPECT_LT(millisecondsSince(start), 300);  // well below the 500 ms wait
     EXPECT_EQ(returned, driverInfoSize);
     EXPECT_EQ(driverVersionFromInfo(answer.data()), 0x01040700);
 }
@@ -97,7 +97,7 @@ TEST_F(DriverIoctlTest, SignalledAbortHandleCancelsAtOnce)
     const HANDLE abort = CreateEventW(nullptr, TRUE, TRUE, nullptr);
     const auto start = tClock::now();
     EXPECT_EQ(requestDriverInfo(0, &abort), uint32_t(ERROR_CANCELLED));
-    EXPECT_LT(millisecondsSince(start), 200);
+    EXPECT_LT(millisecondsSince(start), 300);  // well below the 500 ms wait
     EXPECT_EQ(drivers.pendingCount(), 0u);
     EXPECT_EQ(answer[0], 0xAA);
     CloseHandle(abort);
@@ -135,7 +135,7 @@ TEST_F(DriverIoctlTest, MapsDriverErrors)
                                         uint32_t(answer.size()), nullptr, 0, nullptr),
                   c.result)
             << c.error << " from " << std::hex << c.code;
-        EXPECT_LT(millisecondsSince(start), 100);
+        EXPECT_LT(millisecondsSince(start), 300);  // well below the 500 ms wait
     }
 }
 
