@@ -32,8 +32,15 @@ SimulatedController::tIdentity SimulatedController::defaultIdentity()
     return {makerVendorId, q7ProductId, 0x0012, "Velmora", "Orvex Marvolt Q7", "Q7A1000001"};
 }
 
-SimulatedController::SimulatedController(tIdentity identity) : unitIdentity(std::move(identity))
+SimulatedController::SimulatedController(tIdentity identity)
+    : unitIdentity(std::move(identity)), installedRevision(unitIdentity.bcdDevice)
 {
+}
+
+SimulatedController::tIdentity SimulatedController::identity() const
+{
+    std::lock_guard<std::mutex> guard(lock);
+    return unitIdentity;
 }
 
 uint16_t SimulatedController::currentProductId() const
@@ -51,6 +58,7 @@ void SimulatedController::setMode(eMode mode)
 {
     std::lock_guard<std::mutex> guard(lock);
     unitMode = mode;
+    state = mode == eModeDfu ? 2 : 0;  // dfuIDLE, appIDLE
 }
 
 SimulatedController::tFaults SimulatedController::faults() const
@@ -98,7 +106,7 @@ SimulatedAnswer SimulatedController::answer(eInterface face, DWORD code, const u
     else if (deviceTypeOf(code) == usbDriverDeviceType)
         result = usbDriverAnswer(code, input, inputSize);
     else if (deviceTypeOf(code) == dfuDriverDeviceType && face == eInterfaceDfuDriver)
-        result = dfuDriverAnswer(code);
+        result = dfuDriverAnswer(code, input, inputSize);
     else
         result = failure(ERROR_INVALID_FUNCTION);
 
@@ -133,24 +141,6 @@ SimulatedAnswer SimulatedController::usbDriverAnswer(DWORD code, const uint8_t* 
         return {0, {0, 0, 1, 4, 7, 0, 0, 0, 0, 0, 0, 0}};
     }
     return failure(ERROR_INVALID_FUNCTION);
-}
-
-SimulatedAnswer SimulatedController::dfuDriverAnswer(DWORD code)
-{
-    switch (DfuDriverIoctl(code)) {
-    case DfuDriverIoctl::GetInfo: {
-        std::vector<uint8_t> info(dfuInfoSize);
-        info[0] = unitMode == eModeDfu ? 2 : 1;
-        info[1] = dfuDescriptor.bmAttributes;
-        writeLittle16(&info[2], dfuDescriptor.wDetachTimeOut);
-        writeLittle16(&info[4], dfuDescriptor.wTransferSize);
-        info[6] = 0;
-        return {0, info};
-    }
-    default:
-        // The DFU class requests are not simulated yet.
-        return failure(ERROR_INVALID_FUNCTION);
-    }
 }
 
 std::vector<uint8_t> SimulatedController::deviceDescriptor() const

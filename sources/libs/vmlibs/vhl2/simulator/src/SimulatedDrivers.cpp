@@ -2,6 +2,8 @@
 
 #include "vm/vhl2/DeviceGuids.h"
 
+#include <dbt.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdio>
@@ -55,9 +57,38 @@ BOOL failWith(DWORD error)
     return FALSE;
 }
 
+// The runtime services' notification windows are titled "VM-<code>-DeviceNotificationWindow".
+std::vector<HWND> notificationWindows()
+{
+    std::vector<HWND> windows;
+    EnumWindows(
+        [](HWND window, LPARAM found) -> BOOL {
+            DWORD process = 0;
+            GetWindowThreadProcessId(window, &process);
+            if (process != GetCurrentProcessId())
+                return TRUE;
+            wchar_t title[128] = {};
+            GetWindowTextW(window, title, 128);
+            const std::wstring text = title;
+            const std::wstring suffix = L"-DeviceNotificationWindow";
+            if (text.size() > suffix.size() && text.compare(0, 3, L"VM-") == 0 &&
+                text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0)
+                reinterpret_cast<std::vector<HWND>*>(found)->push_back(window);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&windows));
+    return windows;
+}
+
+// A window thread that does not take its messages within this time misses the broadcast.
+constexpr UINT broadcastTimeoutMs = 5000;
+
 }  // namespace
 
-SimulatedDrivers::SimulatedDrivers() : completer([this] { completionLoop(); }) {}
+SimulatedDrivers::SimulatedDrivers()
+    : completer([this] { completionLoop(); }), notifier([this] { notificationLoop(); })
+{
+}
 
 SimulatedDrivers::~SimulatedDrivers()
 {
@@ -67,10 +98,19 @@ SimulatedDrivers::~SimulatedDrivers()
         for (tPending& request : pending)
             complete(request, true);
         pending.clear();
+        notifications.clear();
     }
     changed.notify_all();
     completed.notify_all();
+    notificationQueued.notify_all();
     completer.join();
+    // The notifier may be sending to a window of this thread: take its message meanwhile.
+    while (!notifierFinished.load()) {
+        MSG message;
+        PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE);
+        Sleep(1);
+    }
+    notifier.join();
 }
 
 SimulatedController& SimulatedDrivers::plugIn(const SimulatedController::tIdentity& identity)
@@ -86,10 +126,8 @@ void SimulatedDrivers::unplug(SimulatedController& controller)
 {
     std::lock_guard<std::mutex> guard(lock);
     for (auto& unit : units) {
-        if (unit->controller.get() == &controller && unit->present) {
-            unit->present = false;
-            abortPendingOf(unit.get());
-        }
+        if (unit->controller.get() == &controller && unit->present)
+            leaveBus(*unit, false, interfacesOf(unit.get()));
     }
 }
 
@@ -98,11 +136,97 @@ void SimulatedDrivers::replug(SimulatedController& controller)
     std::lock_guard<std::mutex> guard(lock);
     for (auto& unit : units) {
         if (unit->controller.get() == &controller) {
-            abortPendingOf(unit.get());
-            unit->present = true;
-            ++unit->generation;
+            if (unit->present)
+                leaveBus(*unit, false, interfacesOf(unit.get()));
+            comeBack(*unit);
         }
     }
+}
+
+void SimulatedDrivers::leaveBus(tUnit& unit, bool comesBack,
+                                const std::vector<tInterface>& interfaces)
+{
+    broadcast(true, interfaces);
+    unit.present = false;
+    abortPendingOf(&unit);
+    returning.erase(std::remove_if(returning.begin(), returning.end(),
+                                   [&](const auto& entry) { return entry.second == &unit; }),
+                    returning.end());
+    if (!comesBack)
+        return;
+    const uint32_t delayMs = unit.controller->dfuBehaviour().reenumerationDelayMs;
+    if (delayMs == 0) {
+        comeBack(unit);
+        return;
+    }
+    returning.emplace_back(tClock::now() + std::chrono::milliseconds(delayMs), &unit);
+    changed.notify_all();
+}
+
+void SimulatedDrivers::comeBack(tUnit& unit)
+{
+    abortPendingOf(&unit);
+    unit.present = true;
+    ++unit.generation;
+    broadcast(false, interfacesOf(&unit));
+}
+
+std::vector<SimulatedDrivers::tInterface> SimulatedDrivers::interfacesOf(const tUnit* unit) const
+{
+    std::vector<tInterface> mine;
+    for (const tInterface& face : presentInterfaces()) {
+        if (face.unit == unit)
+            mine.push_back(face);
+    }
+    return mine;
+}
+
+void SimulatedDrivers::broadcast(bool removed, const std::vector<tInterface>& interfaces)
+{
+    for (const tInterface& face : interfaces)
+        notifications.push_back({removed, face.interfaceClass, face.path});
+    if (!interfaces.empty())
+        notificationQueued.notify_all();
+}
+
+std::size_t SimulatedDrivers::undeliveredNotifications() const
+{
+    std::lock_guard<std::mutex> guard(lock);
+    return notifications.size();
+}
+
+void SimulatedDrivers::notificationLoop()
+{
+    std::unique_lock<std::mutex> guard(lock);
+    while (!stopping) {
+        if (notifications.empty()) {
+            notificationQueued.wait(guard);
+            continue;
+        }
+        const tNotification next = notifications.front();
+        guard.unlock();
+
+        // DEV_BROADCAST_DEVICEINTERFACE_W with the path in place of its one-character name.
+        std::vector<uint8_t> record(offsetof(DEV_BROADCAST_DEVICEINTERFACE_W, dbcc_name) +
+                                    (next.path.size() + 1) * sizeof(wchar_t));
+        auto* header = reinterpret_cast<DEV_BROADCAST_DEVICEINTERFACE_W*>(record.data());
+        header->dbcc_size = DWORD(record.size());
+        header->dbcc_devicetype = DBT_DEVTYP_DEVICEINTERFACE;
+        header->dbcc_classguid = next.interfaceClass;
+        std::memcpy(header->dbcc_name, next.path.c_str(), (next.path.size() + 1) * sizeof(wchar_t));
+        for (HWND window : notificationWindows()) {
+            DWORD_PTR ignored = 0;
+            SendMessageTimeoutW(window, WM_DEVICECHANGE,
+                                next.removed ? DBT_DEVICEREMOVECOMPLETE : DBT_DEVICEARRIVAL,
+                                reinterpret_cast<LPARAM>(header), SMTO_NORMAL, broadcastTimeoutMs,
+                                &ignored);
+        }
+
+        guard.lock();
+        if (!notifications.empty())
+            notifications.pop_front();
+    }
+    notifierFinished.store(true);
 }
 
 std::vector<SimulatedDrivers::tInterface> SimulatedDrivers::presentInterfaces() const
@@ -301,10 +425,16 @@ BOOL SimulatedDrivers::deviceIoControl(HANDLE device, DWORD code, LPVOID input, 
 
         SimulatedController& controller = *handle->unit->controller;
         const auto faults = controller.faults();
+        // As the unit shows itself before the request: a mode change renames its interfaces.
+        const auto interfacesBefore = interfacesOf(handle->unit);
         SimulatedAnswer answer = controller.answer(
             handle->face, code, static_cast<const uint8_t*>(input), inputSize, outputSize);
         if (faults.requestError != 0)
             return answer.error;
+        // The request is answered, then the unit drops off the bus.
+        if (answer.after != SimulatedAnswer::eStay)
+            leaveBus(*handle->unit, answer.after == SimulatedAnswer::eReenumerate,
+                     interfacesBefore);
 
         if (overlapped && faults.completionDelayMs != 0) {
             overlapped->Internal = statusPending;
@@ -405,19 +535,29 @@ void SimulatedDrivers::completionLoop()
 {
     std::unique_lock<std::mutex> guard(lock);
     while (!stopping) {
-        if (pending.empty()) {
+        if (pending.empty() && returning.empty()) {
             changed.wait(guard);
             continue;
         }
-        const auto due = std::min_element(pending.begin(), pending.end(),
-                                          [](const tPending& a, const tPending& b) {
-                                              return a.due < b.due;
-                                          })->due;
+        auto due = tClock::time_point::max();
+        for (const tPending& request : pending)
+            due = std::min(due, request.due);
+        for (const auto& entry : returning)
+            due = std::min(due, entry.first);
         if (tClock::now() < due) {
             changed.wait_until(guard, due);
             continue;
         }
         const auto now = tClock::now();
+        for (auto entry = returning.begin(); entry != returning.end();) {
+            if (entry->first <= now) {
+                tUnit* unit = entry->second;
+                entry = returning.erase(entry);
+                comeBack(*unit);
+            } else {
+                ++entry;
+            }
+        }
         for (auto request = pending.begin(); request != pending.end();) {
             if (request->due <= now) {
                 complete(*request, false);

@@ -1,7 +1,8 @@
 #pragma once
 // One controller of the maker as its two drivers present it: identity, descriptors,
-// driver information, control transfers and DFU information, with switches for the
-// faults a real unit or driver shows.
+// driver information, control transfers and a USB DFU 1.1 function (runtime and DFU
+// mode, download and manifestation), with switches for the faults a real unit or driver
+// shows.
 
 #include <windows.h>
 
@@ -15,8 +16,12 @@
 namespace VM::VHL2::SIM {
 
 struct SimulatedAnswer {
+    // What the unit does on the bus after answering.
+    enum eAfter { eStay, eReenumerate, eVanish };
+
     DWORD error = 0;  // a Windows error code
     std::vector<uint8_t> data;
+    eAfter after = eStay;
 };
 
 class SimulatedController {
@@ -43,6 +48,39 @@ public:
         uint16_t wTransferSize = 4096;
     };
 
+    // How the manifestation after the empty block goes.
+    enum eManifestation {
+        eManifestToIdle,           // dfuMANIFEST for a while, then dfuIDLE (tolerant)
+        eManifestToWaitReset,      // dfuMANIFEST for a while, then dfuMANIFEST-WAIT-RESET
+        eManifestWaitResetAtOnce,  // straight to dfuMANIFEST-WAIT-RESET
+        eManifestReenumerates,     // dfuMANIFEST, then back in runtime mode by itself
+    };
+
+    // The unit's DFU timing and manifestation.
+    struct tDfuBehaviour {
+        uint32_t pollTimeoutMs = 0;     // bwPollTimeout of the dfuDNBUSY answers
+        uint32_t busyPollsPerBlock = 1;  // dfuDNBUSY answers before dfuDNLOAD-IDLE
+        uint32_t manifestPolls = 1;      // dfuMANIFEST answers to GetState
+        eManifestation manifestation = eManifestToIdle;
+        // After DETACH, Reset or a manifestation that re-enumerates, the unit is away for
+        // this long (well under the 5 s the library waits); 0 comes back at once.
+        uint32_t reenumerationDelayMs = 500;
+    };
+
+    // Faults of the DFU function.
+    struct tDfuFaults {
+        bool detachFails = false;
+        bool neverReturns = false;           // leaves the bus for good on re-enumeration
+        std::string returnSerial;            // comes back with this serial number
+        int32_t badStatusAtBlock = -1;       // GetStatus after this block number ...
+        uint8_t badStatus = 14;              // ... answers this bStatus in dfuERROR
+        int32_t stallAtBlock = -1;           // DFU_DNLOAD of this block number stalls
+        int32_t vanishAtBlock = -1;          // the unit leaves the bus at this block
+        bool stuckBusy = false;              // dfuDNBUSY for ever
+        bool getInfoFails = false;
+        std::optional<uint32_t> getInfoLength;  // GetInfo answers only this many bytes
+    };
+
     struct tFaults {
         // 0 answers at once; otherwise requests are left pending and completed by the
         // simulator's thread after this many milliseconds.
@@ -66,10 +104,13 @@ public:
     };
 
     static tIdentity defaultIdentity();  // a Q7 in normal mode with a revision below 0.2.0
+    // The revision a unit reports after it received the carried image intact.
+    static constexpr uint16_t carriedImageRevision = 0x0020;
 
     explicit SimulatedController(tIdentity identity);
 
-    const tIdentity& identity() const { return unitIdentity; }
+    // The identity it shows now: revision and serial number may change on re-enumeration.
+    tIdentity identity() const;
     uint16_t currentProductId() const;
 
     // Mode, faults and descriptor are set between requests.
@@ -78,6 +119,16 @@ public:
     tFaults faults() const;
     void setFaults(const tFaults& faults);
     void setDfuDescriptor(const tDfuDescriptor& descriptor);
+    void setDfuBehaviour(const tDfuBehaviour& behaviour);
+    tDfuBehaviour dfuBehaviour() const;
+    void setDfuFaults(const tDfuFaults& faults);
+
+    // The image that makes the unit report carriedImageRevision: it compares a hash of
+    // what it received with this one's.
+    void setCarriedImage(const uint8_t* data, std::size_t length);
+    uint8_t dfuState() const;
+    // The image of the last completed download, as the unit received it.
+    std::vector<uint8_t> receivedImage() const;
 
     // Every driver request received, in order.
     std::vector<tRequest> requests() const;
@@ -92,16 +143,36 @@ public:
 
 private:
     SimulatedAnswer usbDriverAnswer(DWORD code, const uint8_t* input, DWORD inputSize);
-    SimulatedAnswer dfuDriverAnswer(DWORD code);
+    SimulatedAnswer dfuDriverAnswer(DWORD code, const uint8_t* input, DWORD inputSize);
+    SimulatedAnswer dfuDownload(const uint8_t* input, DWORD inputSize);
+    SimulatedAnswer dfuGetStatus();
+    SimulatedAnswer dfuGetState();
+    // Leaves the bus; comes back in `mode` unless a fault keeps it away.
+    SimulatedAnswer reenumerateInto(eMode mode, SimulatedAnswer answer);
+    void finishImage();
     std::vector<uint8_t> deviceDescriptor() const;
     std::optional<std::vector<uint8_t>> stringDescriptor(uint8_t index) const;
     SimulatedAnswer controlTransfer(const uint8_t* input, DWORD inputSize);
 
-    const tIdentity unitIdentity;
+    tIdentity unitIdentity;
     mutable std::mutex lock;
     eMode unitMode = eModeNormal;
     tFaults unitFaults;
     tDfuDescriptor dfuDescriptor;
+    tDfuBehaviour behaviour;
+    tDfuFaults dfuFaults;
+
+    // DFU function state.
+    uint8_t state = 0;  // appIDLE
+    uint8_t errorStatus = 0;
+    uint32_t busyLeft = 0;
+    uint32_t manifestLeft = 0;
+    int32_t lastBlock = -1;
+    std::vector<uint8_t> image;          // the download in progress
+    std::vector<uint8_t> lastImage;      // the last one completed
+    uint64_t carriedHash = 0;
+    bool carriedSet = false;
+    uint16_t installedRevision;          // reported from the next runtime-mode start
     std::vector<tRequest> received;
     std::vector<uint8_t> loopback;  // the last vendor OUT payload, read back by vendor IN
 };

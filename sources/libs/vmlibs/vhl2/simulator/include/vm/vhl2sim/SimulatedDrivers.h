@@ -1,13 +1,17 @@
 #pragma once
 // The maker's USB and DFU drivers, simulated behind the driver seam: the controllers
 // plugged in, their device interfaces, handles, and overlapped requests that a thread of
-// the simulator completes with real Win32 events.
+// the simulator completes with real Win32 events. Arrivals and removals of interfaces
+// are sent as WM_DEVICECHANGE to the process's device-notification windows, from a
+// thread of the simulator, as the system would broadcast them.
 
 #include "vm/vhl2/DeviceDriverApi.h"
 #include "vm/vhl2sim/SimulatedController.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -38,6 +42,8 @@ public:
     std::size_t openHandleCount() const;
     std::size_t pendingCount() const;
     unsigned hidGuidQueries() const;
+    // Broadcasts not yet handed to the notification windows.
+    std::size_t undeliveredNotifications() const;
 
     HDEVINFO getClassDevs(const GUID* classGuid, PCWSTR enumerator, HWND parent,
                           DWORD flags) override;
@@ -83,6 +89,11 @@ private:
         SimulatedController::eInterface face;
         unsigned generation;
     };
+    struct tNotification {
+        bool removed;
+        GUID interfaceClass;
+        std::wstring path;
+    };
     struct tPending {
         HANDLE device;
         LPOVERLAPPED overlapped;
@@ -94,6 +105,12 @@ private:
     };
 
     std::vector<tInterface> presentInterfaces() const;
+    std::vector<tInterface> interfacesOf(const tUnit* unit) const;
+    void broadcast(bool removed, const std::vector<tInterface>& interfaces);
+    // The unit leaves the bus, announcing the removal of `interfaces`; it comes back after
+    // its delay when `comesBack`.
+    void leaveBus(tUnit& unit, bool comesBack, const std::vector<tInterface>& interfaces);
+    void comeBack(tUnit& unit);
     tHandle* liveHandle(HANDLE device);
     // Writes the result into the caller's OVERLAPPED (and output, unless aborted) and
     // signals its event.
@@ -102,6 +119,7 @@ private:
     BOOLEAN hidString(HANDLE device, SimulatedController::eHidString which, PVOID buffer,
                       ULONG size);
     void completionLoop();
+    void notificationLoop();
 
     mutable std::mutex lock;
     std::condition_variable changed;    // new pending request or shutdown
@@ -110,10 +128,15 @@ private:
     std::map<HANDLE, tHandle> handles;
     std::map<HDEVINFO, std::vector<tInterface>> deviceInfoSets;
     std::vector<tPending> pending;
+    std::vector<std::pair<tClock::time_point, tUnit*>> returning;  // units coming back
+    std::deque<tNotification> notifications;
+    std::condition_variable notificationQueued;
+    std::atomic<bool> notifierFinished{false};
     uintptr_t nextHandle = 0x5100;
     unsigned hidGuidCalls = 0;
     bool stopping = false;
     std::thread completer;
+    std::thread notifier;
 };
 
 }  // namespace VM::VHL2::SIM

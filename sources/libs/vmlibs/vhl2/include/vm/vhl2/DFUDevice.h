@@ -1,0 +1,82 @@
+#pragma once
+// A device behind the maker's DFU driver, speaking USB DFU 1.1: its DFU information,
+// the switches between runtime and DFU mode, and the download of a firmware image.
+
+#include "vm/vhl2/Clock.h"
+#include "vm/vhl2/DFUStatus.h"
+#include "vm/vhl2/USBDevice.h"
+#include "vm/vhl2/USBDeviceFilter.h"
+
+#include <cstdint>
+#include <string>
+
+namespace VM::VHL2 {
+
+// Input of the driver's Download request: uint16 block number, uint16 length, the data.
+struct DFUDownloadBlock {
+    uint16_t blockNumber = 0;
+    uint16_t length = 0;
+    uint8_t data[8192] = {};
+};
+static_assert(sizeof(DFUDownloadBlock) == 8196, "the driver's record");
+
+class DFUDevice : public USBDevice {
+public:
+    // Interface protocol values.
+    enum eProtocol : uint8_t { eNoDfu = 0, eRuntimeMode = 1, eDfuMode = 2 };
+    static constexpr uint8_t manifestationTolerantBit = 0x04;
+
+    // Generous bounds past which a device that keeps the host waiting counts as stuck.
+    static constexpr uint64_t maxBusyWaitMs = 2 * 60 * 1000;           // per block
+    static constexpr uint64_t maxManifestationWaitMs = 5 * 60 * 1000;  // tolerant device
+    // Waits of the mode changes and of the manifestation phase.
+    static constexpr uint32_t reconnectWaitMs = 5000;
+    static constexpr uint32_t tolerantManifestationWaitMs = 1000;
+    static constexpr uint32_t manifestationWaitMs = 10000;
+    static constexpr uint32_t maxPollWaitMs = 1000;
+
+    // From the last successful GetInfo; close keeps them.
+    uint8_t interfaceProtocol = 0;
+    uint8_t bmAttributes = 0;
+    uint16_t wDetachTimeOut = 0;  // milliseconds
+    uint16_t wTransferSize = 0;
+    uint8_t extraInfoByte = 0;    // byte 6 of GetInfo, or the protocol on a 6-byte answer
+
+    // Null puts the system clock back.
+    void setClock(Clock* clock) { timeSource = clock ? clock : &systemClock(); }
+    Clock& clock() const { return *timeSource; }
+
+    bool readDfuInfo();
+    // Opens the device; true only when it offers DFU (it stays open either way).
+    bool openIfDfu(const USBDeviceOSHandle& handle);
+    bool detach();
+    bool getStatus(DFUStatus& status);
+    bool abort();
+    bool leaveDfuMode();
+    // After a detach: closes, waits 5 s and opens the same unit (same serial number)
+    // under the DFU-mode product id. True when the device is open afterwards.
+    bool reconnectInDfuMode();
+
+    // Writes a whole image and follows the manifestation; `status` says why on false.
+    bool download(const uint8_t* data, uint32_t length, DFUStatus& status);
+    bool downloadBlock(const DFUDownloadBlock& block, DFUStatus& status);
+
+protected:
+    bool onOpened() override;
+
+private:
+    bool manifest(DFUStatus& status);
+    bool getState(uint8_t& state);
+    // A DFU driver request without data in either direction.
+    bool plainRequest(uint32_t code);
+
+    Clock* timeSource = &systemClock();
+    DFUDownloadBlock block;
+};
+
+// Arrival callback of the finder: opens `device` on the unit when it is not open yet and
+// the unit's serial number is `serial` (any unit when `serial` is empty).
+void openIfSerialMatches(const USBDeviceOSHandle& handle, const USBDeviceFilter& filter,
+                         DFUDevice* device, const std::string& serial);
+
+}  // namespace VM::VHL2

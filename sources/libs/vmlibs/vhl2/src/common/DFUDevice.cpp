@@ -1,0 +1,140 @@
+#include "vm/vhl2/DFUDevice.h"
+
+#include "vm/vhl2/DeviceCatalog.h"
+#include "vm/vhl2/DeviceIdentity.h"
+#include "vm/vhl2/DriverRequests.h"
+#include "vm/vhl2/USBDeviceFactory.h"
+#include "win32/USBDeviceOSImplWin32.h"
+
+#include <array>
+
+namespace VM::VHL2 {
+
+namespace {
+
+// The first kind-3 filter of the catalogue row of a product family, when the row's
+// first filter carries the vendor id.
+const USBDeviceFilter* familyDriverFilter(uint16_t vendorId, uint16_t family)
+{
+    for (const DeviceCatalogEntry& entry : deviceCatalog) {
+        if (entry.productId != family || entry.filters.front()->vendorId != vendorId)
+            continue;
+        if (const USBDeviceFilter* filter =
+                entry.firstFilterOfKind(USBDeviceFilter::eKindVendorDriver))
+            return filter;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+bool DFUDevice::onOpened()
+{
+    readDfuInfo();
+    return true;
+}
+
+bool DFUDevice::readDfuInfo()
+{
+    std::array<uint8_t, dfuInfoSize> info{};
+    uint32_t returned = 0;
+    if (osImpl().ioctl(uint32_t(DfuDriverIoctl::GetInfo), nullptr, 0, info.data(),
+                       uint32_t(info.size()), &returned, 0, nullptr) != 0)
+        return false;
+    // Up to byte 5 every field must have come from the driver; byte 6 is optional.
+    if (returned < dfuInfoSize - 1)
+        return false;
+    interfaceProtocol = info[0];
+    bmAttributes = info[1];
+    wDetachTimeOut = readLittle16(&info[2]);
+    wTransferSize = readLittle16(&info[4]);
+    extraInfoByte = returned >= dfuInfoSize ? info[6] : info[0];
+    return true;
+}
+
+bool DFUDevice::openIfDfu(const USBDeviceOSHandle& handle)
+{
+    return open(handle) && interfaceProtocol != eNoDfu;
+}
+
+bool DFUDevice::plainRequest(uint32_t code)
+{
+    return osImpl().ioctl(code, nullptr, 0, nullptr, 0, nullptr, 0, nullptr) == 0;
+}
+
+bool DFUDevice::detach()
+{
+    return plainRequest(uint32_t(DfuDriverIoctl::Detach));
+}
+
+bool DFUDevice::abort()
+{
+    return plainRequest(uint32_t(DfuDriverIoctl::Abort));
+}
+
+bool DFUDevice::getStatus(DFUStatus& status)
+{
+    return osImpl().ioctl(uint32_t(DfuDriverIoctl::GetStatus), nullptr, 0, &status,
+                          uint32_t(sizeof status), nullptr, 0, nullptr) == 0;
+}
+
+bool DFUDevice::getState(uint8_t& state)
+{
+    return osImpl().ioctl(uint32_t(DfuDriverIoctl::GetState), nullptr, 0, &state, 1, nullptr,
+                          0, nullptr) == 0;
+}
+
+bool DFUDevice::leaveDfuMode()
+{
+    if (isOpen() && interfaceProtocol == eRuntimeMode)
+        return true;
+    return plainRequest(uint32_t(DfuDriverIoctl::Reset));
+}
+
+bool DFUDevice::reconnectInDfuMode()
+{
+    if (isOpen() && interfaceProtocol == eDfuMode)
+        return true;
+
+    const uint16_t vendorId = info().vendorId;
+    const uint16_t family = productFamily(info().productId);
+    const std::string serial = info().serialNumber;
+    if (vendorId == 0 || family == 0)
+        return false;
+    const USBDeviceFilter* found = familyDriverFilter(vendorId, family);
+    if (!found)
+        return false;
+
+    if (isOpen()) {
+        close();
+        clock().sleepMs(reconnectWaitMs);
+    }
+
+    USBDeviceFilter dfuFilter = *found;
+    dfuFilter.productId = uint16_t(family | 2);
+    USBDeviceFactory finder;
+    finder.setCallbacks(
+        [this, serial](const USBDeviceOSHandle& handle, const USBDeviceFilter& filter) {
+            openIfSerialMatches(handle, filter, this, serial);
+        },
+        nullptr);
+    finder.scan(dfuFilter, false);
+    finder.stop();
+    return isOpen();
+}
+
+void openIfSerialMatches(const USBDeviceOSHandle& handle, const USBDeviceFilter& filter,
+                         DFUDevice* device, const std::string& serial)
+{
+    if (!device || device->isOpen())
+        return;
+    if (serial.empty()) {
+        device->open(handle);
+        return;
+    }
+    USBDeviceInfo unit;
+    if (readIdentityByKind(handle.path, filter, unit, true) && unit.serialNumber == serial)
+        device->open(handle);
+}
+
+}  // namespace VM::VHL2

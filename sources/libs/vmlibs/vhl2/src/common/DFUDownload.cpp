@@ -1,0 +1,184 @@
+#include "vm/vhl2/DFUDevice.h"
+
+#include "vm/vhl2/DeviceCatalog.h"
+#include "vm/vhl2/DeviceIdentity.h"
+#include "vm/vhl2/DeviceLog.h"
+#include "vm/vhl2/DriverRequests.h"
+#include "vm/vhl2/USBDeviceFactory.h"
+#include "win32/USBDeviceOSImplWin32.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace VM::VHL2 {
+
+namespace {
+
+void fail(DFUStatus& status, uint8_t code)
+{
+    status.bStatus = code;
+}
+
+// Arrival callback of the manifestation phase: a unit that came back in normal mode with
+// the device's serial number is the device, restarted with its new image.
+void reopenAfterManifestation(const USBDeviceOSHandle& handle, const USBDeviceFilter& filter,
+                              DFUDevice& device, uint8_t& awaitedState)
+{
+    USBDeviceInfo unit;
+    if (!readIdentityByKind(handle.path, filter, unit, true))
+        return;
+    if (unit.productId != productFamily(device.info().productId) ||
+        unit.serialNumber != device.info().serialNumber)
+        return;
+    device.close();
+    device.open(handle);
+    awaitedState = eDfuManifestWaitReset;
+}
+
+const USBDeviceFilter* familyDriverFilter(uint16_t family)
+{
+    for (const DeviceCatalogEntry& entry : deviceCatalog) {
+        if (entry.productId != family)
+            continue;
+        if (const USBDeviceFilter* filter =
+                entry.firstFilterOfKind(USBDeviceFilter::eKindVendorDriver))
+            return filter;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+bool DFUDevice::download(const uint8_t* data, uint32_t length, DFUStatus& status)
+{
+    status = DFUStatus{};
+    if (!data || length == 0) {
+        fail(status, eDfuErrTarget);
+        return false;
+    }
+    if (interfaceProtocol != eDfuMode) {
+        fail(status, eDfuErrWrite);
+        return false;
+    }
+    const uint32_t transferSize = wTransferSize;
+    if (transferSize == 0 || transferSize > sizeof block.data - 1) {
+        fail(status, eDfuErrUnknown);
+        if (logLevelThreshold <= 2)
+            logMessage(2, "%s: Unsupported wTransferSize (%d)\n", "DFUDevice",
+                       int(transferSize));
+        return false;
+    }
+
+    const uint32_t fullBlocks = length / transferSize;
+    const uint32_t remainder = length % transferSize;
+    block.length = uint16_t(transferSize);
+    for (uint32_t i = 0; i < fullBlocks; ++i) {
+        block.blockNumber = uint16_t(i);
+        std::memcpy(block.data, data + uint64_t(i) * transferSize, transferSize);
+        if (!downloadBlock(block, status))
+            return false;
+    }
+    if (remainder != 0) {
+        block.length = uint16_t(remainder);
+        block.blockNumber = uint16_t(fullBlocks);
+        std::memcpy(block.data, data + (length - remainder), remainder);
+        if (!downloadBlock(block, status))
+            return false;
+    }
+
+    // The empty block ends the image; it carries the last block's number when there was a
+    // remainder, else the next one.
+    block.length = 0;
+    block.blockNumber = uint16_t(fullBlocks);
+    if (osImpl().ioctl(uint32_t(DfuDriverIoctl::Download), &block, uint32_t(sizeof block),
+                       nullptr, 0, nullptr, 0, nullptr) != 0) {
+        fail(status, eDfuErrUnknown);
+        return false;
+    }
+    return manifest(status);
+}
+
+bool DFUDevice::downloadBlock(const DFUDownloadBlock& sent, DFUStatus& status)
+{
+    if (osImpl().ioctl(uint32_t(DfuDriverIoctl::Download), &sent, uint32_t(sizeof sent),
+                       nullptr, 0, nullptr, 0, nullptr) != 0) {
+        fail(status, eDfuErrUnknown);
+        return false;
+    }
+    const uint64_t start = clock().nowMs();
+    for (;;) {
+        if (!getStatus(status)) {
+            fail(status, eDfuErrUnknown);
+            return false;
+        }
+        if (status.bStatus != eDfuStatusOk)
+            return false;
+        if (status.bState != eDfuDownloadBusy)
+            return status.bState == eDfuDownloadIdle;
+        if (clock().nowMs() - start >= maxBusyWaitMs) {
+            fail(status, eDfuErrUnknown);
+            return false;
+        }
+        if (const uint32_t waitMs = std::min(status.pollTimeoutMs(), maxPollWaitMs))
+            clock().sleepMs(waitMs);
+    }
+}
+
+bool DFUDevice::manifest(DFUStatus& status)
+{
+    uint8_t awaitedState = eDfuError;
+    getState(awaitedState);
+
+    const bool tolerant = bmAttributes & manifestationTolerantBit;
+    const uint32_t waitMs = tolerant ? tolerantManifestationWaitMs : manifestationWaitMs;
+    uint64_t elapsedMs = 0;
+
+    USBDeviceFactory finder;
+    finder.setCallbacks(
+        [this, &awaitedState](const USBDeviceOSHandle& handle, const USBDeviceFilter& filter) {
+            reopenAfterManifestation(handle, filter, *this, awaitedState);
+        },
+        nullptr);
+
+    while (status.bStatus == eDfuStatusOk) {
+        switch (awaitedState) {
+        case eDfuAppIdle:
+        case eDfuManifestWaitReset:
+            status.bState = awaitedState;
+            status.bStatus = eDfuStatusOk;
+            return true;
+        case eDfuIdle:
+            if (!getStatus(status)) {
+                fail(status, eDfuErrUnknown);
+                return false;
+            }
+            return status.bStatus == eDfuStatusOk;
+        case eDfuManifestSync:
+            if (getStatus(status) && status.bStatus != eDfuStatusOk)
+                return false;
+            awaitedState = eDfuManifest;
+            break;
+        case eDfuManifest:
+            clock().sleepMs(waitMs);
+            if (tolerant) {
+                if (!getState(awaitedState) || elapsedMs + waitMs >= maxManifestationWaitMs)
+                    fail(status, eDfuErrUnknown);
+            } else if (elapsedMs > wDetachTimeOut) {
+                fail(status, eDfuErrUnknown);
+            } else if (const uint16_t family = productFamily(info().productId)) {
+                if (const USBDeviceFilter* filter = familyDriverFilter(family)) {
+                    finder.scan(*filter, false);
+                    finder.stop();
+                }
+            }
+            elapsedMs += waitMs;
+            break;
+        default:
+            fail(status, eDfuErrUnknown);
+            break;
+        }
+    }
+    return false;
+}
+
+}  // namespace VM::VHL2

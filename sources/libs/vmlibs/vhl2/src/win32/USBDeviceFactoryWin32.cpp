@@ -1,0 +1,211 @@
+#include "win32/USBDeviceFactoryOSImplWin32.h"
+
+#include "vm/vhl2/DeviceCatalog.h"
+#include "vm/vhl2/DeviceDriverApi.h"
+#include "vm/vhl2/DeviceIdentity.h"
+#include "win32/USBDeviceOSImplWin32.h"
+
+#include <dbt.h>
+
+#include <locale>
+#include <memory>
+#include <vector>
+
+namespace VM::VHL2 {
+
+namespace {
+
+// Two of the maker's driver classes whose devices are told apart by their ids.
+const char* const identityMatchedClasses[] = {
+    "{6AE42F0E-3937-48C2-96A6-19C006CE2209}",
+    "{EF1B9044-40F1-4317-8870-4D017E42180B}",
+};
+
+// A device of the maker that shows its product id or that id + 1.
+constexpr uint16_t productIdWithSibling = 0x05A0;
+
+bool isInterfaceClassKey(const std::string& text)
+{
+    return text == usbGuidKey || text == hidGuidKey || text == dfuGuidKey ||
+           text == iapGuidKey || text == bdGuidKey;
+}
+
+bool productIdFits(uint16_t wanted, uint16_t found)
+{
+    return wanted == 0 || found == wanted ||
+           (wanted == productIdWithSibling && found == wanted + 1);
+}
+
+bool canOpen(const wchar_t* path)
+{
+    const HANDLE device = openDevicePath(path);
+    if (device == INVALID_HANDLE_VALUE)
+        return false;
+    deviceDriverApi().closeHandle(device);
+    return true;
+}
+
+}  // namespace
+
+std::wstring devicePathKey(const wchar_t* path)
+{
+    std::wstring key(path);
+    const auto& ctype = std::use_facet<std::ctype<wchar_t>>(std::locale());
+    ctype.tolower(&key[0], &key[0] + key.size());
+    return key;
+}
+
+bool literalClassMatchesIdentity(const std::string& interfaceClass)
+{
+    for (const char* text : identityMatchedClasses) {
+        if (interfaceClass == text)
+            return true;
+    }
+    return false;
+}
+
+USBDeviceFactory::OSImpl::OSImpl(USBDeviceFactory& owner) : owner(owner) {}
+
+USBDeviceFactory::OSImpl::~OSImpl()
+{
+    knownPaths.clear();
+    unregister();
+}
+
+bool USBDeviceFactory::OSImpl::scan(const USBDeviceFilter& wanted, bool notify)
+{
+    wanted.interfaceGuid(classGuid);  // an ill-formed literal class simply finds nothing
+    matchIdentity = isInterfaceClassKey(wanted.interfaceClass)
+                        ? (wanted.vendorId != 0 || wanted.productId != 0)
+                        : literalClassMatchesIdentity(wanted.interfaceClass);
+
+    DeviceDriverApi& api = deviceDriverApi();
+    const HDEVINFO set =
+        api.getClassDevs(&classGuid, nullptr, nullptr, DIGCF_PRESENT | DIGCF_DEVICEINTERFACE);
+    if (set == INVALID_HANDLE_VALUE)
+        return false;
+
+    filter = wanted;
+    if (notify && !registered) {
+        registered = true;
+        GP::DeviceNotification::addListener(this);
+    }
+
+    for (DWORD index = 0;; ++index) {
+        SP_DEVICE_INTERFACE_DATA interfaceData{};
+        interfaceData.cbSize = sizeof interfaceData;
+        if (!api.enumDeviceInterfaces(set, nullptr, &classGuid, index, &interfaceData))
+            break;
+        DWORD required = 0;
+        if (api.getDeviceInterfaceDetail(set, &interfaceData, nullptr, 0, &required, nullptr) ||
+            GetLastError() != ERROR_INSUFFICIENT_BUFFER || required == 0)
+            continue;
+        // Zeroed, so the path ends in a NUL however the back end fills it.
+        std::vector<uint8_t> buffer(required + sizeof(WCHAR), 0);
+        auto* detail = reinterpret_cast<PSP_DEVICE_INTERFACE_DETAIL_DATA_W>(buffer.data());
+        detail->cbSize = sizeof(SP_DEVICE_INTERFACE_DETAIL_DATA_W);
+        if (api.getDeviceInterfaceDetail(set, &interfaceData, detail, required, nullptr, nullptr))
+            handleArrival(detail->DevicePath);
+    }
+    api.destroyDeviceInfoList(set);
+    return true;
+}
+
+void USBDeviceFactory::OSImpl::stop()
+{
+    knownPaths.clear();
+    unregister();
+}
+
+void USBDeviceFactory::OSImpl::unregister()
+{
+    if (registered) {
+        GP::DeviceNotification::removeListener(this);
+        registered = false;
+    }
+}
+
+void USBDeviceFactory::OSImpl::handleArrival(const wchar_t* path)
+{
+    if (!path)
+        return;
+    const std::wstring key = devicePathKey(path);
+    knownPaths[key] = false;
+
+    bool accepted;
+    if (matchIdentity) {
+        USBDeviceInfo info;
+        accepted = readIdentityByKind(key, filter, info, false) &&
+                   (filter.vendorId == 0 || filter.vendorId == info.vendorId) &&
+                   productIdFits(filter.productId, info.productId);
+    } else {
+        accepted = canOpen(path);
+    }
+    if (!accepted)
+        return;
+
+    knownPaths[key] = true;
+    if (owner.arrival) {
+        // Copies: the callback may stop or rescan this finder.
+        const USBDeviceOSHandle handle{key};
+        const USBDeviceFilter reported = filter;
+        owner.arrival(handle, reported);
+    }
+}
+
+void USBDeviceFactory::OSImpl::handleRemoval(const wchar_t* path)
+{
+    if (!path)
+        return;
+    const std::wstring key = devicePathKey(path);
+    const auto found = knownPaths.find(key);
+    if (found == knownPaths.end())
+        return;
+    const bool reported = found->second;
+    knownPaths.erase(found);
+    if (reported && owner.removal) {
+        const USBDeviceOSHandle handle{key};
+        const USBDeviceFilter removedFilter = filter;
+        owner.removal(handle, removedFilter);
+    }
+}
+
+void USBDeviceFactory::OSImpl::onDeviceInterfaceChange(bool removed,
+                                                       const _DEV_BROADCAST_HDR* header)
+{
+    const auto* broadcast = reinterpret_cast<const DEV_BROADCAST_DEVICEINTERFACE_W*>(header);
+    if (!broadcast || broadcast->dbcc_devicetype != DBT_DEVTYP_DEVICEINTERFACE ||
+        !IsEqualGUID(broadcast->dbcc_classguid, classGuid))
+        return;
+    if (removed)
+        handleRemoval(broadcast->dbcc_name);
+    else
+        handleArrival(broadcast->dbcc_name);
+}
+
+USBDeviceFactory::USBDeviceFactory() : impl(new OSImpl(*this)) {}
+
+USBDeviceFactory::~USBDeviceFactory()
+{
+    delete impl;
+}
+
+void USBDeviceFactory::setCallbacks(tCallback newArrival, tCallback newRemoval)
+{
+    arrival = std::move(newArrival);
+    removal = std::move(newRemoval);
+}
+
+bool USBDeviceFactory::scan(const USBDeviceFilter& filter, bool notify)
+{
+    active = impl->scan(filter, notify);
+    return active;
+}
+
+void USBDeviceFactory::stop()
+{
+    active = false;
+    impl->stop();
+}
+
+}  // namespace VM::VHL2

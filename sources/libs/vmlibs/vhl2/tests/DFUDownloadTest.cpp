@@ -1,0 +1,329 @@
+#include "DfuFixture.h"
+
+#include "vm/vhl2/DeviceCatalog.h"
+
+#include <numeric>
+
+namespace VM::VHL2::TEST {
+namespace {
+
+using SIM::SimulatedController;
+
+class DFUDownloadTest : public DfuTest {
+protected:
+    void SetUp() override { openInDfuMode(); }
+
+    void openInDfuMode()
+    {
+        device.close();
+        controller.setMode(SimulatedController::eModeDfu);
+        drivers.replug(controller);
+        ASSERT_TRUE(device.openIfDfu({dfuPath()}));
+        ASSERT_EQ(device.interfaceProtocol, DFUDevice::eDfuMode);
+        controller.clearRequests();
+    }
+    // Block number and length of every Download request, in order.
+    std::vector<std::pair<uint16_t, uint16_t>> sentBlocks() const
+    {
+        std::vector<std::pair<uint16_t, uint16_t>> blocks;
+        for (const auto& request : requestsOf(DfuDriverIoctl::Download)) {
+            EXPECT_EQ(request.input.size(), dfuDownloadBlockSize);
+            blocks.emplace_back(readLittle16(&request.input[0]), readLittle16(&request.input[2]));
+        }
+        return blocks;
+    }
+    bool download(const std::vector<uint8_t>& image)
+    {
+        return device.download(image.data(), uint32_t(image.size()), status);
+    }
+    uint32_t sleptMs() const
+    {
+        return std::accumulate(clock.sleeps.begin(), clock.sleeps.end(), 0u);
+    }
+
+    DFUStatus status;
+};
+
+struct BlockingCase {
+    uint32_t imageLength;
+    uint16_t transferSize;
+    uint32_t fullBlocks;
+    uint16_t remainder;
+};
+
+TEST_F(DFUDownloadTest, ImageIsCutIntoBlocksEndedByAnEmptyOne)
+{
+    const BlockingCase cases[] = {
+        {393216, 4096, 96, 0},
+        {10, 4, 2, 2},
+        {393216, 8191, 48, 393216 - 48 * 8191},
+        {100, 1000, 0, 100},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.imageLength) + " at " + std::to_string(c.transferSize));
+        setDescriptor(0x05, c.transferSize);
+        openInDfuMode();
+        const auto image = testImage(c.imageLength);
+        ASSERT_TRUE(download(image));
+        EXPECT_EQ(status.bStatus, 0);
+        EXPECT_EQ(status.bState, eDfuIdle);
+
+        std::vector<std::pair<uint16_t, uint16_t>> expected;
+        for (uint32_t i = 0; i < c.fullBlocks; ++i)
+            expected.emplace_back(uint16_t(i), c.transferSize);
+        if (c.remainder)
+            expected.emplace_back(uint16_t(c.fullBlocks), c.remainder);
+        expected.emplace_back(uint16_t(c.fullBlocks), 0);  // the remainder's number again
+        EXPECT_EQ(sentBlocks(), expected);
+        EXPECT_EQ(controller.receivedImage(), image);
+    }
+}
+
+TEST_F(DFUDownloadTest, RefusedBeforeAnyRequest)
+{
+    struct Case {
+        const char* name;
+        uint16_t transferSize;
+        bool inDfuMode;
+        uint32_t length;
+        uint8_t bStatus;
+    };
+    const Case cases[] = {
+        {"no data", 4096, true, 0, eDfuErrTarget},
+        {"runtime mode", 4096, false, 4096, eDfuErrWrite},
+        {"transfer size 0", 0, true, 4096, eDfuErrUnknown},
+        {"transfer size 8192", 8192, true, 4096, eDfuErrUnknown},
+    };
+    const auto image = testImage(4096);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        setDescriptor(0x05, c.transferSize);
+        if (c.inDfuMode) {
+            openInDfuMode();
+        } else {
+            device.close();
+            controller.setMode(SimulatedController::eModeNormal);
+            drivers.replug(controller);
+            ASSERT_TRUE(device.openIfDfu({dfuPath()}));
+            controller.clearRequests();
+        }
+        status.bState = 99;
+        EXPECT_FALSE(device.download(c.length ? image.data() : nullptr, c.length, status));
+        EXPECT_EQ(status.bStatus, c.bStatus);
+        EXPECT_EQ(status.bState, 0);
+        EXPECT_TRUE(controller.requests().empty());
+    }
+}
+
+TEST_F(DFUDownloadTest, BusyDeviceIsPolledAfterItsPollTimeOutCappedAtOneSecond)
+{
+    struct Case {
+        uint32_t pollTimeoutMs;
+        uint32_t sleepMs;  // 0: none
+    };
+    const Case cases[] = {{5000, 1000}, {1000, 1000}, {300, 300}, {0, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pollTimeoutMs);
+        changeBehaviour([&](auto& behaviour) {
+            behaviour.pollTimeoutMs = c.pollTimeoutMs;
+            behaviour.busyPollsPerBlock = 2;
+            behaviour.manifestPolls = 0;
+        });
+        openInDfuMode();
+        clock.sleeps.clear();
+        ASSERT_TRUE(download(testImage(3 * 4096)));
+        // Three blocks with two busy answers each, then the tolerant manifestation's wait.
+        std::vector<uint32_t> expected(c.sleepMs ? 7 : 1, c.sleepMs);
+        expected.back() = DFUDevice::tolerantManifestationWaitMs;
+        EXPECT_EQ(clock.sleeps, expected);
+        EXPECT_EQ(requestsOf(DfuDriverIoctl::GetStatus).size(), 3u * 3 + 2);
+    }
+}
+
+struct ManifestationCase {
+    const char* name;
+    SimulatedController::eManifestation manifestation;
+    uint8_t bmAttributes;
+    uint32_t manifestPolls;
+    uint8_t bState;
+    std::vector<uint32_t> sleeps;
+};
+
+TEST_F(DFUDownloadTest, EveryManifestationBranchEndsTheDownload)
+{
+    const ManifestationCase cases[] = {
+        {"tolerant to idle", SimulatedController::eManifestToIdle, 0x05, 3, eDfuIdle,
+         {1000, 1000, 1000, 1000}},
+        {"tolerant to wait-reset", SimulatedController::eManifestToWaitReset, 0x05, 1,
+         eDfuManifestWaitReset, {1000, 1000}},
+        {"wait-reset at once", SimulatedController::eManifestWaitResetAtOnce, 0x01, 1,
+         eDfuManifestWaitReset, {}},
+        {"re-enumerates by itself", SimulatedController::eManifestReenumerates, 0x01, 1,
+         eDfuManifestWaitReset, {10000}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        setDescriptor(c.bmAttributes, 4096);
+        changeBehaviour([&](auto& behaviour) {
+            behaviour.manifestation = c.manifestation;
+            behaviour.manifestPolls = c.manifestPolls;
+            behaviour.busyPollsPerBlock = 0;
+        });
+        openInDfuMode();
+        clock.sleeps.clear();
+        EXPECT_TRUE(download(testImage(8192)));
+        EXPECT_EQ(status.bStatus, 0);
+        EXPECT_EQ(status.bState, c.bState);
+        EXPECT_EQ(clock.sleeps, c.sleeps);
+    }
+}
+
+TEST_F(DFUDownloadTest, RestartedUnitIsReopenedInNormalModeWithTheImageRevision)
+{
+    const auto image = testImage(393216);
+    controller.setCarriedImage(image.data(), image.size());
+    setDescriptor(0x01, 4096);
+    changeBehaviour([](auto& behaviour) {
+        behaviour.manifestation = SimulatedController::eManifestReenumerates;
+    });
+    openInDfuMode();
+    ASSERT_TRUE(download(image));
+    EXPECT_TRUE(device.isOpen());
+    EXPECT_EQ(device.info().productId, q7ProductId);
+    EXPECT_EQ(device.info().bcdDevice, SimulatedController::carriedImageRevision);
+    EXPECT_EQ(device.interfaceProtocol, DFUDevice::eRuntimeMode);
+    EXPECT_TRUE(device.leaveDfuMode());
+}
+
+TEST_F(DFUDownloadTest, UnitKeepsItsRevisionUnlessTheImageArrivedIntact)
+{
+    const auto image = testImage(8192);
+    controller.setCarriedImage(image.data(), image.size());
+    auto damaged = image;
+    damaged[5000] ^= 1;
+    const std::vector<uint8_t>* sent_images[] = {&damaged, &image};
+    for (const auto* sent : sent_images) {
+        openInDfuMode();
+        ASSERT_TRUE(download(*sent));
+        ASSERT_TRUE(device.leaveDfuMode());  // Reset: back in runtime mode
+        device.close();
+        ASSERT_TRUE(device.openIfDfu({dfuPath()}));
+        EXPECT_EQ(device.info().bcdDevice,
+                  sent == &image ? SimulatedController::carriedImageRevision : 0x0012);
+    }
+}
+
+struct FaultCase {
+    const char* name;
+    SimulatedController::tDfuFaults faults;
+    uint8_t bStatus;
+    uint8_t bState;
+    uint32_t minimumSleptMs;
+};
+
+SimulatedController::tDfuFaults faultsWith(void (*set)(SimulatedController::tDfuFaults&))
+{
+    SimulatedController::tDfuFaults faults;
+    set(faults);
+    return faults;
+}
+
+TEST_F(DFUDownloadTest, FaultsAtABlockFailTheDownloadAndSayWhy)
+{
+    const FaultCase cases[] = {
+        {"bad status", faultsWith([](auto& f) { f.badStatusAtBlock = 7, f.badStatus = 5; }), 5,
+         eDfuError, 0},
+        {"stall", faultsWith([](auto& f) { f.stallAtBlock = 7; }), eDfuErrUnknown,
+         eDfuDownloadIdle, 0},
+        {"vanishes", faultsWith([](auto& f) { f.vanishAtBlock = 7; }), eDfuErrUnknown,
+         eDfuDownloadIdle, 0},
+        {"stuck busy", faultsWith([](auto& f) { f.stuckBusy = true; }), eDfuErrUnknown,
+         eDfuDownloadBusy, uint32_t(DFUDevice::maxBusyWaitMs)},
+    };
+    changeBehaviour([](auto& behaviour) {
+        behaviour.pollTimeoutMs = 1000;
+        behaviour.busyPollsPerBlock = 0;
+    });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        controller.setMode(SimulatedController::eModeDfu);
+        drivers.replug(controller);
+        setDfuFaults(c.faults);
+        openInDfuMode();
+        clock.sleeps.clear();
+        EXPECT_FALSE(download(testImage(16 * 4096)));
+        EXPECT_EQ(status.bStatus, c.bStatus);
+        EXPECT_EQ(status.bState, c.bState);
+        EXPECT_GE(sleptMs(), c.minimumSleptMs);
+        EXPECT_LE(sleptMs(), c.minimumSleptMs + 1000);
+
+        // What the updater does next: abort, and the unit is idle for a new attempt.
+        const bool present = !drivers.interfacePaths(dfuDriverInterfaceGuid).empty();
+        if (present && c.faults.stuckBusy) {
+            setDfuFaults({});  // a busy unit refuses DFU_ABORT until it is done
+            DFUStatus idle;
+            device.getStatus(idle);
+        }
+        if (present) {
+            EXPECT_TRUE(device.abort());
+            EXPECT_EQ(controller.dfuState(), eDfuIdle);
+        }
+        setDfuFaults({});
+    }
+}
+
+TEST_F(DFUDownloadTest, AbortDiscardsThePartialImage)
+{
+    SimulatedController::tDfuFaults faults;
+    faults.stallAtBlock = 3;
+    setDfuFaults(faults);
+    const auto image = testImage(8 * 4096);
+    ASSERT_FALSE(download(image));
+    ASSERT_TRUE(device.abort());
+    setDfuFaults({});
+    ASSERT_TRUE(download(image));
+    EXPECT_EQ(controller.receivedImage(), image);
+}
+
+TEST_F(DFUDownloadTest, ManifestationThatNeverEndsFailsWithinItsBound)
+{
+    struct Case {
+        const char* name;
+        uint8_t bmAttributes;
+        uint16_t wDetachTimeOut;
+        SimulatedController::eManifestation manifestation;
+        uint32_t manifestPolls;
+        bool neverReturns;
+        std::size_t waits;
+    };
+    const Case cases[] = {
+        // wDetachTimeOut is in milliseconds: after 25 s, the fourth wait of 10 s gives up.
+        {"not tolerant, never back", 0x01, 25000, SimulatedController::eManifestReenumerates, 1,
+         true, 4},
+        {"tolerant, manifesting for ever", 0x05, 1000, SimulatedController::eManifestToIdle,
+         1000000, false, std::size_t(DFUDevice::maxManifestationWaitMs / 1000)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        controller.setMode(SimulatedController::eModeDfu);
+        drivers.replug(controller);
+        setDescriptor(c.bmAttributes, 4096, c.wDetachTimeOut);
+        changeBehaviour([&](auto& behaviour) {
+            behaviour.manifestation = c.manifestation;
+            behaviour.manifestPolls = c.manifestPolls;
+            behaviour.busyPollsPerBlock = 0;
+        });
+        SimulatedController::tDfuFaults faults;
+        faults.neverReturns = c.neverReturns;
+        setDfuFaults(faults);
+        openInDfuMode();
+        clock.sleeps.clear();
+        EXPECT_FALSE(download(testImage(4096)));
+        EXPECT_EQ(status.bStatus, eDfuErrUnknown);
+        EXPECT_EQ(clock.sleeps.size(), c.waits);
+        setDfuFaults({});
+    }
+}
+
+}  // namespace
+}  // namespace VM::VHL2::TEST

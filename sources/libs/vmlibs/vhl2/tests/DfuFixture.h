@@ -1,0 +1,66 @@
+#pragma once
+// Simulated drivers and a DFUDevice on a clock that does not really sleep; the unit comes
+// back at once after every re-enumeration.
+
+#include "FakeClock.h"
+#include "SimulatedDriversFixture.h"
+
+#include "vm/vhl2/DFUDevice.h"
+#include "vm/vhl2/DriverRequests.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace VM::VHL2::TEST {
+
+class DfuTest : public SimulatedDriversTest {
+protected:
+    DfuTest()
+    {
+        device.setClock(&clock);
+        changeBehaviour([](auto& behaviour) { behaviour.reenumerationDelayMs = 0; });
+    }
+
+    template <class Change>
+    void changeBehaviour(Change change, SIM::SimulatedController* unit = nullptr)
+    {
+        SIM::SimulatedController& target = unit ? *unit : controller;
+        auto behaviour = target.dfuBehaviour();
+        change(behaviour);
+        target.setDfuBehaviour(behaviour);
+    }
+    void setDfuFaults(const SIM::SimulatedController::tDfuFaults& faults)
+    {
+        controller.setDfuFaults(faults);
+    }
+    void setDescriptor(uint8_t bmAttributes, uint16_t wTransferSize,
+                       uint16_t wDetachTimeOut = 1000)
+    {
+        controller.setDfuDescriptor({bmAttributes, wDetachTimeOut, wTransferSize});
+    }
+
+    // The requests of one DFU driver code the unit received.
+    std::vector<SIM::SimulatedController::tRequest> requestsOf(DfuDriverIoctl code) const
+    {
+        std::vector<SIM::SimulatedController::tRequest> found;
+        for (const auto& request : controller.requests()) {
+            if (request.code == DWORD(code))
+                found.push_back(request);
+        }
+        return found;
+    }
+
+    FakeClock clock;
+    DFUDevice device;
+};
+
+// An image whose bytes depend on their position, so a lost or moved block shows.
+inline std::vector<uint8_t> testImage(std::size_t length)
+{
+    std::vector<uint8_t> image(length);
+    for (std::size_t i = 0; i < length; ++i)
+        image[i] = uint8_t(i * 7 + (i >> 8) * 13 + 1);
+    return image;
+}
+
+}  // namespace VM::VHL2::TEST
