@@ -1,0 +1,205 @@
+#include "MessagePump.h"
+#include "SimulatedDriversFixture.h"
+
+#include "vm/gp/DeviceNotification.h"
+#include "vm/vhl2/DeviceCatalog.h"
+#include "vm/vhl2/DriverRequests.h"
+#include "vm/vhl2/USBDevice.h"
+#include "vm/vhl2/USBDeviceFactory.h"
+#include "win32/USBDeviceFactoryOSImplWin32.h"
+#include "win32/USBDeviceOSImplWin32.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace VM::VHL2::TEST {
+namespace {
+
+using SIM::SimulatedController;
+
+class USBDeviceFactoryTest : public SimulatedDriversTest {
+protected:
+    USBDeviceFactoryTest()
+    {
+        finder.setCallbacks(
+            [this](const USBDeviceOSHandle& handle, const USBDeviceFilter&) {
+                arrivals.push_back(handle.path);
+            },
+            [this](const USBDeviceOSHandle& handle, const USBDeviceFilter&) {
+                removals.push_back(handle.path);
+            });
+    }
+
+    SimulatedController& plugInOther(uint16_t vendorId, uint16_t productId, const char* serial)
+    {
+        auto identity = SimulatedController::defaultIdentity();
+        identity.vendorId = vendorId;
+        identity.productId = productId;
+        identity.serialNumber = serial;
+        return drivers.plugIn(identity);
+    }
+    static USBDeviceFilter dfuFilter(uint16_t vendorId, uint16_t productId)
+    {
+        return USBDeviceFilter(USBDeviceFilter::eKindVendorDriver, dfuGuidKey, "IOUSBDevice",
+                               vendorId, productId);
+    }
+    bool hasArrivalOf(const char* serial) const
+    {
+        const std::wstring wanted = lowerCase(std::wstring(serial, serial + strlen(serial)));
+        for (const auto& path : arrivals) {
+            if (path.find(wanted) != std::wstring::npos)
+                return true;
+        }
+        return false;
+    }
+
+    USBDeviceFactory finder;
+    std::vector<std::wstring> arrivals;
+    std::vector<std::wstring> removals;
+};
+
+TEST_F(USBDeviceFactoryTest, ScanReportsTheDevicesTheFilterSelects)
+{
+    plugInOther(makerVendorId, 0x0370, "TEX2000001");
+    plugInOther(0x1234, q7ProductId, "FOREIGN001");
+    struct Case {
+        const char* name;
+        USBDeviceFilter filter;
+        std::vector<const char*> found;
+    };
+    const Case cases[] = {
+        {"every openable interface", dfuFilter(0, 0), {"Q7A1000001", "TEX2000001", "FOREIGN001"}},
+        {"product id, any vendor", dfuFilter(0, q7ProductId), {"Q7A1000001", "FOREIGN001"}},
+        {"vendor and product", dfuFilter(makerVendorId, q7ProductId), {"Q7A1000001"}},
+        {"catalogue row", q7DfuDriverFilter, {"Q7A1000001"}},
+        {"nothing fits", dfuFilter(makerVendorId, 0x0110), {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        arrivals.clear();
+        EXPECT_TRUE(finder.scan(c.filter, false));
+        EXPECT_TRUE(finder.isActive());
+        EXPECT_EQ(arrivals.size(), c.found.size());
+        for (const char* serial : c.found)
+            EXPECT_TRUE(hasArrivalOf(serial)) << serial;
+        finder.stop();
+        EXPECT_FALSE(finder.isActive());
+    }
+}
+
+TEST_F(USBDeviceFactoryTest, PathsAreReportedInLowerCase)
+{
+    ASSERT_TRUE(finder.scan(q7DfuDriverFilter, false));
+    ASSERT_EQ(arrivals.size(), 1u);
+    EXPECT_EQ(arrivals[0], lowerCase(drivers.interfacePaths(dfuDriverInterfaceGuid)[0]));
+    EXPECT_NE(arrivals[0], drivers.interfacePaths(dfuDriverInterfaceGuid)[0]);
+}
+
+TEST_F(USBDeviceFactoryTest, EveryScanReportsAPresentDeviceAgain)
+{
+    finder.scan(q7DfuDriverFilter, false);
+    finder.scan(q7DfuDriverFilter, false);
+    EXPECT_EQ(arrivals.size(), 2u);
+}
+
+TEST_F(USBDeviceFactoryTest, IdentityIsMatchedOnlyForKeysWithIdsAndTwoLiteralClasses)
+{
+    EXPECT_TRUE(literalClassMatchesIdentity("{6AE42F0E-3937-48C2-96A6-19C006CE2209}"));
+    EXPECT_TRUE(literalClassMatchesIdentity("{EF1B9044-40F1-4317-8870-4D017E42180B}"));
+    EXPECT_FALSE(literalClassMatchesIdentity("{4E131064-C4AB-4F92-9B75-677E24A554A4}"));
+}
+
+// Hot-plug: the simulator sends WM_DEVICECHANGE to the notification window of this thread.
+class USBDeviceFactoryNotificationTest : public USBDeviceFactoryTest {
+protected:
+    void SetUp() override { ASSERT_TRUE(GP::DeviceNotification::ensureWindow()); }
+    void TearDown() override
+    {
+        finder.stop();
+        GP::DeviceNotification::destroyWindow();
+    }
+    bool allDelivered()
+    {
+        return pumpMessagesUntil([&] { return drivers.undeliveredNotifications() == 0; });
+    }
+};
+
+TEST_F(USBDeviceFactoryNotificationTest, ArrivalsAndRemovalsAreReportedWhileRegistered)
+{
+    ASSERT_TRUE(finder.scan(q7DfuDriverFilter, true));
+    ASSERT_TRUE(finder.scan(q7DfuDriverFilter, true));  // registers once
+    arrivals.clear();
+    const std::wstring path = dfuPath();
+
+    drivers.unplug(controller);
+    ASSERT_TRUE(allDelivered());
+    EXPECT_EQ(removals, std::vector<std::wstring>{path});
+
+    drivers.replug(controller);
+    ASSERT_TRUE(allDelivered());
+    EXPECT_EQ(arrivals, std::vector<std::wstring>{path});
+
+    finder.stop();
+    drivers.unplug(controller);
+    drivers.replug(controller);
+    ASSERT_TRUE(allDelivered());
+    EXPECT_EQ(removals.size(), 1u);
+    EXPECT_EQ(arrivals.size(), 1u);
+}
+
+TEST_F(USBDeviceFactoryNotificationTest, UnreportedAndUnknownPathsGiveNoRemoval)
+{
+    // Seen but never reported: another product id under the same class.
+    SimulatedController& other = plugInOther(makerVendorId, 0x0370, "TEX2000001");
+    ASSERT_TRUE(finder.scan(q7DfuDriverFilter, true));
+    EXPECT_EQ(arrivals.size(), 1u);
+    drivers.unplug(other);
+    ASSERT_TRUE(allDelivered());
+    EXPECT_TRUE(removals.empty());
+
+    // Unknown until it arrives; a class the finder does not watch is ignored.
+    SimulatedController& late = plugInOther(makerVendorId, q7ProductId, "Q7C3000003");
+    drivers.unplug(late);
+    ASSERT_TRUE(allDelivered());
+    EXPECT_TRUE(removals.empty());
+}
+
+TEST_F(USBDeviceFactoryNotificationTest, CallbackMayStopTheFinderDuringDelivery)
+{
+    finder.setCallbacks(nullptr, [this](const USBDeviceOSHandle& handle, const USBDeviceFilter&) {
+        removals.push_back(handle.path);
+        finder.stop();
+    });
+    ASSERT_TRUE(finder.scan(q7DfuDriverFilter, true));
+    drivers.unplug(controller);
+    ASSERT_TRUE(allDelivered());
+    EXPECT_EQ(removals.size(), 1u);
+    drivers.replug(controller);
+    drivers.unplug(controller);
+    ASSERT_TRUE(allDelivered());
+    EXPECT_EQ(removals.size(), 1u);
+}
+
+TEST_F(USBDeviceFactoryNotificationTest, DetachedUnitIsSeenLeavingAndComingBackInDfuMode)
+{
+    SimulatedController::tDfuBehaviour behaviour;
+    behaviour.reenumerationDelayMs = 50;
+    controller.setDfuBehaviour(behaviour);
+    USBDeviceFilter dfuMode = q7DfuDriverFilter;
+    dfuMode.productId = q7DfuProductId;
+    ASSERT_TRUE(finder.scan(dfuMode, true));
+    EXPECT_TRUE(arrivals.empty());
+
+    USBDevice device;
+    ASSERT_TRUE(device.open({dfuPath()}));
+    ASSERT_EQ(device.osImpl().ioctl(uint32_t(DfuDriverIoctl::Detach), nullptr, 0, nullptr, 0,
+                                    nullptr, 0, nullptr),
+              0u);
+    ASSERT_TRUE(pumpMessagesUntil([&] { return !arrivals.empty(); }));
+    EXPECT_EQ(arrivals, std::vector<std::wstring>{dfuPath()});
+    EXPECT_TRUE(removals.empty());  // the runtime-mode path was never reported
+}
+
+}  // namespace
+}  // namespace VM::VHL2::TEST
