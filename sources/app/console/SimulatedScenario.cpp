@@ -1,0 +1,104 @@
+#include "SimulatedScenario.h"
+
+#include "FirmwareImage.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace VM {
+
+namespace {
+
+using VHL2::SIM::SimulatedController;
+
+constexpr int32_t defaultFailingBlock = 10;
+
+// "block-fails" or "block-fails=K": the block number; -1 for any other name.
+int32_t failingBlock(const std::string& name)
+{
+    const std::string base = "block-fails";
+    if (name == base)
+        return defaultFailingBlock;
+    if (name.compare(0, base.size() + 1, base + "=") != 0 || name.size() == base.size() + 1)
+        return -1;
+    const std::string digits = name.substr(base.size() + 1);
+    if (!std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }) ||
+        digits.size() > 5)
+        return -1;
+    return std::atoi(digits.c_str());
+}
+
+}  // namespace
+
+const std::vector<SimulatedScenario::tEntry>& SimulatedScenario::entries()
+{
+    static const std::vector<tEntry> all = {
+        {"success", "the image is written and the controller comes back with 0.2.0"},
+        {"no-controller", "no controller is plugged in"},
+        {"detach-fails", "the controller refuses DFU_DETACH"},
+        {"no-dfu-return", "after DFU_DETACH the controller does not come back in DFU mode"},
+        {"block-fails", "the controller reports an error after block K (block-fails=K, default 10)"},
+        {"not-back", "after the update the controller does not come back"},
+        {"old-revision", "the controller comes back with its old revision"},
+    };
+    return all;
+}
+
+SimulatedScenario::SimulatedScenario(VHL2::SIM::SimulatedDrivers& drivers) : drivers(drivers)
+{
+}
+
+bool SimulatedScenario::arrange(const std::string& name, bool instantReenumeration)
+{
+    const int32_t block = failingBlock(name);
+    const bool listed = std::any_of(entries().begin(), entries().end(),
+                                    [&](const tEntry& entry) { return name == entry.name; });
+    if (!listed && block < 0)
+        return false;
+    if (name == "no-controller")
+        return true;
+
+    unit = &drivers.plugIn();
+    SimulatedController::tDfuBehaviour behaviour = unit->dfuBehaviour();
+    if (instantReenumeration)
+        behaviour.reenumerationDelayMs = 0;
+    unit->setDfuBehaviour(behaviour);
+
+    if (name == "old-revision") {
+        // It expects other firmware than ours, so what it receives leaves its revision.
+        std::vector<uint8_t> other(firmwareImageData(), firmwareImageData() + firmwareImageSize);
+        other.front() ^= 0xFF;
+        unit->setCarriedImage(other.data(), other.size());
+    } else {
+        unit->setCarriedImage(firmwareImageData(), firmwareImageSize);
+    }
+
+    SimulatedController::tDfuFaults faults;
+    faults.detachFails = name == "detach-fails";
+    faults.neverReturns = name == "no-dfu-return";
+    faults.badStatusAtBlock = block;
+    unit->setDfuFaults(faults);
+    vanishAfterDfuEntered = name == "not-back";
+    return true;
+}
+
+void SimulatedScenario::onStep(UpdateRoad::eStep step)
+{
+    if (step == UpdateRoad::eInDfuMode && vanishAfterDfuEntered) {
+        // Set before the worker starts: the reset after the download is the last the unit does.
+        SimulatedController::tDfuFaults faults;
+        faults.neverReturns = true;
+        unit->setDfuFaults(faults);
+    }
+}
+
+bool SimulatedScenario::receivedCarriedImage() const
+{
+    if (!unit)
+        return false;
+    const std::vector<uint8_t> received = unit->receivedImage();
+    return received.size() == firmwareImageSize &&
+           std::equal(received.begin(), received.end(), firmwareImageData());
+}
+
+}  // namespace VM

@@ -1,0 +1,80 @@
+#pragma once
+// Simulated drivers installed for one test, a clock whose waits cost no real time, and
+// upgrade logic options that use it.
+
+#include "FirmwareImage.h"
+#include "OMQ7UpdaterUpgradeLogic.h"
+
+#include "vm/vhl2/Clock.h"
+#include "vm/vhl2/DeviceDriverApi.h"
+#include "vm/vhl2sim/SimulatedDrivers.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <thread>
+
+namespace VM::TEST {
+
+// Shared by the user-interface thread and the worker: sleeps move the time on and let
+// the other threads run.
+class FakeClock final : public VHL2::Clock {
+public:
+    uint64_t nowMs() override { return now.load(); }
+    void sleepMs(uint32_t ms) override
+    {
+        now += ms;
+        std::this_thread::yield();
+    }
+
+    std::atomic<uint64_t> now{0};
+};
+
+class SimulatedControllerTest : public ::testing::Test {
+protected:
+    SimulatedControllerTest() { previous = VHL2::setDeviceDriverApi(&drivers); }
+    ~SimulatedControllerTest() override { VHL2::setDeviceDriverApi(previous); }
+
+    // A unit that comes back at once after a mode change and knows the carried image.
+    VHL2::SIM::SimulatedController& plugIn(
+        const VHL2::SIM::SimulatedController::tIdentity& identity =
+            VHL2::SIM::SimulatedController::defaultIdentity())
+    {
+        VHL2::SIM::SimulatedController& unit = drivers.plugIn(identity);
+        auto behaviour = unit.dfuBehaviour();
+        behaviour.reenumerationDelayMs = 0;
+        unit.setDfuBehaviour(behaviour);
+        unit.setCarriedImage(firmwareImageData(), firmwareImageSize);
+        return unit;
+    }
+
+    OMQ7UpdaterUpgradeLogic::tOptions fastOptions()
+    {
+        OMQ7UpdaterUpgradeLogic::tOptions options;
+        options.settleTime = std::chrono::milliseconds(0);
+        options.joinTimeout = std::chrono::milliseconds(50);
+        options.deviceClock = &clock;
+        return options;
+    }
+
+    // Real time, bounded: for what another thread does.
+    template <class Condition>
+    static bool eventually(Condition condition)
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() > until)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+
+    VHL2::SIM::SimulatedDrivers drivers;
+    FakeClock clock;
+    VHL2::DeviceDriverApi* previous = nullptr;
+};
+
+}  // namespace VM::TEST

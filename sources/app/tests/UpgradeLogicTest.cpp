@@ -1,0 +1,192 @@
+#include "OMQ7UpdaterUpgradeLogic.h"
+#include "SimulatedControllerFixture.h"
+#include "UpdateResult.h"
+
+#include "vm/vhl2/DriverRequests.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <memory>
+
+namespace VM::TEST {
+namespace {
+
+using VHL2::SIM::SimulatedController;
+
+class UpgradeLogicTest : public SimulatedControllerTest {
+protected:
+    // Scan, then DFU mode, as the page's UPDATE click does.
+    void enterDfuMode(OMQ7UpdaterUpgradeLogic& logic)
+    {
+        ASSERT_TRUE(logic.scan());
+        ASSERT_TRUE(logic.enterDfu());
+    }
+
+    // The worker is in its final wait once the unit has been reset out of DFU mode.
+    bool workerReachedFinalWait(const SimulatedController& unit)
+    {
+        return eventually([&] {
+            return !unit.receivedImage().empty() && unit.mode() == SimulatedController::eModeNormal;
+        });
+    }
+
+    static bool received(const SimulatedController& unit, VHL2::DfuDriverIoctl request)
+    {
+        const auto requests = unit.requests();
+        return std::any_of(requests.begin(), requests.end(), [&](const auto& r) {
+            return r.code == uint32_t(request);
+        });
+    }
+};
+
+TEST_F(UpgradeLogicTest, GetInfoWithoutControllerGivesOnlyTheCarriedRevision)
+{
+    OMQ7UpdaterUpgradeLogic logic(fastOptions());
+    EXPECT_FALSE(logic.scan());
+
+    VHL2::USBDeviceInfo info;
+    info.bcdDevice = 0x1234;
+    std::string installed = "unchanged", newest;
+    bool updateAvailable = true;
+    logic.getInfo(info, installed, newest, updateAvailable);
+    EXPECT_EQ(newest, "0.2.0");
+    EXPECT_EQ(info.bcdDevice, 0);
+    EXPECT_FALSE(updateAvailable);
+    EXPECT_EQ(installed, "unchanged");
+}
+
+TEST_F(UpgradeLogicTest, GetInfoCopiesTheIdentityAndOffersTheUpdate)
+{
+    auto identity = SimulatedController::defaultIdentity();
+    identity.bcdDevice = 0x001F;
+    plugIn(identity);
+    OMQ7UpdaterUpgradeLogic logic(fastOptions());
+    ASSERT_TRUE(logic.scan());
+
+    VHL2::USBDeviceInfo info;
+    std::string installed, newest;
+    bool updateAvailable = false;
+    logic.getInfo(info, installed, newest, updateAvailable);
+    EXPECT_EQ(info.serialNumber, identity.serialNumber);
+    EXPECT_EQ(info.productId, identity.productId);
+    EXPECT_EQ(installed, "0.1.15");
+    EXPECT_EQ(newest, "0.2.0");
+    EXPECT_TRUE(updateAvailable);
+}
+
+TEST_F(UpgradeLogicTest, ScanFindsAControllerLeftInDfuMode)
+{
+    plugIn().setMode(SimulatedController::eModeDfu);
+    OMQ7UpdaterUpgradeLogic logic(fastOptions());
+    EXPECT_TRUE(logic.scan());
+    EXPECT_TRUE(logic.findDfu());
+    UpdateResult result;
+    EXPECT_TRUE(logic.startUpdate(result));
+    EXPECT_TRUE(eventually([&] { return result.load() != UpdateResult::running; }));
+    EXPECT_EQ(result.load(), UpdateResult::imageWritten);
+}
+
+TEST_F(UpgradeLogicTest, StartUpdateInRuntimeModeStartsNoWorker)
+{
+    plugIn();
+    OMQ7UpdaterUpgradeLogic logic(fastOptions());
+    ASSERT_TRUE(logic.scan());
+    UpdateResult result;
+    EXPECT_FALSE(logic.startUpdate(result));
+    EXPECT_EQ(result.load(), UpdateResult::notInDfuMode);
+    EXPECT_FALSE(logic.inProgress());
+}
+
+TEST_F(UpgradeLogicTest, WorkerThatCannotBeMadeIsAFailedStart)
+{
+    plugIn();
+    auto options = fastOptions();
+    options.startThread = [](std::function<void()>) -> boost::thread {
+        throw boost::thread_resource_error(EAGAIN, "no more threads");
+    };
+    OMQ7UpdaterUpgradeLogic logic(options);
+    enterDfuMode(logic);
+    UpdateResult result;
+    EXPECT_FALSE(logic.startUpdate(result));
+    EXPECT_EQ(result.load(), UpdateResult::notInDfuMode);
+    EXPECT_FALSE(logic.inProgress());
+}
+
+TEST_F(UpgradeLogicTest, FailedDownloadAbortsAndLeavesDfuMode)
+{
+    SimulatedController& unit = plugIn();
+    SimulatedController::tDfuFaults faults;
+    faults.badStatusAtBlock = 3;
+    unit.setDfuFaults(faults);
+    OMQ7UpdaterUpgradeLogic logic(fastOptions());
+    enterDfuMode(logic);
+    UpdateResult result;
+    ASSERT_TRUE(logic.startUpdate(result));
+    ASSERT_TRUE(eventually([&] { return result.load() != UpdateResult::running; }));
+    EXPECT_EQ(result.load(), UpdateResult::downloadFailed);
+    EXPECT_TRUE(received(unit, VHL2::DfuDriverIoctl::Abort));
+    EXPECT_EQ(unit.mode(), SimulatedController::eModeNormal);
+    EXPECT_FALSE(logic.inProgress());
+}
+
+TEST_F(UpgradeLogicTest, InProgressJoinsAWorkerThatHasStoredItsResult)
+{
+    plugIn();
+    OMQ7UpdaterUpgradeLogic logic(fastOptions());
+    enterDfuMode(logic);
+    UpdateResult result;
+    ASSERT_TRUE(logic.startUpdate(result));
+    ASSERT_TRUE(eventually([&] { return result.load() != UpdateResult::running; }));
+    EXPECT_FALSE(logic.inProgress());
+    EXPECT_EQ(result.load(), UpdateResult::imageWritten);
+}
+
+TEST_F(UpgradeLogicTest, StopDuringTheFinalWaitLeavesTheResultRunning)
+{
+    SimulatedController& unit = plugIn();
+    auto options = fastOptions();
+    options.settleTime = std::chrono::minutes(5);
+    OMQ7UpdaterUpgradeLogic logic(options);
+    enterDfuMode(logic);
+    UpdateResult result;
+    ASSERT_TRUE(logic.startUpdate(result));
+    ASSERT_TRUE(workerReachedFinalWait(unit));
+
+    EXPECT_TRUE(logic.inProgress());
+    logic.stop();
+    EXPECT_TRUE(eventually([&] { return !logic.inProgress(); }));
+    EXPECT_EQ(result.load(), UpdateResult::running);
+}
+
+TEST_F(UpgradeLogicTest, DestructionWaitsForARunningWorker)
+{
+    SimulatedController& unit = plugIn();
+    auto options = fastOptions();
+    options.settleTime = std::chrono::minutes(5);
+    auto workerEnded = std::make_shared<std::atomic<bool>>(false);
+    options.startThread = [workerEnded](std::function<void()> body) {
+        return boost::thread([workerEnded, body] {
+            struct Mark {
+                std::shared_ptr<std::atomic<bool>> ended;
+                ~Mark() { *ended = true; }
+            } mark{workerEnded};
+            body();
+        });
+    };
+    UpdateResult result;
+    {
+        OMQ7UpdaterUpgradeLogic logic(options);
+        enterDfuMode(logic);
+        ASSERT_TRUE(logic.startUpdate(result));
+        ASSERT_TRUE(workerReachedFinalWait(unit));
+    }
+    EXPECT_TRUE(*workerEnded);
+    EXPECT_EQ(result.load(), UpdateResult::running);
+}
+
+}  // namespace
+}  // namespace VM::TEST
