@@ -37,7 +37,8 @@ const std::vector<SimulatedScenario::tEntry>& SimulatedScenario::entries()
         {"no-controller", "no controller is plugged in"},
         {"detach-fails", "the controller refuses DFU_DETACH"},
         {"no-dfu-return", "after DFU_DETACH the controller does not come back in DFU mode"},
-        {"block-fails", "the controller reports an error after block K (block-fails=K, default 10)"},
+        {"block-fails",
+         "the controller reports an error after block K (block-fails=K, default 10)"},
         {"not-back", "after the update the controller does not come back"},
         {"old-revision", "the controller comes back with its old revision"},
     };
