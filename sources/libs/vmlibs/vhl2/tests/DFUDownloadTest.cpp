@@ -272,6 +272,15 @@ TEST_F(DFUDownloadTest, FaultsAtABlockFailTheDownloadAndSayWhy)
     }
 }
 
+TEST_F(DFUDownloadTest, BlockThatTimesOutFailsAsUnknown)
+{
+    changeFaults([](auto& faults) { faults.completionDelayMs = 2000; });
+    EXPECT_FALSE(download(testImage(4096)));
+    EXPECT_EQ(status.bStatus, eDfuErrUnknown);
+    EXPECT_EQ(sentBlocks().size(), 1u);
+    changeFaults([](auto& faults) { faults.completionDelayMs = 0; });
+}
+
 TEST_F(DFUDownloadTest, AbortDiscardsThePartialImage)
 {
     SimulatedController::tDfuFaults faults;

@@ -129,8 +129,10 @@ SimulatedAnswer SimulatedController::dfuDownload(const uint8_t* input, DWORD inp
                                                                     : manifestSync;
         return {};
     }
-    if (number == dfuFaults.vanishAtBlock)
+    if (number == dfuFaults.vanishAtBlock) {
+        rememberShown();
         return {ERROR_DEVICE_NOT_CONNECTED, {}, SimulatedAnswer::eVanish};
+    }
     if ((state != dfuIdle && state != dnloadIdle) || length > dfuDescriptor.wTransferSize ||
         number == dfuFaults.stallAtBlock) {
         state = dfuError;
@@ -211,8 +213,15 @@ void SimulatedController::finishImage()
         installedRevision = carriedImageRevision;
 }
 
+SimulatedController::tShown SimulatedController::shownBeforeLeaving() const
+{
+    std::lock_guard<std::mutex> guard(lock);
+    return lastShown;
+}
+
 SimulatedAnswer SimulatedController::reenumerateInto(eMode mode, SimulatedAnswer answer)
 {
+    rememberShown();
     if (dfuFaults.neverReturns) {
         answer.after = SimulatedAnswer::eVanish;
         return answer;

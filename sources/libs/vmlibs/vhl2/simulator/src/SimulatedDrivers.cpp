@@ -171,14 +171,10 @@ void SimulatedDrivers::comeBack(tUnit& unit)
     broadcast(false, interfacesOf(&unit));
 }
 
-std::vector<SimulatedDrivers::tInterface> SimulatedDrivers::interfacesOf(const tUnit* unit) const
+std::vector<SimulatedDrivers::tInterface> SimulatedDrivers::interfacesOf(tUnit* unit) const
 {
-    std::vector<tInterface> mine;
-    for (const tInterface& face : presentInterfaces()) {
-        if (face.unit == unit)
-            mine.push_back(face);
-    }
-    return mine;
+    const SimulatedController& controller = *unit->controller;
+    return interfacesShown(unit, controller.identity(), controller.mode());
 }
 
 void SimulatedDrivers::broadcast(bool removed, const std::vector<tInterface>& interfaces)
@@ -233,26 +229,34 @@ std::vector<SimulatedDrivers::tInterface> SimulatedDrivers::presentInterfaces() 
 {
     std::vector<tInterface> interfaces;
     for (const auto& unit : units) {
-        if (!unit->present)
-            continue;
-        const SimulatedController& controller = *unit->controller;
-        const auto& identity = controller.identity();
-        const std::wstring ids = L"VID_" + hex4(identity.vendorId) + L"&PID_" +
-                                 hex4(controller.currentProductId());
-        const std::wstring serial = utf16Ascii(identity.serialNumber);
-        interfaces.push_back({L"\\\\?\\USB#" + ids + L"&REV_" + hex4(identity.bcdDevice) + L"#" +
-                                  serial + L"#" + guidText(dfuDriverInterfaceGuid),
-                              dfuDriverInterfaceGuid, SimulatedController::eInterfaceDfuDriver,
-                              unit.get()});
-        interfaces.push_back({L"\\\\?\\USB#" + ids + L"#" + serial + L"#" +
-                                  guidText(usbDeviceInterfaceGuid),
-                              usbDeviceInterfaceGuid, SimulatedController::eInterfaceUsbDevice,
-                              unit.get()});
-        if (controller.mode() == SimulatedController::eModeNormal)
-            interfaces.push_back({L"\\\\?\\HID#" + ids + L"&MI_02#7&" + serial + L"&0&0000#" +
-                                      guidText(hidClassGuid),
-                                  hidClassGuid, SimulatedController::eInterfaceHid, unit.get()});
+        if (unit->present) {
+            const auto mine = interfacesOf(unit.get());
+            interfaces.insert(interfaces.end(), mine.begin(), mine.end());
+        }
     }
+    return interfaces;
+}
+
+std::vector<SimulatedDrivers::tInterface> SimulatedDrivers::interfacesShown(
+    tUnit* unit, const SimulatedController::tIdentity& identity,
+    SimulatedController::eMode mode) const
+{
+    const uint16_t productId =
+        mode == SimulatedController::eModeDfu ? uint16_t(identity.productId | 2)
+                                              : identity.productId;
+    const std::wstring ids = L"VID_" + hex4(identity.vendorId) + L"&PID_" + hex4(productId);
+    const std::wstring serial = utf16Ascii(identity.serialNumber);
+    std::vector<tInterface> interfaces;
+    interfaces.push_back({L"\\\\?\\USB#" + ids + L"&REV_" + hex4(identity.bcdDevice) + L"#" +
+                              serial + L"#" + guidText(dfuDriverInterfaceGuid),
+                          dfuDriverInterfaceGuid, SimulatedController::eInterfaceDfuDriver, unit});
+    interfaces.push_back({L"\\\\?\\USB#" + ids + L"#" + serial + L"#" +
+                              guidText(usbDeviceInterfaceGuid),
+                          usbDeviceInterfaceGuid, SimulatedController::eInterfaceUsbDevice, unit});
+    if (mode == SimulatedController::eModeNormal)
+        interfaces.push_back({L"\\\\?\\HID#" + ids + L"&MI_02#7&" + serial + L"&0&0000#" +
+                                  guidText(hidClassGuid),
+                              hidClassGuid, SimulatedController::eInterfaceHid, unit});
     return interfaces;
 }
 
@@ -425,16 +429,17 @@ BOOL SimulatedDrivers::deviceIoControl(HANDLE device, DWORD code, LPVOID input, 
 
         SimulatedController& controller = *handle->unit->controller;
         const auto faults = controller.faults();
-        // As the unit shows itself before the request: a mode change renames its interfaces.
-        const auto interfacesBefore = interfacesOf(handle->unit);
         SimulatedAnswer answer = controller.answer(
             handle->face, code, static_cast<const uint8_t*>(input), inputSize, outputSize);
         if (faults.requestError != 0)
             return answer.error;
         // The request is answered, then the unit drops off the bus.
-        if (answer.after != SimulatedAnswer::eStay)
+        // Removed are the interfaces it showed before: a mode change renames them.
+        if (answer.after != SimulatedAnswer::eStay) {
+            const auto shown = controller.shownBeforeLeaving();
             leaveBus(*handle->unit, answer.after == SimulatedAnswer::eReenumerate,
-                     interfacesBefore);
+                     interfacesShown(handle->unit, shown.identity, shown.mode));
+        }
 
         if (overlapped && faults.completionDelayMs != 0) {
             overlapped->Internal = statusPending;

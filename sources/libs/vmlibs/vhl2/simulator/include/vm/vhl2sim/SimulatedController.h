@@ -111,6 +111,12 @@ public:
 
     // The identity it shows now: revision and serial number may change on re-enumeration.
     tIdentity identity() const;
+    // How it showed itself just before its last departure from the bus.
+    struct tShown {
+        tIdentity identity;
+        eMode mode;
+    };
+    tShown shownBeforeLeaving() const;
     uint16_t currentProductId() const;
 
     // Mode, faults and descriptor are set between requests.
@@ -150,6 +156,7 @@ private:
     // Leaves the bus; comes back in `mode` unless a fault keeps it away.
     SimulatedAnswer reenumerateInto(eMode mode, SimulatedAnswer answer);
     void finishImage();
+    void rememberShown() { lastShown = {unitIdentity, unitMode}; }
     std::vector<uint8_t> deviceDescriptor() const;
     std::optional<std::vector<uint8_t>> stringDescriptor(uint8_t index) const;
     SimulatedAnswer controlTransfer(const uint8_t* input, DWORD inputSize);
@@ -173,6 +180,7 @@ private:
     uint64_t carriedHash = 0;
     bool carriedSet = false;
     uint16_t installedRevision;          // reported from the next runtime-mode start
+    tShown lastShown{};
     std::vector<tRequest> received;
     std::vector<uint8_t> loopback;  // the last vendor OUT payload, read back by vendor IN
 };

@@ -105,7 +105,10 @@ private:
     };
 
     std::vector<tInterface> presentInterfaces() const;
-    std::vector<tInterface> interfacesOf(const tUnit* unit) const;
+    std::vector<tInterface> interfacesOf(tUnit* unit) const;
+    std::vector<tInterface> interfacesShown(tUnit* unit,
+                                            const SimulatedController::tIdentity& identity,
+                                            SimulatedController::eMode mode) const;
     void broadcast(bool removed, const std::vector<tInterface>& interfaces);
     // The unit leaves the bus, announcing the removal of `interfaces`; it comes back after
     // its delay when `comesBack`.

@@ -1,0 +1,71 @@
+// The one update at real time: detach, the 5 s wait, the whole image, the manifestation
+// waits and the restart, against a unit that takes its time to re-enumerate.
+
+#include "SimulatedDriversFixture.h"
+
+#include "vm/vhl2/DFUDevice.h"
+#include "vm/vhl2/DeviceCatalog.h"
+#include "vm/vhl2/USBDeviceFactory.h"
+
+#include <chrono>
+#include <thread>
+#include <vector>
+
+namespace VM::VHL2::TEST {
+namespace {
+
+using SIM::SimulatedController;
+
+class DFUEndToEndTest : public SimulatedDriversTest {
+protected:
+    // Opens the first unit the catalogue filter finds; false when there is none.
+    bool findAndOpen(DFUDevice& device)
+    {
+        USBDeviceFactory finder;
+        finder.setCallbacks(
+            [&](const USBDeviceOSHandle& handle, const USBDeviceFilter&) {
+                if (!device.isOpen())
+                    device.openIfDfu(handle);
+            },
+            nullptr);
+        finder.scan(q7DfuDriverFilter, false);
+        finder.stop();
+        return device.isOpen();
+    }
+};
+
+TEST_F(DFUEndToEndTest, WholeUpdateAtRealTime)
+{
+    std::vector<uint8_t> image(393216);
+    for (std::size_t i = 0; i < image.size(); ++i)
+        image[i] = uint8_t(i ^ (i >> 9));
+    controller.setCarriedImage(image.data(), image.size());
+    SimulatedController::tDfuBehaviour behaviour;
+    behaviour.pollTimeoutMs = 1;
+    controller.setDfuBehaviour(behaviour);  // away for 500 ms on every re-enumeration
+
+    DFUDevice device;
+    ASSERT_TRUE(findAndOpen(device));
+    ASSERT_EQ(device.interfaceProtocol, DFUDevice::eRuntimeMode);
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(device.detach());
+    ASSERT_TRUE(device.reconnectInDfuMode());
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(5000));
+    ASSERT_EQ(device.info().productId, q7DfuProductId);
+
+    DFUStatus status;
+    ASSERT_TRUE(device.download(image.data(), uint32_t(image.size()), status));
+    EXPECT_EQ(status.bState, eDfuIdle);
+    ASSERT_TRUE(device.leaveDfuMode());
+    device.close();
+
+    std::this_thread::sleep_for(std::chrono::milliseconds(DFUDevice::reconnectWaitMs));
+    DFUDevice restarted;
+    ASSERT_TRUE(findAndOpen(restarted));
+    EXPECT_EQ(restarted.info().productId, q7ProductId);
+    EXPECT_EQ(restarted.info().serialNumber, "Q7A1000001");
+    EXPECT_EQ(restarted.info().bcdDevice, SimulatedController::carriedImageRevision);
+}
+
+}  // namespace
+}  // namespace VM::VHL2::TEST
