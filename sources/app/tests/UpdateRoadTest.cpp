@@ -20,7 +20,11 @@ protected:
     UpdateRoad::eEnd runRoad(const std::function<void(UpdateRoad::eStep)>& hook)
     {
         OMQ7UpdaterUpgradeLogic logic(fastOptions());
-        UpdateRoad road(logic, clock, output, {});
+        // Polls cost no fake time: the worker's download reads the same clock, and a
+        // poll loop that outruns it would make the download look stuck.
+        UpdateRoad::tTiming timing;
+        timing.pollIntervalMs = 0;
+        UpdateRoad road(logic, clock, output, timing);
         road.setStepHook(hook);
         auto running = std::async(std::launch::async, [&] { return road.run(); });
         if (running.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
