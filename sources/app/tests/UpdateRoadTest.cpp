@@ -88,6 +88,28 @@ TEST_F(UpdateRoadTest, SuccessRoadTakesTheWaitsOfTheRealOne)
     EXPECT_NE(output.str().find("verified revision 0.2.0"), std::string::npos) << output.str();
 }
 
+// The one road on the system clock, as the console driver runs it: the 5 s after DETACH,
+// the download with its manifestation, the worker's 5 s.
+TEST_F(UpdateRoadTest, SuccessRoadAtRealTime)
+{
+    SimulatedScenario scenario(drivers);
+    ASSERT_TRUE(scenario.arrange("success", false));
+    const auto started = std::chrono::steady_clock::now();
+    UpdateRoad::eEnd end;
+    {
+        OMQ7UpdaterUpgradeLogic logic;
+        UpdateRoad road(logic, VHL2::systemClock(), output, {});
+        end = road.run();
+    }
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
+                             std::chrono::steady_clock::now() - started)
+                             .count();
+    EXPECT_EQ(end, UpdateRoad::eUpdated) << output.str();
+    EXPECT_TRUE(scenario.receivedCarriedImage());
+    EXPECT_GE(seconds, 10);
+    EXPECT_LE(seconds, 60);
+}
+
 TEST(SimulatedScenario, RefusesUnknownNames)
 {
     VHL2::SIM::SimulatedDrivers drivers;
