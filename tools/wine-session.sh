@@ -35,6 +35,10 @@ wine_session_start() {
   else
     wineboot </dev/null >/dev/null 2>&1
   fi
+  # A crashing test must end at once, not wait in Wine's debugger until the
+  # time-out: a debugger that cannot be started makes Wine end the process.
+  wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' \
+    /v Debugger /d q7-no-debugger.exe /f </dev/null >/dev/null 2>&1
 }
 
 wine_session_stop() {
