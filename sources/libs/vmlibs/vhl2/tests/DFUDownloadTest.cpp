@@ -281,6 +281,16 @@ TEST_F(DFUDownloadTest, BlockThatTimesOutFailsAsUnknown)
     changeFaults([](auto& faults) { faults.completionDelayMs = 0; });
 }
 
+TEST_F(DFUDownloadTest, UnknownStateAfterTheEmptyBlockFailsTheDownload)
+{
+    SimulatedController::tDfuFaults faults;
+    faults.getStateFails = true;
+    setDfuFaults(faults);
+    EXPECT_FALSE(download(testImage(4096)));
+    EXPECT_EQ(status.bStatus, eDfuErrUnknown);
+    EXPECT_EQ(requestsOf(DfuDriverIoctl::GetState).size(), 1u);
+}
+
 TEST_F(DFUDownloadTest, AbortDiscardsThePartialImage)
 {
     SimulatedController::tDfuFaults faults;

@@ -194,6 +194,8 @@ SimulatedAnswer SimulatedController::dfuGetStatus()
 
 SimulatedAnswer SimulatedController::dfuGetState()
 {
+    if (dfuFaults.getStateFails)
+        return stall();
     if (state == manifest && behaviour.manifestation != eManifestReenumerates) {
         if (manifestLeft > 0)
             --manifestLeft;
