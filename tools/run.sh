@@ -7,8 +7,4 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${Q7_BUILD_DIR:-$root/build}
 
 "$root/tools/build.sh"
-
-. "$root/tools/wine-session.sh"
-trap wine_session_stop EXIT
-wine_session_start "$build/wineprefix"
-wine "$build/sources/app/q7_update_driver.exe" "$@"
+"$root/tools/in-wine.sh" wine "$build/sources/app/q7_update_driver.exe" "$@"

@@ -6,8 +6,4 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${Q7_BUILD_DIR:-$root/build}
 
 "$root/tools/build.sh"
-
-. "$root/tools/wine-session.sh"
-trap wine_session_stop EXIT
-wine_session_start "$build/wineprefix"
-ctest --test-dir "$build" --output-on-failure --timeout 600 "$@"
+"$root/tools/in-wine.sh" ctest --test-dir "$build" --output-on-failure --timeout 600 "$@"
