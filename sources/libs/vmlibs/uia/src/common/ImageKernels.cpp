@@ -17,7 +17,10 @@ inline std::uint8_t overChannel(unsigned sc, unsigned sa, unsigned dc, unsigned 
     // Every product stays below 2^24, so the float terms are exact before the divisions.
     const float kept = static_cast<float>(dc * (255 - sa) * da) / 255.0f;
     const float value = (static_cast<float>(sc * sa) + kept) / 255.0f;
-    return static_cast<std::uint8_t>(std::nearbyint(value));
+    // Adding and removing 1.5 * 2^23 rounds to nearest, ties to even, like
+    // nearbyint in the default rounding mode but without a library call.
+    constexpr float kRound = 12582912.0f;
+    return static_cast<std::uint8_t>((value + kRound) - kRound);
 }
 
 inline std::uint8_t overAlpha(unsigned sa, unsigned da) {

@@ -1,0 +1,44 @@
+#include "vm/uia/Picture.h"
+
+#include "vm/uia/ImageKernels.h"
+
+#include <cmath>
+
+namespace VM::UIA {
+
+std::unique_ptr<Picture> Picture::createScaled(float factor, bool nearest) const {
+    auto scaled = std::make_unique<Picture>();
+    scaled->setHasAlpha(hasAlpha());
+    scaled->setFrameOrientation(frameOrientation());
+    scaled->setFrameCount(frameCount());
+    scaled->setFixedTopBottom(fixedMarginFlags() & kFixedTopBottom);
+    scaled->setFixedLeftRight(fixedMarginFlags() & kFixedLeftRight);
+    const long width = std::lroundf(static_cast<float>(m_width) * factor);
+    const long height = std::lroundf(static_cast<float>(m_height) * factor);
+    if (width >= 0 && height >= 0)
+        scaled->resize(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height), true);
+    scaled->setFixedTop(static_cast<std::int32_t>(std::lroundf(static_cast<float>(fixedTop()) * factor)));
+    scaled->setFixedBottom(static_cast<std::int32_t>(std::lroundf(static_cast<float>(fixedBottom()) * factor)));
+    scaled->setFixedLeft(static_cast<std::int32_t>(std::lroundf(static_cast<float>(fixedLeft()) * factor)));
+    scaled->setFixedRight(static_cast<std::int32_t>(std::lroundf(static_cast<float>(fixedRight()) * factor)));
+    if (m_pixels && scaled->pixels())
+        ImageKernels::resize(m_pixels, m_width, m_height, scaled->pixels(), scaled->width(), scaled->height(),
+                             nearest ? ImageKernels::ResizeMode::Nearest : ImageKernels::ResizeMode::Linear);
+    return scaled;
+}
+
+std::string scaledPictureName(std::string name, float scale) {
+    if (scale == 1.0f || std::isnan(scale))
+        return name;
+    const std::size_t slash = name.find_last_of("/\\");
+    const std::string parent = slash == std::string::npos ? std::string() : name.substr(0, slash);
+    const std::string file = slash == std::string::npos ? name : name.substr(slash + 1);
+    // The extension starts at the last dot, unless the name is only dots or starts with that dot.
+    std::size_t dot = file.find_last_of('.');
+    if (dot == 0 || file == ".." || dot == std::string::npos)
+        dot = file.size();
+    const std::string renamed = file.substr(0, dot) + "@2x" + file.substr(dot);
+    return parent.empty() ? renamed : parent + '\\' + renamed;
+}
+
+}  // namespace VM::UIA
