@@ -10,24 +10,6 @@
 
 namespace VM::VHL2 {
 
-namespace {
-
-// The first kind-3 filter of the catalogue row of a product family, when the row's
-// first filter carries the vendor id.
-const USBDeviceFilter* familyDriverFilter(uint16_t vendorId, uint16_t family)
-{
-    for (const DeviceCatalogEntry& entry : deviceCatalog) {
-        if (entry.productId != family || entry.filters.front()->vendorId != vendorId)
-            continue;
-        if (const USBDeviceFilter* filter =
-                entry.firstFilterOfKind(USBDeviceFilter::eKindVendorDriver))
-            return filter;
-    }
-    return nullptr;
-}
-
-}  // namespace
-
 bool DFUDevice::onOpened()
 {
     readDfuInfo();
@@ -101,7 +83,7 @@ bool DFUDevice::reconnectInDfuMode()
     const std::string serial = info().serialNumber;
     if (vendorId == 0 || family == 0)
         return false;
-    const USBDeviceFilter* found = familyDriverFilter(vendorId, family);
+    const USBDeviceFilter* found = familyVendorDriverFilter(family, vendorId);
     if (!found)
         return false;
 

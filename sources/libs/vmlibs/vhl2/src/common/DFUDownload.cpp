@@ -35,18 +35,6 @@ void reopenAfterManifestation(const USBDeviceOSHandle& handle, const USBDeviceFi
     awaitedState = eDfuManifestWaitReset;
 }
 
-const USBDeviceFilter* familyDriverFilter(uint16_t family)
-{
-    for (const DeviceCatalogEntry& entry : deviceCatalog) {
-        if (entry.productId != family)
-            continue;
-        if (const USBDeviceFilter* filter =
-                entry.firstFilterOfKind(USBDeviceFilter::eKindVendorDriver))
-            return filter;
-    }
-    return nullptr;
-}
-
 }  // namespace
 
 bool DFUDevice::download(const uint8_t* data, uint32_t length, DFUStatus& status)
@@ -166,7 +154,7 @@ bool DFUDevice::manifest(DFUStatus& status)
             } else if (elapsedMs > wDetachTimeOut) {
                 fail(status, eDfuErrUnknown);
             } else if (const uint16_t family = productFamily(info().productId)) {
-                if (const USBDeviceFilter* filter = familyDriverFilter(family)) {
+                if (const USBDeviceFilter* filter = familyVendorDriverFilter(family)) {
                     finder.scan(*filter, false);
                     finder.stop();
                 }

@@ -34,6 +34,19 @@ const USBDeviceFilter* DeviceCatalogEntry::firstFilterOfKind(int32_t kind) const
     return nullptr;
 }
 
+const USBDeviceFilter* familyVendorDriverFilter(uint16_t family, std::optional<uint16_t> vendorId)
+{
+    for (const DeviceCatalogEntry& entry : deviceCatalog) {
+        if (entry.productId != family)
+            continue;
+        if (vendorId && entry.filters.front()->vendorId != *vendorId)
+            continue;
+        if (const USBDeviceFilter* filter = entry.firstFilterOfKind(USBDeviceFilter::eKindVendorDriver))
+            return filter;
+    }
+    return nullptr;
+}
+
 namespace {
 
 // Every filter appears in exactly one catalogue row.

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace VM::VHL2 {
@@ -34,6 +35,11 @@ struct DeviceCatalogEntry {
 };
 
 extern const std::vector<DeviceCatalogEntry> deviceCatalog;
+
+// The first vendor-driver filter among the catalogue rows of a product family;
+// with a vendor id, only rows whose first filter carries that id count.
+const USBDeviceFilter* familyVendorDriverFilter(uint16_t family,
+                                                std::optional<uint16_t> vendorId = std::nullopt);
 
 // The controller's own filters, as they stand in its catalogue row.
 extern const USBDeviceFilter& q7DfuDriverFilter;
