@@ -65,6 +65,33 @@ TEST_F(DFUDeviceTest, InformationIsTakenOnlyFromBytesTheDriverReturned)
     }
 }
 
+TEST_F(DFUDeviceTest, StatusIsTakenOnlyFromACompleteAnswer)
+{
+    controller.setMode(SimulatedController::eModeDfu);
+    ASSERT_TRUE(device.openIfDfu({dfuPath()}));
+    const struct {
+        uint32_t answered;
+        bool accepted;
+    } cases[] = {{6, true}, {5, false}, {1, false}, {0, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answered);
+        SimulatedController::tDfuFaults faults;
+        faults.getStatusLength = c.answered;
+        setDfuFaults(faults);
+        DFUStatus status;
+        status.bStatus = 0x5A;
+        status.bState = 0xA5;
+        EXPECT_EQ(device.getStatus(status), c.accepted);
+        if (c.accepted) {
+            EXPECT_EQ(status.bStatus, eDfuStatusOk);
+            EXPECT_EQ(status.bState, eDfuIdle);
+        } else {  // nothing of a short answer reaches the record
+            EXPECT_EQ(status.bStatus, 0x5A);
+            EXPECT_EQ(status.bState, 0xA5);
+        }
+    }
+}
+
 TEST_F(DFUDeviceTest, FailedInformationKeepsThePreviousFields)
 {
     ASSERT_TRUE(device.openIfDfu({dfuPath()}));

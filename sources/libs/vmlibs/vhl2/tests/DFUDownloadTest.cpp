@@ -281,6 +281,16 @@ TEST_F(DFUDownloadTest, BlockThatTimesOutFailsAsUnknown)
     changeFaults([](auto& faults) { faults.completionDelayMs = 0; });
 }
 
+TEST_F(DFUDownloadTest, ShortStatusAnswerFailsTheBlockAsUnknown)
+{
+    SimulatedController::tDfuFaults faults;
+    faults.getStatusLength = 2;
+    setDfuFaults(faults);
+    EXPECT_FALSE(download(testImage(4096)));
+    EXPECT_EQ(status.bStatus, eDfuErrUnknown);
+    EXPECT_EQ(sentBlocks().size(), 1u);
+}
+
 TEST_F(DFUDownloadTest, UnknownStateAfterTheEmptyBlockFailsTheDownload)
 {
     SimulatedController::tDfuFaults faults;

@@ -187,6 +187,8 @@ SimulatedAnswer SimulatedController::dfuGetStatus()
     record[2] = uint8_t(pollTimeout >> 8);
     record[3] = uint8_t(pollTimeout >> 16);
     record[4] = state;
+    if (dfuFaults.getStatusLength && *dfuFaults.getStatusLength < record.size())
+        record.resize(*dfuFaults.getStatusLength);
     if (after == SimulatedAnswer::eReenumerate)
         return reenumerateInto(eModeNormal, {0, record});
     return {0, record};

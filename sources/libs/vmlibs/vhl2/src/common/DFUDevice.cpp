@@ -54,16 +54,29 @@ bool DFUDevice::abort()
     return plainRequest(uint32_t(DfuDriverIoctl::Abort));
 }
 
+// A short answer is a failure: the record must hold nothing but the device's answer.
 bool DFUDevice::getStatus(DFUStatus& status)
 {
-    return osImpl().ioctl(uint32_t(DfuDriverIoctl::GetStatus), nullptr, 0, &status,
-                          uint32_t(sizeof status), nullptr, 0, nullptr) == 0;
+    DFUStatus answer;
+    uint32_t returned = 0;
+    if (osImpl().ioctl(uint32_t(DfuDriverIoctl::GetStatus), nullptr, 0, &answer,
+                       uint32_t(sizeof answer), &returned, 0, nullptr) != 0 ||
+        returned < sizeof answer)
+        return false;
+    status = answer;
+    return true;
 }
 
 bool DFUDevice::getState(uint8_t& state)
 {
-    return osImpl().ioctl(uint32_t(DfuDriverIoctl::GetState), nullptr, 0, &state, 1, nullptr,
-                          0, nullptr) == 0;
+    uint8_t answer = 0;
+    uint32_t returned = 0;
+    if (osImpl().ioctl(uint32_t(DfuDriverIoctl::GetState), nullptr, 0, &answer, 1, &returned,
+                       0, nullptr) != 0 ||
+        returned < 1)
+        return false;
+    state = answer;
+    return true;
 }
 
 bool DFUDevice::leaveDfuMode()

@@ -80,6 +80,7 @@ public:
         bool getStateFails = false;          // DFU_GETSTATE stalls
         bool getInfoFails = false;
         std::optional<uint32_t> getInfoLength;  // GetInfo answers only this many bytes
+        std::optional<uint32_t> getStatusLength;  // GetStatus answers only this many bytes
     };
 
     struct tFaults {
