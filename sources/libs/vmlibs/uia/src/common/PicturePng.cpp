@@ -1,0 +1,136 @@
+#include "vm/uia/Picture.h"
+
+#include "vm/gp/IStorage.h"
+#include "vm/gp/Stream.h"
+
+#include <png.h>
+
+#include <csetjmp>
+#include <new>
+#include <vector>
+
+// libpng reports errors by longjmp: the function that calls setjmp holds no
+// object with a destructor, and no C++ exception leaves a callback or crosses
+// a libpng frame.
+
+namespace VM::UIA {
+
+namespace {
+
+void readFromStorage(png_structp png, png_bytep data, size_t length) {
+    auto* storage = static_cast<GP::IStorage*>(png_get_io_ptr(png));
+    if (storage->read(data, length) != length)
+        png_error(png, "unexpected end of data");
+}
+
+void jumpOnError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void ignoreWarning(png_structp, png_const_charp) {}
+
+// What the guarded part needs besides libpng's structures.
+struct PngJob {
+    Picture* picture;
+    std::vector<png_bytep> rows;
+    bool transparencyExpanded = false;
+    int colourType = 0;
+};
+
+bool prepareRows(PngJob& job, png_uint_32 width, png_uint_32 height) noexcept {
+    try {
+        if (!job.picture->resize(width, height, true))
+            return false;
+        job.rows.resize(height);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    auto* pixels = reinterpret_cast<png_bytep>(job.picture->pixels());
+    for (png_uint_32 y = 0; y < height; ++y)
+        job.rows[y] = pixels + static_cast<std::size_t>(y) * width * 4;
+    return true;
+}
+
+bool decodeGuarded(png_structp png, png_infop info, PngJob* job) {
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    png_read_info(png, info);
+    png_uint_32 width = 0, height = 0;
+    int depth = 0, colourType = 0;
+    if (!png_get_IHDR(png, info, &width, &height, &depth, &colourType, nullptr, nullptr, nullptr))
+        return false;
+    if (png_get_valid(png, info, PNG_INFO_tRNS)) {
+        png_set_tRNS_to_alpha(png);
+        job->transparencyExpanded = true;
+    }
+    if (depth == 16)
+        png_set_strip_16(png);
+    switch (colourType) {
+    case PNG_COLOR_TYPE_GRAY:
+        png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+        png_set_gray_to_rgb(png);
+        break;
+    case PNG_COLOR_TYPE_RGB:
+        png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+        png_set_bgr(png);
+        break;
+    case PNG_COLOR_TYPE_PALETTE:
+        png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+        png_set_palette_to_rgb(png);
+        png_set_bgr(png);
+        break;
+    case PNG_COLOR_TYPE_GRAY_ALPHA:
+        png_set_gray_to_rgb(png);
+        break;
+    case PNG_COLOR_TYPE_RGB_ALPHA:
+        png_set_bgr(png);
+        break;
+    default:
+        return false;
+    }
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    // The rows below are exactly width * 4 bytes; anything else would overrun them.
+    if (png_get_rowbytes(png, info) != static_cast<size_t>(width) * 4)
+        return false;
+    if (!prepareRows(*job, width, height))
+        return false;
+    png_read_image(png, job->rows.data());
+    png_read_end(png, nullptr);
+    job->colourType = colourType;
+    return true;
+}
+
+bool anyTransparent(const Picture& picture) {
+    const std::size_t count = static_cast<std::size_t>(picture.width()) * picture.height();
+    for (std::size_t i = 0; i < count; ++i)
+        if ((picture.pixels()[i] >> 24) < 255)
+            return true;
+    return false;
+}
+
+}  // namespace
+
+bool Picture::decodePng(GP::Stream& stream, int, bool determineAlpha) {
+    GP::IStorage* storage = stream.storage();
+    if (!storage)
+        return false;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, jumpOnError, ignoreWarning);
+    if (!png)
+        return false;
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        return false;
+    }
+    png_set_read_fn(png, storage, readFromStorage);
+    PngJob job{this, {}};
+    const bool decoded = decodeGuarded(png, info, &job);
+    png_destroy_read_struct(&png, &info, nullptr);
+    if (!decoded)
+        return false;
+    // Alpha can come from the colour type or from an expanded tRNS chunk.
+    const bool mayHaveAlpha = job.colourType == PNG_COLOR_TYPE_PALETTE || job.colourType == PNG_COLOR_TYPE_GRAY_ALPHA ||
+                              job.colourType == PNG_COLOR_TYPE_RGB_ALPHA || job.transparencyExpanded;
+    setHasAlpha(determineAlpha && mayHaveAlpha && anyTransparent(*this));
+    return true;
+}
+
+}  // namespace VM::UIA

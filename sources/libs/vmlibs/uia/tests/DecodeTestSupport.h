@@ -1,0 +1,29 @@
+#pragma once
+// Streams over bytes in memory and test files, for the decoder tests.
+
+#include "vm/gp/MemoryStorage.h"
+#include "vm/gp/Stream.h"
+
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace DecodeTest {
+
+using Bytes = std::vector<std::uint8_t>;
+
+inline Bytes readDataFile(const std::string& name) {
+    std::ifstream in(std::string(UIA_TEST_DATA_DIR) + "/" + name, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A read-only stream over bytes that the caller keeps alive.
+struct MemoryStream {
+    explicit MemoryStream(const Bytes& bytes) : stream(&storage) { storage.attach(bytes.data(), static_cast<std::int64_t>(bytes.size())); }
+    VM::GP::MemoryStorage storage;
+    VM::GP::Stream stream;
+};
+
+}  // namespace DecodeTest
