@@ -1,0 +1,260 @@
+#include "vm/uia/Picture.h"
+
+#include "JpegIccProfile.h"
+#include "vm/gp/IStorage.h"
+#include "vm/gp/Stream.h"
+
+#include <cstdio>  // jpeglib.h needs FILE
+#include <csetjmp>
+#include <jpeglib.h>
+#include <lcms2.h>
+
+#include <cstring>
+#include <new>
+#include <vector>
+
+// libjpeg reports errors by longjmp: the function that calls setjmp holds no
+// object with a destructor, and everything it acquires lives in a JpegJob
+// that releases it on every path.
+
+namespace VM::UIA {
+
+namespace {
+
+constexpr std::size_t kBufferSize = 512;
+
+struct StorageSource {
+    jpeg_source_mgr manager;
+    GP::IStorage* storage;
+    JOCTET buffer[kBufferSize];
+};
+
+void initSource(j_decompress_ptr) {}
+
+boolean fillInputBuffer(j_decompress_ptr cinfo) {
+    auto* source = reinterpret_cast<StorageSource*>(cinfo->src);
+    const std::size_t got = source->storage->read(source->buffer, kBufferSize);
+    if (got == 0)
+        return FALSE;  // no data: the decoder suspends, which fails the decode
+    source->manager.next_input_byte = source->buffer;
+    source->manager.bytes_in_buffer = got;
+    return TRUE;
+}
+
+void skipInputData(j_decompress_ptr cinfo, long count) {
+    if (count <= 0)
+        return;
+    auto* source = reinterpret_cast<StorageSource*>(cinfo->src);
+    const auto n = static_cast<std::size_t>(count);
+    if (n <= source->manager.bytes_in_buffer) {
+        source->manager.next_input_byte += n;
+        source->manager.bytes_in_buffer -= n;
+        return;
+    }
+    const std::size_t rest = n - source->manager.bytes_in_buffer;
+    source->manager.bytes_in_buffer = 0;
+    source->storage->seek64(static_cast<std::int64_t>(rest), GP::IStorage::FromPosition);
+}
+
+void termSource(j_decompress_ptr) {}
+
+struct JumpingErrors {
+    jpeg_error_mgr manager;
+    std::jmp_buf jump;
+};
+
+void errorExit(j_common_ptr cinfo) { std::longjmp(reinterpret_cast<JumpingErrors*>(cinfo->err)->jump, 1); }
+void silentMessage(j_common_ptr) {}
+
+// Converts rows without a profile pair.
+enum class Layout { Grey, Rgb, Cmyk, CmykInverted };
+
+struct JpegJob {
+    JpegJob(Picture& p, GP::IStorage& storage) : picture(p) {
+        std::memset(&source, 0, sizeof source);
+        source.storage = &storage;
+        source.manager.init_source = initSource;
+        source.manager.fill_input_buffer = fillInputBuffer;
+        source.manager.skip_input_data = skipInputData;
+        source.manager.resync_to_restart = jpeg_resync_to_restart;
+        source.manager.term_source = termSource;
+    }
+    ~JpegJob() {
+        if (transform)
+            cmsDeleteTransform(transform);
+        if (inputProfile)
+            cmsCloseProfile(inputProfile);
+        if (outputProfile)
+            cmsCloseProfile(outputProfile);
+        if (created)
+            jpeg_destroy_decompress(&cinfo);
+    }
+    JpegJob(const JpegJob&) = delete;
+    JpegJob& operator=(const JpegJob&) = delete;
+
+    Picture& picture;
+    jpeg_decompress_struct cinfo{};
+    JumpingErrors errors{};
+    StorageSource source;
+    bool created = false;
+    std::vector<std::uint8_t> profileBytes;
+    cmsHPROFILE inputProfile = nullptr;
+    cmsHPROFILE outputProfile = nullptr;
+    cmsHTRANSFORM transform = nullptr;
+    Layout layout = Layout::Rgb;
+    std::vector<JSAMPLE> row;
+};
+
+// The profile from the saved APP2 markers, or empty.
+bool collectProfile(JpegJob& job) noexcept {
+    try {
+        std::vector<DETAIL::IccMarker> markers;
+        for (jpeg_saved_marker_ptr m = job.cinfo.marker_list; m; m = m->next)
+            if (m->marker == JPEG_APP0 + 2)
+                markers.push_back({m->data, m->data_length});
+        job.profileBytes = DETAIL::assembleIccProfile(markers);
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+// The colour transform for an embedded profile; false fails the decode.
+bool prepareTransform(JpegJob& job, cmsUInt32Number inputFormat, cmsColorSpaceSignature space) {
+    job.inputProfile = cmsOpenProfileFromMem(job.profileBytes.data(),
+                                             static_cast<cmsUInt32Number>(job.profileBytes.size()));
+    if (!job.inputProfile || cmsGetColorSpace(job.inputProfile) != space)
+        return false;
+    job.outputProfile = cmsCreate_sRGBProfile();
+    if (!job.outputProfile)
+        return false;
+    // The alpha byte is an extra channel the transform leaves alone.
+    job.transform = cmsCreateTransform(job.inputProfile, inputFormat, job.outputProfile, TYPE_BGRA_8,
+                                       INTENT_PERCEPTUAL, 0);
+    return job.transform != nullptr;
+}
+
+bool prepareOutput(JpegJob& job) noexcept {
+    try {
+        if (!job.picture.resize(job.cinfo.output_width, job.cinfo.output_height, true))
+            return false;
+        job.row.resize(static_cast<std::size_t>(job.cinfo.output_components) * job.cinfo.output_width);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    job.picture.fill(0xFFFFFFFFu);
+    return true;
+}
+
+void convertRow(const JpegJob& job, const JSAMPLE* in, std::uint32_t* out, JDIMENSION width) {
+    if (job.transform) {
+        cmsDoTransform(job.transform, in, out, width);
+        return;
+    }
+    for (JDIMENSION x = 0; x < width; ++x) {
+        std::uint32_t r, g, b;
+        switch (job.layout) {
+        case Layout::Grey:
+            r = g = b = in[x];
+            break;
+        case Layout::Rgb:
+            r = in[3 * x], g = in[3 * x + 1], b = in[3 * x + 2];
+            break;
+        default: {
+            // Without a profile, the plain subtractive formula; Adobe files store inverted inks.
+            const JSAMPLE* p = in + 4 * x;
+            const bool inverted = job.layout == Layout::CmykInverted;
+            const std::uint32_t c = inverted ? p[0] : 255u - p[0], m = inverted ? p[1] : 255u - p[1],
+                                y = inverted ? p[2] : 255u - p[2], k = inverted ? p[3] : 255u - p[3];
+            r = c * k / 255, g = m * k / 255, b = y * k / 255;
+            break;
+        }
+        }
+        out[x] = 0xFF000000u | r << 16 | g << 8 | b;
+    }
+}
+
+bool decodeGuarded(JpegJob* job) {
+    j_decompress_ptr cinfo = &job->cinfo;
+    if (setjmp(job->errors.jump))
+        return false;
+    cinfo->err = jpeg_std_error(&job->errors.manager);
+    job->errors.manager.error_exit = errorExit;
+    job->errors.manager.output_message = silentMessage;
+    jpeg_create_decompress(cinfo);
+    job->created = true;
+    cinfo->src = &job->source.manager;
+    jpeg_save_markers(cinfo, JPEG_APP0 + 2, 0xFFFF);
+    if (jpeg_read_header(cinfo, TRUE) != JPEG_HEADER_OK)
+        return false;
+
+    bool profileUsed = false;
+    cmsUInt32Number inputFormat = 0;
+    cmsColorSpaceSignature space = cmsSigRgbData;
+    const auto channels = static_cast<cmsUInt32Number>(cinfo->num_components);
+    switch (cinfo->jpeg_color_space) {
+    case JCS_GRAYSCALE:
+        cinfo->out_color_space = JCS_GRAYSCALE;
+        inputFormat = COLORSPACE_SH(PT_GRAY) | CHANNELS_SH(channels) | BYTES_SH(1);
+        job->layout = Layout::Grey;
+        break;
+    case JCS_RGB:
+        cinfo->out_color_space = JCS_RGB;
+        inputFormat = COLORSPACE_SH(PT_RGB) | CHANNELS_SH(channels) | BYTES_SH(1);
+        profileUsed = true;
+        break;
+    case JCS_YCbCr:
+        cinfo->out_color_space = JCS_RGB;
+        break;
+    case JCS_CMYK:
+    case JCS_YCCK:
+        cinfo->out_color_space = JCS_CMYK;
+        inputFormat = COLORSPACE_SH(PT_CMYK) | CHANNELS_SH(channels) | BYTES_SH(1) |
+                      (cinfo->saw_Adobe_marker ? FLAVOR_SH(1) : 0);
+        space = cmsSigCmykData;
+        job->layout = cinfo->saw_Adobe_marker ? Layout::CmykInverted : Layout::Cmyk;
+        profileUsed = true;
+        break;
+    default:
+        return false;
+    }
+    if (profileUsed) {
+        if (!collectProfile(*job))
+            return false;
+        if (!job->profileBytes.empty() && !prepareTransform(*job, inputFormat, space))
+            return false;
+    }
+
+    if (!jpeg_start_decompress(cinfo))
+        return false;
+    // The colour conversions above expect exactly these layouts.
+    const int expected = job->layout == Layout::Grey ? 1 : job->layout == Layout::Rgb ? 3 : 4;
+    if (cinfo->output_components != expected || !prepareOutput(*job))
+        return false;
+    while (cinfo->output_scanline < cinfo->output_height) {
+        const JDIMENSION y = cinfo->output_scanline;
+        JSAMPROW rows[1] = {job->row.data()};
+        if (jpeg_read_scanlines(cinfo, rows, 1) != 1)
+            return false;
+        convertRow(*job, job->row.data(), job->picture.pixels() + static_cast<std::size_t>(y) * cinfo->output_width,
+                   cinfo->output_width);
+    }
+    jpeg_finish_decompress(cinfo);
+    return true;
+}
+
+}  // namespace
+
+bool Picture::decodeJpeg(GP::Stream& stream, int, bool determineAlpha) {
+    GP::IStorage* storage = stream.storage();
+    if (!storage)
+        return false;
+    JpegJob job(*this, *storage);
+    if (!decodeGuarded(&job))
+        return false;
+    if (determineAlpha)
+        setHasAlpha(false);
+    return true;
+}
+
+}  // namespace VM::UIA

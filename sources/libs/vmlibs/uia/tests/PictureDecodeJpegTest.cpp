@@ -1,0 +1,177 @@
+#include "vm/uia/Picture.h"
+
+#include "../src/common/JpegIccProfile.h"
+#include "DecodeTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <jpeglib.h>
+#include <lcms2.h>
+
+#include <cstdlib>
+
+namespace {
+
+using DecodeTest::Bytes;
+using DecodeTest::MemoryStream;
+using VM::UIA::Picture;
+
+bool decode(Picture& p, const Bytes& bytes, bool determineAlpha = true) {
+    MemoryStream in(bytes);
+    return p.decodeJpeg(in.stream, 0, determineAlpha);
+}
+
+// A flat-coloured 16 x 8 JPEG written with libjpeg, with extra APP2 payloads.
+Bytes makeJpeg(J_COLOR_SPACE space, const std::vector<std::uint8_t>& colour, const std::vector<Bytes>& app2 = {}) {
+    jpeg_compress_struct cinfo;
+    jpeg_error_mgr errors;
+    cinfo.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&cinfo);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &buffer, &size);
+    cinfo.image_width = 16;
+    cinfo.image_height = 8;
+    cinfo.input_components = static_cast<int>(colour.size());
+    cinfo.in_color_space = colour.size() == 1 ? JCS_GRAYSCALE : colour.size() == 3 ? JCS_RGB : JCS_CMYK;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_colorspace(&cinfo, space);
+    jpeg_set_quality(&cinfo, 100, TRUE);
+    jpeg_start_compress(&cinfo, TRUE);
+    for (const Bytes& payload : app2)
+        jpeg_write_marker(&cinfo, JPEG_APP0 + 2, payload.data(), static_cast<unsigned>(payload.size()));
+    std::vector<std::uint8_t> row;
+    for (int x = 0; x < 16; ++x)
+        row.insert(row.end(), colour.begin(), colour.end());
+    while (cinfo.next_scanline < cinfo.image_height) {
+        JSAMPROW rows[1] = {row.data()};
+        jpeg_write_scanlines(&cinfo, rows, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    Bytes out(buffer, buffer + size);
+    std::free(buffer);
+    return out;
+}
+
+// An RGB profile with sRGB primaries and linear curves, so conversion to sRGB visibly brightens.
+Bytes linearRgbProfile() {
+    cmsCIExyY white;
+    cmsWhitePointFromTemp(&white, 6504);
+    const cmsCIExyYTRIPLE primaries = {{0.64, 0.33, 1.0}, {0.30, 0.60, 1.0}, {0.15, 0.06, 1.0}};
+    cmsToneCurve* linear = cmsBuildGamma(nullptr, 1.0);
+    cmsToneCurve* curves[3] = {linear, linear, linear};
+    cmsHPROFILE profile = cmsCreateRGBProfile(&white, &primaries, curves);
+    cmsFreeToneCurve(linear);
+    cmsUInt32Number size = 0;
+    cmsSaveProfileToMem(profile, nullptr, &size);
+    Bytes bytes(size);
+    cmsSaveProfileToMem(profile, bytes.data(), &size);
+    cmsCloseProfile(profile);
+    return bytes;
+}
+
+// The profile cut into `count` APP2 payloads, numbered 1..count, listed in `order`.
+std::vector<Bytes> iccMarkers(const Bytes& profile, int count, const std::vector<int>& order) {
+    std::vector<Bytes> pieces;
+    const std::size_t step = (profile.size() + count - 1) / count;
+    for (int sequence : order) {
+        Bytes payload = {'I', 'C', 'C', '_', 'P', 'R', 'O', 'F', 'I', 'L', 'E', 0, static_cast<std::uint8_t>(sequence),
+                         static_cast<std::uint8_t>(count)};
+        const std::size_t begin = (sequence - 1) * step, end = std::min(profile.size(), begin + step);
+        payload.insert(payload.end(), profile.begin() + begin, profile.begin() + end);
+        pieces.push_back(payload);
+    }
+    return pieces;
+}
+
+void expectColour(const Picture& p, unsigned r, unsigned g, unsigned b, const char* name) {
+    ASSERT_EQ(16, p.width()) << name;
+    for (int i = 0; i < 16 * 8; ++i) {
+        const std::uint32_t v = p.pixels()[i];
+        ASSERT_EQ(0xFFu, v >> 24) << name;
+        ASSERT_NEAR(r, (v >> 16) & 0xFF, 3) << name;
+        ASSERT_NEAR(g, (v >> 8) & 0xFF, 3) << name;
+        ASSERT_NEAR(b, v & 0xFF, 3) << name;
+    }
+}
+
+TEST(DecodeJpeg, TestImageIsOpaque) {
+    Picture p;
+    p.setHasAlpha(true);
+    ASSERT_TRUE(decode(p, DecodeTest::readDataFile("testorig.jpg")));
+    EXPECT_EQ(227, p.width());
+    EXPECT_EQ(149, p.height());
+    EXPECT_FALSE(p.hasAlpha());
+    for (int i = 0; i < 227 * 149; ++i)
+        ASSERT_EQ(0xFFu, p.pixels()[i] >> 24) << i;
+}
+
+TEST(DecodeJpeg, ColourSpacesAndProfiles) {
+    const Bytes profile = linearRgbProfile();
+    // What the linear profile makes of (64, 128, 200) in sRGB.
+    cmsHPROFILE in = cmsOpenProfileFromMem(profile.data(), static_cast<cmsUInt32Number>(profile.size()));
+    cmsHPROFILE out = cmsCreate_sRGBProfile();
+    cmsHTRANSFORM t = cmsCreateTransform(in, TYPE_RGB_8, out, TYPE_RGB_8, INTENT_PERCEPTUAL, 0);
+    const std::uint8_t raw[3] = {64, 128, 200};
+    std::uint8_t converted[3];
+    cmsDoTransform(t, raw, converted, 1);
+    cmsDeleteTransform(t);
+    cmsCloseProfile(in);
+    cmsCloseProfile(out);
+    ASSERT_GT(converted[0], 100);
+
+    const struct { const char* name; J_COLOR_SPACE space; std::vector<int> order; const std::uint8_t* expected; } cases[] = {
+        {"RGB without profile", JCS_RGB, {}, raw},
+        {"RGB, profile in 3 markers out of order", JCS_RGB, {2, 1, 3}, converted},
+        {"RGB, marker 2 missing", JCS_RGB, {1, 3}, raw},
+        {"RGB, marker repeated", JCS_RGB, {1, 2, 2, 3}, raw},
+        {"YCbCr ignores the profile", JCS_YCbCr, {1, 2, 3}, raw},
+    };
+    for (const auto& c : cases) {
+        const auto markers = c.order.empty() ? std::vector<Bytes>{} : iccMarkers(profile, 3, c.order);
+        Picture p;
+        ASSERT_TRUE(decode(p, makeJpeg(c.space, {64, 128, 200}, markers))) << c.name;
+        expectColour(p, c.expected[0], c.expected[1], c.expected[2], c.name);
+    }
+    Picture grey;
+    ASSERT_TRUE(decode(grey, makeJpeg(JCS_GRAYSCALE, {90})));
+    expectColour(grey, 90, 90, 90, "grey");
+}
+
+TEST(DecodeJpeg, ProfileOfAnotherColourSpaceFails) {
+    Bytes cmyk = linearRgbProfile();
+    const char signature[4] = {'C', 'M', 'Y', 'K'};
+    std::copy(signature, signature + 4, cmyk.begin() + 16);  // header field: data colour space
+    Picture p;
+    EXPECT_FALSE(decode(p, makeJpeg(JCS_RGB, {64, 128, 200}, iccMarkers(cmyk, 2, {1, 2}))));
+}
+
+TEST(DecodeJpeg, TruncatedAndForeignDataFail) {
+    Bytes half = DecodeTest::readDataFile("testorig.jpg");
+    half.resize(half.size() / 2);
+    const Bytes cases[] = {half, Bytes{}, DecodeTest::readDataFile("basn2c08.png"), Bytes(600, 0xFF)};
+    for (const Bytes& bytes : cases) {
+        Picture p;
+        EXPECT_FALSE(decode(p, bytes)) << bytes.size();
+    }
+}
+
+TEST(IccProfileAssembly, OrderAndConsistency) {
+    const Bytes a = {'I', 'C', 'C', '_', 'P', 'R', 'O', 'F', 'I', 'L', 'E', 0, 1, 2, 'a'};
+    const Bytes b = {'I', 'C', 'C', '_', 'P', 'R', 'O', 'F', 'I', 'L', 'E', 0, 2, 2, 'b', 'c'};
+    const Bytes other = {'E', 'x', 'i', 'f', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    const Bytes zero = {'I', 'C', 'C', '_', 'P', 'R', 'O', 'F', 'I', 'L', 'E', 0, 0, 2, 'z'};
+    const Bytes wrongCount = {'I', 'C', 'C', '_', 'P', 'R', 'O', 'F', 'I', 'L', 'E', 0, 2, 3, 'w'};
+    using VM::UIA::DETAIL::assembleIccProfile;
+    using VM::UIA::DETAIL::IccMarker;
+    auto m = [](const Bytes& x) { return IccMarker{x.data(), x.size()}; };
+    EXPECT_EQ((Bytes{'a', 'b', 'c'}), assembleIccProfile({m(b), m(other), m(a)}));
+    EXPECT_EQ(Bytes{}, assembleIccProfile({m(a)}));
+    EXPECT_EQ(Bytes{}, assembleIccProfile({m(a), m(zero), m(b)}));
+    EXPECT_EQ(Bytes{}, assembleIccProfile({m(a), m(wrongCount)}));
+    EXPECT_EQ(Bytes{}, assembleIccProfile({m(other)}));
+}
+
+}  // namespace
