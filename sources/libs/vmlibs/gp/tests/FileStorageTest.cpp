@@ -78,6 +78,27 @@ TEST_F(FileStorageTest, WritesAndUpdates) {
     EXPECT_EQ(m_folder.read("data.bin"), "");
 }
 
+// stdio needs a positioning call between a read and a write on one stream;
+// the storage makes it, so callers may turn from one to the other freely.
+TEST_F(FileStorageTest, ReadsAndWritesMayFollowEachOther) {
+    const std::wstring path = m_folder.write("turns.bin", "hello world");
+    FileStorage file;
+    ASSERT_TRUE(file.open(path, IStorage::AccessReadWrite, FileStorage::NoLock));
+    char buffer[5] = {};
+    EXPECT_EQ(file.read(buffer, 5), 5u);
+    EXPECT_EQ(std::string(buffer, 5), "hello");
+    EXPECT_EQ(file.write("_", 1), 1u);
+    EXPECT_EQ(file.read(buffer, 3), 3u);
+    EXPECT_EQ(std::string(buffer, 3), "wor");
+    EXPECT_EQ(file.write("L", 1), 1u);
+    EXPECT_EQ(file.tell64(), 10);
+    EXPECT_EQ(file.read(buffer, 1), 1u);
+    EXPECT_EQ(buffer[0], 'd');
+    EXPECT_EQ(file.state(), IStorage::Ok);
+    file.close();
+    EXPECT_EQ(m_folder.read("turns.bin"), "hello_worLd");
+}
+
 TEST_F(FileStorageTest, OpeningAgainClosesFirst) {
     const std::wstring first = m_folder.write("first.txt", "1");
     const std::wstring second = m_folder.write("second.txt", "22");

@@ -81,6 +81,13 @@ void FileStorage::close() {
     m_fileSize = 0;
     m_path.clear();
     m_locked = false;
+    m_direction = Direction::None;
+}
+
+void FileStorage::turnTo(Direction direction) {
+    if (m_direction != Direction::None && m_direction != direction)
+        DETAIL::seekFileWin32(m_file, 0, SEEK_CUR);
+    m_direction = direction;
 }
 
 bool FileStorage::lock() {
@@ -98,6 +105,7 @@ bool FileStorage::unlock() {
 std::size_t FileStorage::read(void* destination, std::size_t length) {
     if (!m_file || !canTransfer())
         return 0;
+    turnTo(Direction::Reading);
     std::size_t count = std::fread(destination, 1, length, m_file);
     if (count == length)
         m_state = std::feof(m_file) ? AtEnd : Ok;
@@ -109,6 +117,7 @@ std::size_t FileStorage::read(void* destination, std::size_t length) {
 std::size_t FileStorage::write(const void* source, std::size_t length) {
     if (!m_file || !admitWrite())
         return 0;
+    turnTo(Direction::Writing);
     if (std::fwrite(source, 1, length, m_file) != length) {
         m_state = Error;
         return 0;
@@ -136,6 +145,8 @@ void FileStorage::seek64(std::int64_t offset, std::int32_t origin) {
     case FromEnd: whence = SEEK_END; break;
     default: return;
     }
+    // A seek is the positioning call that lets the stream change direction.
+    m_direction = Direction::None;
     if (!DETAIL::seekFileWin32(m_file, offset, whence))
         m_state = Error;
     else if (m_state == Error)

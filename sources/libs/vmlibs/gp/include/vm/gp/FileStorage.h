@@ -39,10 +39,16 @@ public:
     bool isLocked() const { return m_locked; }
 
 private:
+    enum class Direction { None, Reading, Writing };
+    // stdio loses data when a read follows a write (or the reverse) on one
+    // stream without a positioning call in between.
+    void turnTo(Direction direction);
+
     std::wstring m_path;
     std::FILE* m_file = nullptr;
     std::int64_t m_fileSize = 0;
     bool m_locked = false;
+    Direction m_direction = Direction::None;
 };
 
 }  // namespace VM::GP
