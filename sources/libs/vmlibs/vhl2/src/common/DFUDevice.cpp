@@ -4,7 +4,6 @@
 #include "vm/vhl2/DeviceIdentity.h"
 #include "vm/vhl2/DriverRequests.h"
 #include "vm/vhl2/USBDeviceFactory.h"
-#include "win32/USBDeviceOSImplWin32.h"
 
 #include <array>
 
@@ -20,8 +19,8 @@ bool DFUDevice::readDfuInfo()
 {
     std::array<uint8_t, dfuInfoSize> info{};
     uint32_t returned = 0;
-    if (osImpl().ioctl(uint32_t(DfuDriverIoctl::GetInfo), nullptr, 0, info.data(),
-                       uint32_t(info.size()), &returned, 0, nullptr) != 0)
+    if (driverRequest(uint32_t(DfuDriverIoctl::GetInfo), nullptr, 0, info.data(),
+                      uint32_t(info.size()), &returned) != 0)
         return false;
     // Up to byte 5 every field must have come from the driver; byte 6 is optional.
     if (returned < dfuInfoSize - 1)
@@ -41,7 +40,7 @@ bool DFUDevice::openIfDfu(const USBDeviceOSHandle& handle)
 
 bool DFUDevice::plainRequest(uint32_t code)
 {
-    return osImpl().ioctl(code, nullptr, 0, nullptr, 0, nullptr, 0, nullptr) == 0;
+    return driverRequest(code, nullptr, 0, nullptr, 0) == 0;
 }
 
 bool DFUDevice::detach()
@@ -59,8 +58,8 @@ bool DFUDevice::getStatus(DFUStatus& status)
 {
     DFUStatus answer;
     uint32_t returned = 0;
-    if (osImpl().ioctl(uint32_t(DfuDriverIoctl::GetStatus), nullptr, 0, &answer,
-                       uint32_t(sizeof answer), &returned, 0, nullptr) != 0 ||
+    if (driverRequest(uint32_t(DfuDriverIoctl::GetStatus), nullptr, 0, &answer,
+                      uint32_t(sizeof answer), &returned) != 0 ||
         returned < sizeof answer)
         return false;
     status = answer;
@@ -71,9 +70,8 @@ bool DFUDevice::getState(uint8_t& state)
 {
     uint8_t answer = 0;
     uint32_t returned = 0;
-    if (osImpl().ioctl(uint32_t(DfuDriverIoctl::GetState), nullptr, 0, &answer, 1, &returned,
-                       0, nullptr) != 0 ||
-        returned < 1)
+    const uint32_t code = uint32_t(DfuDriverIoctl::GetState);
+    if (driverRequest(code, nullptr, 0, &answer, 1, &returned) != 0 || returned < 1)
         return false;
     state = answer;
     return true;

@@ -5,7 +5,6 @@
 #include "vm/vhl2/DeviceLog.h"
 #include "vm/vhl2/DriverRequests.h"
 #include "vm/vhl2/USBDeviceFactory.h"
-#include "win32/USBDeviceOSImplWin32.h"
 
 #include <algorithm>
 #include <cstring>
@@ -78,8 +77,8 @@ bool DFUDevice::download(const uint8_t* data, uint32_t length, DFUStatus& status
     // remainder, else the next one.
     block.length = 0;
     block.blockNumber = uint16_t(fullBlocks);
-    if (osImpl().ioctl(uint32_t(DfuDriverIoctl::Download), &block, uint32_t(sizeof block),
-                       nullptr, 0, nullptr, 0, nullptr) != 0) {
+    if (driverRequest(uint32_t(DfuDriverIoctl::Download), &block, uint32_t(sizeof block),
+                      nullptr, 0) != 0) {
         fail(status, eDfuErrUnknown);
         return false;
     }
@@ -88,8 +87,8 @@ bool DFUDevice::download(const uint8_t* data, uint32_t length, DFUStatus& status
 
 bool DFUDevice::downloadBlock(const DFUDownloadBlock& sent, DFUStatus& status)
 {
-    if (osImpl().ioctl(uint32_t(DfuDriverIoctl::Download), &sent, uint32_t(sizeof sent),
-                       nullptr, 0, nullptr, 0, nullptr) != 0) {
+    if (driverRequest(uint32_t(DfuDriverIoctl::Download), &sent, uint32_t(sizeof sent),
+                      nullptr, 0) != 0) {
         fail(status, eDfuErrUnknown);
         return false;
     }

@@ -51,12 +51,11 @@ uint32_t USBDevice::controlTransfer(USBControlRequest& request)
     const uint32_t code = uint32_t(UsbDriverIoctl::ControlTransfer);
 
     if (!request.data || request.wLength == 0)
-        return impl->ioctl(code, header.data(), uint32_t(header.size()), nullptr, 0, nullptr, 0,
-                           nullptr);
+        return driverRequest(code, header.data(), uint32_t(header.size()), nullptr, 0);
 
     if (request.bmRequestType & 0x80)
-        return impl->ioctl(code, header.data(), uint32_t(header.size()), request.data,
-                           request.wLength, &request.transferred, 0, nullptr);
+        return driverRequest(code, header.data(), uint32_t(header.size()), request.data,
+                             request.wLength, &request.transferred);
 
     // Host to device: the header and the data go in one request.
     const std::size_t size = header.size() + request.wLength;
@@ -65,7 +64,13 @@ uint32_t USBDevice::controlTransfer(USBControlRequest& request)
         return 14;  // ERROR_OUTOFMEMORY
     std::memcpy(input.get(), header.data(), header.size());
     std::memcpy(input.get() + header.size(), request.data, request.wLength);
-    return impl->ioctl(code, input.get(), uint32_t(size), nullptr, 0, nullptr, 0, nullptr);
+    return driverRequest(code, input.get(), uint32_t(size), nullptr, 0);
+}
+
+uint32_t USBDevice::driverRequest(uint32_t code, const void* input, uint32_t inputSize,
+                                  void* output, uint32_t outputSize, uint32_t* bytesReturned)
+{
+    return impl->ioctl(code, input, inputSize, output, outputSize, bytesReturned, 0, nullptr);
 }
 
 }  // namespace VM::VHL2

@@ -43,12 +43,17 @@ public:
     bool noPathFallback() const { return pathFallbackOff; }
     void setNoPathFallback(bool off) { pathFallbackOff = off; }
 
-    // The Windows back end, through which the DFU requests and tests reach the driver.
+    // The Windows back end; tests reach the driver through it.
     OSImpl& osImpl() const { return *impl; }
 
 protected:
     // Called after a successful open and identity read; the result is not used.
     virtual bool onOpened();
+
+    // One driver request on the open handle, from the calling thread's own OVERLAPPED,
+    // with the default 500 ms wait. A Windows error code, 0 for success.
+    uint32_t driverRequest(uint32_t code, const void* input, uint32_t inputSize, void* output,
+                           uint32_t outputSize, uint32_t* bytesReturned = nullptr);
 
 private:
     OSImpl* createOSImpl();
