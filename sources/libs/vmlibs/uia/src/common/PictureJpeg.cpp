@@ -33,7 +33,12 @@ void initSource(j_decompress_ptr) {}
 
 boolean fillInputBuffer(j_decompress_ptr cinfo) {
     auto* source = reinterpret_cast<StorageSource*>(cinfo->src);
-    const std::size_t got = source->storage->read(source->buffer, kBufferSize);
+    std::size_t got = 0;
+    try {
+        got = source->storage->read(source->buffer, kBufferSize);
+    } catch (...) {
+        got = 0;  // no exception may unwind through libjpeg
+    }
     if (got == 0)
         return FALSE;  // no data: the decoder suspends, which fails the decode
     source->manager.next_input_byte = source->buffer;
@@ -53,7 +58,11 @@ void skipInputData(j_decompress_ptr cinfo, long count) {
     }
     const std::size_t rest = n - source->manager.bytes_in_buffer;
     source->manager.bytes_in_buffer = 0;
-    source->storage->seek64(static_cast<std::int64_t>(rest), GP::IStorage::FromPosition);
+    try {
+        source->storage->seek64(static_cast<std::int64_t>(rest), GP::IStorage::FromPosition);
+    } catch (...) {
+        // The next refill finds whatever the storage has left.
+    }
 }
 
 void termSource(j_decompress_ptr) {}

@@ -19,7 +19,13 @@ namespace {
 
 void readFromStorage(png_structp png, png_bytep data, size_t length) {
     auto* storage = static_cast<GP::IStorage*>(png_get_io_ptr(png));
-    if (storage->read(data, length) != length)
+    size_t got = 0;
+    try {
+        got = storage->read(data, length);
+    } catch (...) {
+        got = 0;  // reported below, outside the handler, by libpng's own jump
+    }
+    if (got != length)
         png_error(png, "unexpected end of data");
 }
 
