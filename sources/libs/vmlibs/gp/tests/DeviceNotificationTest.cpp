@@ -232,4 +232,17 @@ TEST_F(DeviceNotificationTest, AddingWithoutTheWindowDoesNothing) {
     EXPECT_TRUE(journal_.empty());
 }
 
+// A listener removed between an exit and the next start-up must not be
+// called, destroyed perhaps, after that start-up.
+TEST_F(DeviceNotificationTest, RemovingWithoutTheWindowStillRemoves) {
+    RecordingListener& gone = listener("gone");
+    DeviceNotification::addListener(&gone);
+    DeviceNotification::destroyWindow();
+    DeviceNotification::removeListener(&gone);
+    ASSERT_TRUE(DeviceNotification::ensureWindow());
+    window_ = FindWindowW(nullptr, windowName(codeVMQ7).c_str());
+    sendVolume(DBT_DEVICEARRIVAL, 0x4);
+    EXPECT_TRUE(journal_.empty());
+}
+
 }  // namespace
