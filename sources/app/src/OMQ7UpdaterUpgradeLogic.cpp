@@ -131,21 +131,25 @@ bool OMQ7UpdaterUpgradeLogic::startUpdate(UpdateResult& result)
 
 void OMQ7UpdaterUpgradeLogic::updateThread(UpdateResult& result)
 {
-    if (!inDfuMode(device)) {
-        result.store(UpdateResult::notInDfuMode);
-        return;
-    }
-
-    VHL2::DFUStatus status;
     int32_t outcome = UpdateResult::imageWritten;
-    if (!device.download(firmwareImageData(), firmwareImageSize, status)) {
-        device.abort();
-        outcome = UpdateResult::downloadFailed;
+    {
+        // A unit cut off mid-download stays in DFU mode: a stop request waits for the final
+        // wait, whatever the device's own waits are made of.
+        boost::this_thread::disable_interruption untilClosed;
+        if (!inDfuMode(device)) {
+            result.store(UpdateResult::notInDfuMode);
+            return;
+        }
+        VHL2::DFUStatus status;
+        if (!device.download(firmwareImageData(), firmwareImageSize, status)) {
+            device.abort();
+            outcome = UpdateResult::downloadFailed;
+        }
+        device.leaveDfuMode();
+        device.close();
     }
-    device.leaveDfuMode();
-    device.close();
 
-    // The only interruption point: stop ends the worker here and the result stays 0.
+    // The one interruption point: stop ends the worker here and the result stays 0.
     const auto until = boost::chrono::steady_clock::now() +
                        boost::chrono::milliseconds(options.settleTime.count());
     try {

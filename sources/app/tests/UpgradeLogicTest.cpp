@@ -4,6 +4,8 @@
 
 #include "vm/vhl2/DriverRequests.h"
 
+#include <boost/thread/condition_variable.hpp>
+#include <boost/thread/mutex.hpp>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +18,47 @@ namespace VM::TEST {
 namespace {
 
 using VHL2::SIM::SimulatedController;
+
+// A device clock whose waits, once held, block until released, and are Boost interruption
+// points while they block, as a Boost sleep would be.
+class HoldingClock final : public VHL2::Clock {
+public:
+    uint64_t nowMs() override { return now.load(); }
+    void sleepMs(uint32_t ms) override
+    {
+        now += ms;
+        boost::unique_lock<boost::mutex> lock(mutex);
+        if (!holding)
+            return;
+        held = true;
+        changed.notify_all();
+        while (holding)
+            changed.wait(lock);
+    }
+
+    void hold() { set(holding, true); }
+    void release() { set(holding, false); }
+    // Real time, bounded: whether a wait started while holding.
+    bool waitUntilHeld()
+    {
+        boost::unique_lock<boost::mutex> lock(mutex);
+        return changed.wait_for(lock, boost::chrono::seconds(20), [this] { return held; });
+    }
+
+private:
+    void set(bool& flag, bool value)
+    {
+        boost::lock_guard<boost::mutex> lock(mutex);
+        flag = value;
+        changed.notify_all();
+    }
+
+    std::atomic<uint64_t> now{0};
+    boost::mutex mutex;
+    boost::condition_variable changed;
+    bool holding = false;
+    bool held = false;
+};
 
 class UpgradeLogicTest : public SimulatedControllerTest {
 protected:
@@ -160,6 +203,31 @@ TEST_F(UpgradeLogicTest, StopDuringTheFinalWaitLeavesTheResultRunning)
     logic.stop();
     EXPECT_TRUE(eventually([&] { return !logic.inProgress(); }));
     EXPECT_EQ(result.load(), UpdateResult::running);
+}
+
+TEST_F(UpgradeLogicTest, StopDuringTheDownloadLetsTheDownloadEnd)
+{
+    SimulatedController& unit = plugIn();
+    HoldingClock deviceClock;
+    auto options = fastOptions();
+    options.deviceClock = &deviceClock;
+    options.settleTime = std::chrono::minutes(5);
+    OMQ7UpdaterUpgradeLogic logic(options);
+    enterDfuMode(logic);
+
+    deviceClock.hold();
+    UpdateResult result;
+    ASSERT_TRUE(logic.startUpdate(result));
+    ASSERT_TRUE(deviceClock.waitUntilHeld());  // the worker waits inside the download
+    logic.stop();
+    deviceClock.release();
+
+    ASSERT_TRUE(eventually([&] { return !logic.inProgress(); }));
+    EXPECT_EQ(result.load(), UpdateResult::running);
+    const auto image = unit.receivedImage();
+    EXPECT_TRUE(image.size() == firmwareImageSize &&
+                std::equal(image.begin(), image.end(), firmwareImageData()));
+    EXPECT_EQ(unit.mode(), SimulatedController::eModeNormal);
 }
 
 TEST_F(UpgradeLogicTest, DestructionWaitsForARunningWorker)
