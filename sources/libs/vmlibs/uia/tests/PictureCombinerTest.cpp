@@ -298,6 +298,21 @@ TEST(NineSlice, MaskSkipsTransparentPatchesAndClipLimits) {
     EXPECT_FALSE(target.clipActive());
 }
 
+TEST(NineSlice, NegativeMarginDrawsNothing) {
+    Picture source, target;
+    makeCoordinates(source, 4, 4);
+    source.setFixedTopBottom(true);
+    source.setFixedLeftRight(true);
+    source.setFixedTop(1);
+    source.setFixedBottom(1);
+    source.setFixedRight(1);
+    source.setFixedLeft(-2);
+    make(target, 10, 10, 0x11111111);
+    VM::UIA::copyPictureNineSlice(target, rect(0, 0, 10, 10), source, 0, nullptr);
+    for (int i = 0; i < 100; ++i)
+        ASSERT_EQ(0x11111111u, target.pixels()[i]) << i;
+}
+
 TEST(NineSlice, WithoutMarginsTheFrameIsDrawnWholeInsideTheClip) {
     Picture source, target;
     makeCoordinates(source, 4, 4);

@@ -294,6 +294,9 @@ TEST(PictureFrames, SizesAndPatchMasks) {
     p.setFixedLeft(20);  // no centre column left
     p.computePatchMasks();
     EXPECT_TRUE(p.patchMasks().empty());
+    p.setFixedLeft(-5);  // would scan left of the frame
+    p.computePatchMasks();
+    EXPECT_TRUE(p.patchMasks().empty());
 }
 
 TEST(PictureFrames, FlipVerticalSwapsRows) {

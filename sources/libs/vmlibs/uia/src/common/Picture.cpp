@@ -312,7 +312,8 @@ void Picture::computePatchMasks() {
     const int left = (flags & kFixedLeftRight) ? fixedLeft() : 0;
     const int right = (flags & kFixedLeftRight) ? fixedRight() : 0;
     const int fw = frameWidth(), fh = frameHeight();
-    if (fw - left - right < 1 || fh - top - bottom < 1)
+    // A negative margin would scan outside the frame.
+    if (fw - left - right < 1 || fh - top - bottom < 1 || std::min({left, right, top, bottom}) < 0)
         return;
     const int columnStart[4] = {0, left, fw - right, fw};
     const int rowStart[4] = {0, top, fh - bottom, fh};

@@ -118,7 +118,8 @@ void PictureCombiner<Functor>::drawNineSlice(const GP::Rect& d, const Picture& s
     const int bottom = (flags & PictureProperties::kFixedTopBottom) ? source.fixedBottom() : 0;
     const int cw = source.frameWidth() - left - right;
     const int ch = source.frameHeight() - top - bottom;
-    if (cw < 1 || ch < 1)
+    // A negative margin would take patches from outside the frame.
+    if (cw < 1 || ch < 1 || std::min({left, right, top, bottom}) < 0)
         return;
 
     int mask = 0;
