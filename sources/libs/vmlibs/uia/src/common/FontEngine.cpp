@@ -1,10 +1,8 @@
 #include "vm/uia/FontEngine.h"
 
-#include <ft2build.h>
-#include FT_FREETYPE_H
+#include "GlyphCoverage.h"
 
 #include <cmath>
-#include <cstring>
 
 namespace VM::UIA {
 
@@ -33,20 +31,10 @@ bool FTRenderCache::render(std::uint32_t codePoint, Glyph& glyph) {
     if (FT_Load_Char(m_face, codePoint, flags) != 0)
         return false;
     const FT_GlyphSlot slot = m_face->glyph;
-    const FT_Bitmap& bitmap = slot->bitmap;
     glyph.advance = static_cast<std::int32_t>(slot->advance.x);
     glyph.bitmapTop = slot->bitmap_top;
     glyph.bitmapLeft = slot->bitmap_left;
-    glyph.width = static_cast<std::int32_t>(bitmap.width);
-    glyph.rows = static_cast<std::int32_t>(bitmap.rows);
-    // Rows are stored top-down whatever the sign of FreeType's pitch.
-    glyph.pitch = std::abs(bitmap.pitch);
-    glyph.coverage.resize(static_cast<std::size_t>(glyph.rows) * glyph.pitch);
-    for (int r = 0; r < glyph.rows; ++r) {
-        const unsigned char* row = bitmap.pitch >= 0 ? bitmap.buffer + r * bitmap.pitch
-                                                     : bitmap.buffer + (glyph.rows - 1 - r) * glyph.pitch;
-        std::memcpy(glyph.coverage.data() + static_cast<std::size_t>(r) * glyph.pitch, row, glyph.pitch);
-    }
+    copyCoverage(slot->bitmap, glyph);
     return true;
 }
 
