@@ -54,7 +54,6 @@ protected:
     {
         OMQ7UpdaterUpgradeLogic::tOptions options;
         options.settleTime = std::chrono::milliseconds(0);
-        options.joinTimeout = std::chrono::milliseconds(50);
         options.deviceClock = &clock;
         return options;
     }

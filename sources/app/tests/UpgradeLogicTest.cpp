@@ -69,6 +69,15 @@ protected:
         ASSERT_TRUE(logic.enterDfu());
     }
 
+    // For a worker that still runs, the timed join is only a cost; a finished worker is
+    // always given the real 500 ms to end.
+    using tOptions = OMQ7UpdaterUpgradeLogic::tOptions;
+    static tOptions withShortJoin(tOptions options)
+    {
+        options.joinTimeout = std::chrono::milliseconds(50);
+        return options;
+    }
+
     // The worker is in its final wait once the unit has been reset out of DFU mode.
     bool workerReachedFinalWait(const SimulatedController& unit)
     {
@@ -191,7 +200,7 @@ TEST_F(UpgradeLogicTest, InProgressJoinsAWorkerThatHasStoredItsResult)
 TEST_F(UpgradeLogicTest, StopDuringTheFinalWaitLeavesTheResultRunning)
 {
     SimulatedController& unit = plugIn();
-    auto options = fastOptions();
+    auto options = withShortJoin(fastOptions());
     options.settleTime = std::chrono::minutes(5);
     OMQ7UpdaterUpgradeLogic logic(options);
     enterDfuMode(logic);
@@ -209,7 +218,7 @@ TEST_F(UpgradeLogicTest, StopDuringTheDownloadLetsTheDownloadEnd)
 {
     SimulatedController& unit = plugIn();
     HoldingClock deviceClock;
-    auto options = fastOptions();
+    auto options = withShortJoin(fastOptions());
     options.deviceClock = &deviceClock;
     options.settleTime = std::chrono::minutes(5);
     OMQ7UpdaterUpgradeLogic logic(options);
