@@ -138,6 +138,10 @@ TEST(DecodeJpeg, ColourSpacesAndProfiles) {
     Picture grey;
     ASSERT_TRUE(decode(grey, makeJpeg(JCS_GRAYSCALE, {90})));
     expectColour(grey, 90, 90, 90, "grey");
+    // libjpeg marks CMYK files as Adobe's, whose stored inks are inverted: 255 is no ink.
+    Picture cmyk;
+    ASSERT_TRUE(decode(cmyk, makeJpeg(JCS_CMYK, {255, 128, 0, 200})));
+    expectColour(cmyk, 200, 100, 0, "CMYK");
 }
 
 TEST(DecodeJpeg, ProfileOfAnotherColourSpaceFails) {
