@@ -13,8 +13,6 @@ namespace VM::UIA {
 
 namespace {
 
-std::int32_t pixels(std::int32_t advance26_6) { return static_cast<std::int32_t>(std::rint(advance26_6 / 64.0)); }
-
 bool readWhole(GP::Stream& stream, std::vector<std::uint8_t>& bytes) {
     GP::IStorage* storage = stream.storage();
     if (!storage)
@@ -104,7 +102,7 @@ std::int32_t Font::lineHeight() const {
 std::int32_t Font::advance(std::uint32_t codePoint) const {
     const auto cache = renderCache();
     const auto* glyph = cache ? cache->getGlyph(codePoint) : nullptr;
-    return glyph ? pixels(glyph->advance) : 0;
+    return glyph ? glyph->advancePixels() : 0;
 }
 
 std::int32_t Font::textWidth(const char* text, int byteLength) const {

@@ -4,21 +4,14 @@
 #include "vm/uia/Utf8CharacterIterator.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 
 namespace VM::UIA {
 
-namespace {
-
-std::int32_t pixels(std::int32_t advance26_6) { return static_cast<std::int32_t>(std::rint(advance26_6 / 64.0)); }
-
-}  // namespace
-
 void Font::drawGlyph(Picture& picture, int penX, int baseline, const DETAIL::FTRenderCache::Glyph& glyph,
                      std::uint32_t colour, const DETAIL::FTRenderCache& cache) const {
     if (m_underline)
-        picture.fillRect(penX, baseline - cache.underlinePosition(), pixels(glyph.advance),
+        picture.fillRect(penX, baseline - cache.underlinePosition(), glyph.advancePixels(),
                          cache.underlineThickness(), colour);
     const GP::Rect& clip = picture.clip();
     const unsigned colourAlpha = colour >> 24;
@@ -81,7 +74,7 @@ void Font::drawText(Picture& picture, const GP::Rect& box, const char* text, int
                 if (!glyph)
                     continue;
                 drawGlyph(picture, pen, baseline, *glyph, colour, *cache);
-                pen += pixels(glyph->advance);
+                pen += glyph->advancePixels();
             }
         }
         if (lineEnd == end)

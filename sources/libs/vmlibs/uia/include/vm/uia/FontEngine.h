@@ -3,6 +3,7 @@
 // (a FreeType face at one pixel size with its glyph bitmaps) per file, size
 // and hinting, shared by all Fonts that use it.
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -40,6 +41,9 @@ public:
         std::int32_t rows = 0;
         std::int32_t pitch = 0;
         std::vector<std::uint8_t> coverage;  // rows * pitch bytes of 8-bit grey
+
+        // The advance rounded to whole pixels.
+        std::int32_t advancePixels() const { return static_cast<std::int32_t>(std::rint(advance / 64.0)); }
     };
 
     // Takes ownership of the face; the library and bytes stay alive as long as it does.
