@@ -131,15 +131,16 @@ bool OMQ7UpdaterUpgradeLogic::startUpdate(UpdateResult& result)
 
 void OMQ7UpdaterUpgradeLogic::updateThread(UpdateResult& result)
 {
+    if (!inDfuMode(device)) {
+        result.store(UpdateResult::notInDfuMode);
+        return;
+    }
+
     int32_t outcome = UpdateResult::imageWritten;
     {
         // A unit cut off mid-download stays in DFU mode: a stop request waits for the final
         // wait, whatever the device's own waits are made of.
         boost::this_thread::disable_interruption untilClosed;
-        if (!inDfuMode(device)) {
-            result.store(UpdateResult::notInDfuMode);
-            return;
-        }
         VHL2::DFUStatus status;
         if (!device.download(firmwareImageData(), firmwareImageSize, status)) {
             device.abort();
