@@ -66,7 +66,6 @@ UpdateRoad::eEnd UpdateRoad::run()
            info.serialNumber % installed % newest %
            (updateAvailable ? ", update available" : ""))
               .str());
-    reached(eScanned);
     if (!updateAvailable) {
         print(endText(eUpToDate));
         return eUpToDate;
@@ -82,7 +81,6 @@ UpdateRoad::eEnd UpdateRoad::run()
     if (!logic.startUpdate(result))
         return fail(eNotStarted, result.load());
     print("download running on the worker");
-    reached(eUpdateStarted);
 
     int32_t outcome = UpdateResult::running;
     while ((outcome = result.load()) == UpdateResult::running)
@@ -96,7 +94,6 @@ UpdateRoad::eEnd UpdateRoad::run()
 
     if (!rescanAfterUpdate())
         return fail(eNotVerified, 1);
-    reached(eRescanned);
     logic.getInfo(info, installed, newest, updateAvailable);
     print((boost::format("back: serial number %s, installed %s") % info.serialNumber % installed)
               .str());

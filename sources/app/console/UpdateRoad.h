@@ -27,7 +27,9 @@ public:
         eNotVerified = 6,    // error 1: not back, or back with another revision
     };
 
-    enum eStep { eScanned, eInDfuMode, eUpdateStarted, eWorkerDone, eRescanned };
+    // Where a simulation may change the unit: once DFU mode is entered (before the worker
+    // starts), and once the worker has stored its result (before the rescan).
+    enum eStep { eInDfuMode, eWorkerDone };
 
     struct tTiming {
         uint32_t pollIntervalMs = 40;  // the page's tick
