@@ -39,6 +39,8 @@ TEST(ScaledPictureName, InsertsTheSuffixBeforeTheExtension) {
         {"a/b/c.tar.png", 1.5f, "a/b\\c.tar@2x.png"},
         {"BUTTON.PNG", 2.0f, "BUTTON@2x.PNG"},
         {"noextension", 2.0f, "noextension@2x"},
+        {"/BUTTON.PNG", 2.0f, "/BUTTON@2x.PNG"},  // the root folder is kept
+        {"C:\\BUTTON.PNG", 2.0f, "C:\\BUTTON@2x.PNG"},
         {"BUTTON.PNG", 1.0f, "BUTTON.PNG"},
         {"BUTTON.PNG", std::numeric_limits<float>::quiet_NaN(), "BUTTON.PNG"},
     };

@@ -31,14 +31,17 @@ std::string scaledPictureName(std::string name, float scale) {
     if (scale == 1.0f || std::isnan(scale))
         return name;
     const std::size_t slash = name.find_last_of("/\\");
-    const std::string parent = slash == std::string::npos ? std::string() : name.substr(0, slash);
+    // A separator at the very start is the root folder and stays.
+    const std::string parent = slash == std::string::npos ? std::string() : name.substr(0, slash == 0 ? 1 : slash);
     const std::string file = slash == std::string::npos ? name : name.substr(slash + 1);
     // The extension starts at the last dot, unless the name is only dots or starts with that dot.
     std::size_t dot = file.find_last_of('.');
     if (dot == 0 || file == ".." || dot == std::string::npos)
         dot = file.size();
     const std::string renamed = file.substr(0, dot) + "@2x" + file.substr(dot);
-    return parent.empty() ? renamed : parent + '\\' + renamed;
+    if (parent.empty())
+        return renamed;
+    return parent.back() == '/' || parent.back() == '\\' ? parent + renamed : parent + '\\' + renamed;
 }
 
 }  // namespace VM::UIA
