@@ -10,9 +10,11 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <vector>
 
 namespace {
 
@@ -124,6 +126,17 @@ TEST_F(FontTest, CombiningMarksComposeAndMissingGlyphsAreQuestionMarks) {
     EXPECT_EQ(font.advance(0xE9), font.textWidth("e\xCC\x81", -1));
     EXPECT_EQ(font.advance('?'), font.advance(0x4E00));  // no CJK in this font
     EXPECT_EQ(font.advance('?') + font.advance('A'), font.textWidth("\xE4\xB8\x80" "A", -1));
+    // Drawn the same way as their stand-ins, pixel for pixel.
+    const auto drawn = [&font](const char* text) {
+        Picture p;
+        p.resize(40, 30, true);
+        p.fill(0);
+        font.drawText(p, rect(0, 0, 40, 30), text, -1, 0xFF000000, TextAlignment::Left | TextAlignment::Top, 0);
+        return std::vector<std::uint32_t>(p.pixels(), p.pixels() + 40 * 30);
+    };
+    EXPECT_EQ(drawn("\xC3\xA9"), drawn("e\xCC\x81"));
+    EXPECT_EQ(drawn("?"), drawn("\xE4\xB8\x80"));
+    EXPECT_NE(drawn("?"), drawn("e"));
 }
 
 TEST(Utf8CharacterIterator, CharactersAndMalformedBytes) {
