@@ -130,12 +130,47 @@ TEST_F(UpgradeLogicTest, GetInfoCopiesTheIdentityAndOffersTheUpdate)
     EXPECT_TRUE(updateAvailable);
 }
 
+TEST_F(UpgradeLogicTest, WithoutControllerNothingStarts)
+{
+    OMQ7UpdaterUpgradeLogic logic(fastOptions());
+    EXPECT_FALSE(logic.scan());
+    EXPECT_FALSE(logic.enterDfu());
+    EXPECT_FALSE(logic.findDfu());
+    UpdateResult result;
+    EXPECT_FALSE(logic.startUpdate(result));
+    EXPECT_EQ(result.load(), UpdateResult::notInDfuMode);
+    EXPECT_FALSE(logic.inProgress());
+    logic.stop();
+    EXPECT_EQ(clock.now.load(), 0u);  // nothing waited for a unit
+}
+
+TEST_F(UpgradeLogicTest, ScanSkipsAUnitWithoutDfu)
+{
+    plugIn();
+    auto mute = SimulatedController::defaultIdentity();
+    mute.serialNumber = "Q7A1000002";
+    SimulatedController::tDfuFaults faults;
+    faults.getInfoFails = true;
+    plugIn(mute).setDfuFaults(faults);
+
+    OMQ7UpdaterUpgradeLogic logic(fastOptions());
+    ASSERT_TRUE(logic.scan());
+    VHL2::USBDeviceInfo info;
+    std::string installed, newest;
+    bool updateAvailable = false;
+    logic.getInfo(info, installed, newest, updateAvailable);
+    EXPECT_EQ(info.serialNumber, SimulatedController::defaultIdentity().serialNumber);
+}
+
 TEST_F(UpgradeLogicTest, ScanFindsAControllerLeftInDfuMode)
 {
-    plugIn().setMode(SimulatedController::eModeDfu);
+    SimulatedController& unit = plugIn();
+    unit.setMode(SimulatedController::eModeDfu);
     OMQ7UpdaterUpgradeLogic logic(fastOptions());
     EXPECT_TRUE(logic.scan());
     EXPECT_TRUE(logic.findDfu());
+    EXPECT_TRUE(logic.enterDfu());
+    EXPECT_FALSE(received(unit, VHL2::DfuDriverIoctl::Detach));
     UpdateResult result;
     EXPECT_TRUE(logic.startUpdate(result));
     EXPECT_TRUE(eventually([&] { return result.load() != UpdateResult::running; }));
