@@ -36,7 +36,7 @@ public:
 
     OMQ7UpdaterUpgradeLogic();
     explicit OMQ7UpdaterUpgradeLogic(tOptions options);
-    // Waits for a worker that still runs: it must not outlive the device.
+    // Cuts short a worker's final wait and joins it: no worker may outlive the device.
     ~OMQ7UpdaterUpgradeLogic();
     OMQ7UpdaterUpgradeLogic(const OMQ7UpdaterUpgradeLogic&) = delete;
     OMQ7UpdaterUpgradeLogic& operator=(const OMQ7UpdaterUpgradeLogic&) = delete;
