@@ -60,6 +60,14 @@ private:
     bool held = false;
 };
 
+// The four outputs of getInfo.
+struct tInfo {
+    VHL2::USBDeviceInfo device;
+    std::string installed;
+    std::string newest;
+    bool updateAvailable = false;
+};
+
 class UpgradeLogicTest : public SimulatedControllerTest {
 protected:
     // Scan, then DFU mode, as the page's UPDATE click does.
@@ -67,6 +75,13 @@ protected:
     {
         ASSERT_TRUE(logic.scan());
         ASSERT_TRUE(logic.enterDfu());
+    }
+
+    // What getInfo makes of `before`.
+    static tInfo infoOf(OMQ7UpdaterUpgradeLogic& logic, tInfo before = {})
+    {
+        logic.getInfo(before.device, before.installed, before.newest, before.updateAvailable);
+        return before;
     }
 
     // For a worker that still runs, the timed join is only a cost; a finished worker is
@@ -100,15 +115,15 @@ TEST_F(UpgradeLogicTest, GetInfoWithoutControllerGivesOnlyTheCarriedRevision)
     OMQ7UpdaterUpgradeLogic logic(fastOptions());
     EXPECT_FALSE(logic.scan());
 
-    VHL2::USBDeviceInfo info;
-    info.bcdDevice = 0x1234;
-    std::string installed = "unchanged", newest;
-    bool updateAvailable = true;
-    logic.getInfo(info, installed, newest, updateAvailable);
-    EXPECT_EQ(newest, "0.2.0");
-    EXPECT_EQ(info.bcdDevice, 0);
-    EXPECT_FALSE(updateAvailable);
-    EXPECT_EQ(installed, "unchanged");
+    tInfo before;
+    before.device.bcdDevice = 0x1234;
+    before.installed = "unchanged";
+    before.updateAvailable = true;
+    const tInfo info = infoOf(logic, before);
+    EXPECT_EQ(info.newest, "0.2.0");
+    EXPECT_EQ(info.device.bcdDevice, 0);
+    EXPECT_FALSE(info.updateAvailable);
+    EXPECT_EQ(info.installed, "unchanged");
 }
 
 TEST_F(UpgradeLogicTest, GetInfoCopiesTheIdentityAndOffersTheUpdate)
@@ -119,15 +134,12 @@ TEST_F(UpgradeLogicTest, GetInfoCopiesTheIdentityAndOffersTheUpdate)
     OMQ7UpdaterUpgradeLogic logic(fastOptions());
     ASSERT_TRUE(logic.scan());
 
-    VHL2::USBDeviceInfo info;
-    std::string installed, newest;
-    bool updateAvailable = false;
-    logic.getInfo(info, installed, newest, updateAvailable);
-    EXPECT_EQ(info.serialNumber, identity.serialNumber);
-    EXPECT_EQ(info.productId, identity.productId);
-    EXPECT_EQ(installed, "0.1.15");
-    EXPECT_EQ(newest, "0.2.0");
-    EXPECT_TRUE(updateAvailable);
+    const tInfo info = infoOf(logic);
+    EXPECT_EQ(info.device.serialNumber, identity.serialNumber);
+    EXPECT_EQ(info.device.productId, identity.productId);
+    EXPECT_EQ(info.installed, "0.1.15");
+    EXPECT_EQ(info.newest, "0.2.0");
+    EXPECT_TRUE(info.updateAvailable);
 }
 
 TEST_F(UpgradeLogicTest, WithoutControllerNothingStarts)
@@ -155,11 +167,8 @@ TEST_F(UpgradeLogicTest, ScanSkipsAUnitWithoutDfu)
 
     OMQ7UpdaterUpgradeLogic logic(fastOptions());
     ASSERT_TRUE(logic.scan());
-    VHL2::USBDeviceInfo info;
-    std::string installed, newest;
-    bool updateAvailable = false;
-    logic.getInfo(info, installed, newest, updateAvailable);
-    EXPECT_EQ(info.serialNumber, SimulatedController::defaultIdentity().serialNumber);
+    EXPECT_EQ(infoOf(logic).device.serialNumber,
+              SimulatedController::defaultIdentity().serialNumber);
 }
 
 TEST_F(UpgradeLogicTest, ScanFindsAControllerLeftInDfuMode)
