@@ -301,6 +301,18 @@ TEST_F(DFUDownloadTest, UnknownStateAfterTheEmptyBlockFailsTheDownload)
     EXPECT_EQ(requestsOf(DfuDriverIoctl::GetState).size(), 1u);
 }
 
+TEST_F(DFUDownloadTest, ErrorReportedInManifestSyncFailsWithTheDevicesStatus)
+{
+    constexpr uint8_t errVerify = 7;
+    SimulatedController::tDfuFaults faults;
+    faults.manifestationStatus = errVerify;
+    setDfuFaults(faults);
+    EXPECT_FALSE(download(testImage(4096)));
+    EXPECT_EQ(status.bStatus, errVerify);
+    EXPECT_EQ(status.bState, eDfuError);
+    EXPECT_TRUE(clock.sleeps.empty());
+}
+
 TEST_F(DFUDownloadTest, AbortDiscardsThePartialImage)
 {
     SimulatedController::tDfuFaults faults;

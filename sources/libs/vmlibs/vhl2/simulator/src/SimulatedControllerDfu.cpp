@@ -170,6 +170,11 @@ SimulatedAnswer SimulatedController::dfuGetStatus()
         }
         break;
     case manifestSync:
+        if (dfuFaults.manifestationStatus != 0) {
+            state = dfuError;
+            errorStatus = dfuFaults.manifestationStatus;
+            break;
+        }
         state = manifest;
         manifestLeft = behaviour.manifestPolls;
         if (behaviour.manifestation == eManifestReenumerates)
