@@ -313,6 +313,16 @@ TEST_F(DFUDownloadTest, ErrorReportedInManifestSyncFailsWithTheDevicesStatus)
     EXPECT_TRUE(clock.sleeps.empty());
 }
 
+TEST_F(DFUDownloadTest, BlockLongerThanItsDataAreaIsStalled)
+{
+    setDescriptor(0x05, 0xFFFF);
+    openInDfuMode();
+    DFUDownloadBlock block;
+    block.length = uint16_t(sizeof block.data + 1);
+    EXPECT_FALSE(device.downloadBlock(block, status));
+    EXPECT_EQ(controller.dfuState(), eDfuError);
+}
+
 TEST_F(DFUDownloadTest, AbortDiscardsThePartialImage)
 {
     SimulatedController::tDfuFaults faults;

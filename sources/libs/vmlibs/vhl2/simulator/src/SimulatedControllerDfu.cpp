@@ -133,8 +133,9 @@ SimulatedAnswer SimulatedController::dfuDownload(const uint8_t* input, DWORD inp
         rememberShown();
         return {ERROR_DEVICE_NOT_CONNECTED, {}, SimulatedAnswer::eVanish};
     }
+    // A length beyond the record's data area is refused like any other bad request.
     if ((state != dfuIdle && state != dnloadIdle) || length > dfuDescriptor.wTransferSize ||
-        number == dfuFaults.stallAtBlock) {
+        length > inputSize - 4 || number == dfuFaults.stallAtBlock) {
         state = dfuError;
         errorStatus = errStalledPkt;
         return stall();
