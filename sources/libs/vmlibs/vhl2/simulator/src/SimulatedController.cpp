@@ -43,9 +43,9 @@ SimulatedController::tIdentity SimulatedController::identity() const
     return unitIdentity;
 }
 
-uint16_t SimulatedController::currentProductId() const
+uint16_t SimulatedController::shownProductId() const
 {
-    return mode() == eModeDfu ? uint16_t(unitIdentity.productId | 2) : unitIdentity.productId;
+    return unitMode == eModeDfu ? uint16_t(unitIdentity.productId | 2) : unitIdentity.productId;
 }
 
 SimulatedController::eMode SimulatedController::mode() const
@@ -153,8 +153,7 @@ std::vector<uint8_t> SimulatedController::deviceDescriptor() const
     writeLittle16(&descriptor[2], 0x0200);  // USB 2.0
     descriptor[7] = 64;                     // bMaxPacketSize0
     writeLittle16(&descriptor[8], unitIdentity.vendorId);
-    writeLittle16(&descriptor[10], unitMode == eModeDfu ? uint16_t(unitIdentity.productId | 2)
-                                                       : unitIdentity.productId);
+    writeLittle16(&descriptor[10], shownProductId());
     writeLittle16(&descriptor[12], unitIdentity.bcdDevice);
     descriptor[14] = unitIdentity.manufacturer.empty() ? 0 : 1;
     descriptor[15] = unitIdentity.product.empty() ? 0 : 2;
@@ -215,8 +214,9 @@ SimulatedAnswer SimulatedController::controlTransfer(const uint8_t* input, DWORD
 bool SimulatedController::hidAttributes(uint16_t& vendorId, uint16_t& productId,
                                         uint16_t& version) const
 {
+    std::lock_guard<std::mutex> guard(lock);
     vendorId = unitIdentity.vendorId;
-    productId = currentProductId();
+    productId = shownProductId();
     version = unitIdentity.bcdDevice;
     return true;
 }

@@ -120,7 +120,6 @@ public:
         eMode mode;
     };
     tShown shownBeforeLeaving() const;
-    uint16_t currentProductId() const;
 
     // Mode, faults and descriptor are set between requests.
     eMode mode() const;
@@ -160,6 +159,8 @@ private:
     SimulatedAnswer reenumerateInto(eMode mode, SimulatedAnswer answer);
     void finishImage();
     void rememberShown() { lastShown = {unitIdentity, unitMode}; }
+    // The product id of the present mode; called with the lock held.
+    uint16_t shownProductId() const;
     std::vector<uint8_t> deviceDescriptor() const;
     std::optional<std::vector<uint8_t>> stringDescriptor(uint8_t index) const;
     SimulatedAnswer controlTransfer(const uint8_t* input, DWORD inputSize);
