@@ -197,13 +197,27 @@ TEST_F(DFUDeviceTest, EmptySerialNumberOpensTheFirstUnitOfTheFamily)
 
 TEST_F(DFUDeviceTest, DeviceWithoutVendorOrFamilyIsNeverReconnected)
 {
-    auto identity = SimulatedController::defaultIdentity();
-    identity.vendorId = 0;
-    identity.serialNumber = "NOVENDOR";
-    drivers.plugIn(identity);
-    ASSERT_TRUE(device.openIfDfu({dfuPathOf("NOVENDOR")}));
-    EXPECT_FALSE(device.reconnectInDfuMode());
-    EXPECT_TRUE(device.isOpen());
+    const struct {
+        const char* serial;
+        uint16_t vendorId;
+        uint16_t productId;
+    } cases[] = {
+        {"NOVENDOR", 0, q7ProductId},
+        {"NOFAMILY", makerVendorId, 0x000C},  // below 16: family 0
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.serial);
+        auto identity = SimulatedController::defaultIdentity();
+        identity.vendorId = c.vendorId;
+        identity.productId = c.productId;
+        identity.serialNumber = c.serial;
+        drivers.plugIn(identity);
+        DFUDevice unit;
+        unit.setClock(&clock);
+        ASSERT_TRUE(unit.openIfDfu({dfuPathOf(c.serial)}));
+        EXPECT_FALSE(unit.reconnectInDfuMode());
+        EXPECT_TRUE(unit.isOpen());
+    }
     EXPECT_TRUE(clock.sleeps.empty());
 }
 
