@@ -323,6 +323,20 @@ TEST_F(DFUDownloadTest, BlockLongerThanItsDataAreaIsStalled)
     EXPECT_EQ(controller.dfuState(), eDfuError);
 }
 
+TEST_F(DFUDownloadTest, TolerantDeviceThatFinishesAtTheLastQuestionSucceeds)
+{
+    const auto questions = uint32_t(DFUDevice::maxManifestationWaitMs /
+                                    DFUDevice::tolerantManifestationWaitMs);
+    changeBehaviour([&](auto& behaviour) {
+        behaviour.manifestPolls = questions - 1;  // dfuMANIFEST until the last question
+        behaviour.busyPollsPerBlock = 0;
+    });
+    openInDfuMode();
+    EXPECT_TRUE(download(testImage(4096)));
+    EXPECT_EQ(status.bState, eDfuIdle);
+    EXPECT_EQ(clock.sleeps.size(), questions);
+}
+
 TEST_F(DFUDownloadTest, AbortDiscardsThePartialImage)
 {
     SimulatedController::tDfuFaults faults;

@@ -148,7 +148,9 @@ bool DFUDevice::manifest(DFUStatus& status)
         case eDfuManifest:
             clock().sleepMs(waitMs);
             if (tolerant) {
-                if (!getState(awaitedState) || elapsedMs + waitMs >= maxManifestationWaitMs)
+                // Stuck only when still manifesting after the bound.
+                if (!getState(awaitedState) || (awaitedState == eDfuManifest &&
+                                                elapsedMs + waitMs >= maxManifestationWaitMs))
                     fail(status, eDfuErrUnknown);
             } else if (elapsedMs > wDetachTimeOut) {
                 fail(status, eDfuErrUnknown);
