@@ -148,9 +148,13 @@ bool DFUDevice::manifest(DFUStatus& status)
         case eDfuManifest:
             clock().sleepMs(waitMs);
             if (tolerant) {
-                // Stuck only when still manifesting after the bound.
-                if (!getState(awaitedState) || (awaitedState == eDfuManifest &&
-                                                elapsedMs + waitMs >= maxManifestationWaitMs))
+                // Stuck when still manifesting after the bound; an answer that ends the
+                // phase is taken even at the last question.
+                const bool answered = getState(awaitedState);
+                const bool manifesting =
+                    awaitedState == eDfuManifestSync || awaitedState == eDfuManifest;
+                if (!answered ||
+                    (manifesting && elapsedMs + waitMs >= maxManifestationWaitMs))
                     fail(status, eDfuErrUnknown);
             } else if (elapsedMs > wDetachTimeOut) {
                 fail(status, eDfuErrUnknown);
