@@ -359,14 +359,17 @@ TEST_F(DFUDownloadTest, ManifestationThatNeverEndsFailsWithinItsBound)
         SimulatedController::eManifestation manifestation;
         uint32_t manifestPolls;
         bool neverReturns;
+        const char* returnSerial;
         std::size_t waits;
     };
     const Case cases[] = {
         // wDetachTimeOut is in milliseconds: after 25 s, the fourth wait of 10 s gives up.
         {"not tolerant, never back", 0x01, 25000, SimulatedController::eManifestReenumerates, 1,
-         true, 4},
+         true, "", 4},
+        {"not tolerant, back as another unit", 0x01, 25000,
+         SimulatedController::eManifestReenumerates, 1, false, "Q7Z9999999", 4},
         {"tolerant, manifesting for ever", 0x05, 1000, SimulatedController::eManifestToIdle,
-         1000000, false, std::size_t(DFUDevice::maxManifestationWaitMs / 1000)},
+         1000000, false, "", std::size_t(DFUDevice::maxManifestationWaitMs / 1000)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -380,12 +383,15 @@ TEST_F(DFUDownloadTest, ManifestationThatNeverEndsFailsWithinItsBound)
         });
         SimulatedController::tDfuFaults faults;
         faults.neverReturns = c.neverReturns;
+        faults.returnSerial = c.returnSerial;
         setDfuFaults(faults);
         openInDfuMode();
         clock.sleeps.clear();
         EXPECT_FALSE(download(testImage(4096)));
         EXPECT_EQ(status.bStatus, eDfuErrUnknown);
         EXPECT_EQ(clock.sleeps.size(), c.waits);
+        if (*c.returnSerial)  // never reopened on another unit
+            EXPECT_NE(device.info().serialNumber, c.returnSerial);
         setDfuFaults({});
     }
 }
