@@ -390,8 +390,9 @@ TEST_F(DFUDownloadTest, ManifestationThatNeverEndsFailsWithinItsBound)
         EXPECT_FALSE(download(testImage(4096)));
         EXPECT_EQ(status.bStatus, eDfuErrUnknown);
         EXPECT_EQ(clock.sleeps.size(), c.waits);
-        if (*c.returnSerial)  // never reopened on another unit
+        if (*c.returnSerial) {  // never reopened on another unit
             EXPECT_NE(device.info().serialNumber, c.returnSerial);
+        }
         setDfuFaults({});
     }
 }
