@@ -42,24 +42,34 @@ if ! apt-cache showsrc boost1.81 2>/dev/null | grep -q '^Version:'; then
   list=/etc/apt/sources.list.d/q7-updater-deb-src.list
   sources=/etc/apt/sources.list.d/q7-updater-deb-src.sources
   log "adding deb-src entries for $codename"
+  one_line=() deb822=()
+  for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+    [ -f "$f" ] && [ "$f" != "$list" ] && one_line+=("$f")
+  done
+  for f in /etc/apt/sources.list.d/*.sources; do
+    [ -f "$f" ] && [ "$f" != "$sources" ] && deb822+=("$f")
+  done
+  rm -f "$list" "$sources"
   # One-line format: "deb [options] URI SUITE COMPONENTS..."
-  cat /etc/apt/sources.list /etc/apt/sources.list.d/*.list 2>/dev/null \
-    | awk -v c="$codename" '$1 == "deb" {
+  if [ ${#one_line[@]} -gt 0 ]; then
+    awk -v c="$codename" '$1 == "deb" {
         suite = ($2 ~ /^\[/) ? $4 : $3
         if (index(suite, c) == 1) { sub(/^deb /, "deb-src "); print }
-      }' | sort -u >"$list"
+      }' "${one_line[@]}" | sort -u >"$list.tmp"
+    [ -s "$list.tmp" ] && mv "$list.tmp" "$list" || rm -f "$list.tmp"
+  fi
   # deb822 format: paragraphs with Types, URIs, Suites, Components.
-  for f in /etc/apt/sources.list.d/*.sources; do
-    [ -e "$f" ] && [ "$f" != "$sources" ] && cat "$f" && echo
-  done | awk -v c="$codename" 'BEGIN { RS = ""; ORS = "\n\n" }
-      /(^|\n)Types:[^\n]*deb/ && /(^|\n)Suites:[ \t]*/ {
-        if (!match($0, /Suites:[^\n]*/)) next
-        if (index(substr($0, RSTART, RLENGTH), " " c) == 0) next
-        gsub(/(^|\n)Types:[^\n]*/, "\nTypes: deb-src")
-        sub(/^\n/, ""); print
-      }' >"$sources"
-  [ -s "$list" ] || rm -f "$list"
-  [ -s "$sources" ] || rm -f "$sources"
+  if [ ${#deb822[@]} -gt 0 ]; then
+    awk -v c="$codename" 'BEGIN { RS = ""; ORS = "\n\n" }
+        function field(name) {
+          return match($0, "(^|\n)" name ":[^\n]*") ? substr($0, RSTART, RLENGTH) " " : ""
+        }
+        field("Types") ~ /[ \t]deb[ \t]/ && index(field("Suites"), " " c) {
+          gsub(/(^|\n)Types:[^\n]*/, "\nTypes: deb-src")
+          sub(/^\n/, ""); print
+        }' "${deb822[@]}" >"$sources.tmp"
+    [ -s "$sources.tmp" ] && mv "$sources.tmp" "$sources" || rm -f "$sources.tmp"
+  fi
   apt-get update -qq
   if ! apt-cache showsrc boost1.81 2>/dev/null | grep -q '^Version:'; then
     log "apt still knows no source packages; add deb-src entries for $codename by hand"
