@@ -239,6 +239,9 @@ TEST_F(DFUDownloadTest, FaultsAtABlockFailTheDownloadAndSayWhy)
          eDfuDownloadIdle, 0},
         {"stuck busy", faultsWith([](auto& f) { f.stuckBusy = true; }), eDfuErrUnknown,
          eDfuDownloadBusy, uint32_t(DFUDevice::maxBusyWaitMs)},
+        // The answer itself says why: an unexpected state with status OK.
+        {"unexpected state", faultsWith([](auto& f) { f.syncAtBlock = 7; }), eDfuStatusOk,
+         eDfuDownloadSync, 0},
     };
     changeBehaviour([](auto& behaviour) {
         behaviour.pollTimeoutMs = 1000;

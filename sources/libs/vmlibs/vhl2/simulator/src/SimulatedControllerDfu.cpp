@@ -161,6 +161,8 @@ SimulatedAnswer SimulatedController::dfuGetStatus()
         if (lastBlock == dfuFaults.badStatusAtBlock) {
             state = dfuError;
             errorStatus = dfuFaults.badStatus;
+        } else if (lastBlock == dfuFaults.syncAtBlock) {
+            state = dnloadSync;
         } else if (dfuFaults.stuckBusy || busyLeft > 0) {
             if (busyLeft > 0)
                 --busyLeft;

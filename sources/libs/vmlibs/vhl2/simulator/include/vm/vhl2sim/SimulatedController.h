@@ -77,6 +77,7 @@ public:
         int32_t stallAtBlock = -1;           // DFU_DNLOAD of this block number stalls
         int32_t vanishAtBlock = -1;          // the unit leaves the bus at this block
         bool stuckBusy = false;              // dfuDNBUSY for ever
+        int32_t syncAtBlock = -1;            // GetStatus after this block: dfuDNLOAD-SYNC
         uint8_t manifestationStatus = 0;     // GetStatus in dfuMANIFEST-SYNC: this bStatus
         bool getStateFails = false;          // DFU_GETSTATE stalls
         bool getInfoFails = false;
