@@ -75,7 +75,7 @@ TEST(ForwardedText, TextsAreReadWithinTheirSizeAndCapped) {
 }
 
 // The expression accepts nearly every text: only '.' of the fragment stops at a line break.
-TEST(Url, AnyTextWithoutLineBreaksIsAUriReference) {
+TEST(Url, NearlyEveryTextIsAUriReference) {
     const struct { const char* text; bool url; } cases[] = {
         {"https://example.com/a?b=c#d", true},
         {"mailto:someone@example.com", true},
