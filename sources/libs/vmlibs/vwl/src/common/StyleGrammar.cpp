@@ -246,7 +246,10 @@ StyleGrammar::Rules::Rules(StyleGrammar& grammar) {
     // and whether the rule is then taken as matched or run again.
     qi::on_error<qi::retry>(Identifier, Recovery{g, '\n', true, qi::retry, eDiscard::Nothing});
     qi::on_error<qi::accept>(AttributeSelector, Recovery{g, ']', true, qi::accept, eDiscard::Nothing});
-    qi::on_error<qi::accept>(Selector, Recovery{g, '\n', true, qi::accept, eDiscard::Selector});
+    // A broken selector is skipped up to its block, which then goes with the
+    // whole rule: skipping to the line end instead would leave the block
+    // behind to be read as a second error, and it would eat the next rule.
+    qi::on_error<qi::accept>(Selector, Recovery{g, '{', false, qi::accept, eDiscard::Rule});
     qi::on_error<qi::accept>(Declaration, Recovery{g, '}', false, qi::accept, eDiscard::Declaration});
     qi::on_error<qi::retry>(Style, Recovery{g, '}', true, qi::retry, eDiscard::Rule});
     qi::on_error<qi::retry>(Stylesheet, Recovery{g, '\n', true, qi::retry, eDiscard::Rule});
