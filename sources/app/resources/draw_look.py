@@ -536,8 +536,11 @@ def draw_track(p):
 
 def draw_arrow(p, up):
     c = Canvas(16, 11)
-    pts = [(4.5, 7.5), (8, 3.5), (11.5, 7.5)] if up else [(4.5, 3.5), (8, 7.5), (11.5, 3.5)]
-    c.fill(c.stroke(pts, 1.7), p.mist)
+    key = c.rrect(2, 0.5, 14, 10.5, 3)
+    c.fill(key, c.vgrad(mix(p.navi_over, p.navi, 0.55), p.navi))
+    c.fill(c.outline(2, 0.5, 14, 10.5, 3, 0.8), p.navi_over, 0.5)
+    pts = [(5.2, 6.9), (8, 4.1), (10.8, 6.9)] if up else [(5.2, 4.1), (8, 6.9), (10.8, 4.1)]
+    c.fill(c.stroke(pts, 1.5), p.tint(p.mist, 0.8))
     return c.finish()
 
 
@@ -657,9 +660,12 @@ def draw_icon(p, size):
     r_out = (box[2] - box[0]) * 0.39
     c.fill(c.ring(cx, cy, r_out, r_out - ring_w), c.vgrad(p.white, p.mist, cy - r_out, cy + r_out))
     if size >= 24:
-        c.fill(c.stroke([(cx + r_out * 0.707 - ring_w * 0.2, cy - r_out * 0.707 + ring_w * 0.2),
-                         (cx + (r_out - ring_w * 1.7) * 0.707, cy - (r_out - ring_w * 1.7) * 0.707)],
-                        max(1.0, ring_w * 0.55)), p.tint(p.ok, 0.75))
+        # Part of the ring lit in green, as a turn of progress.
+        arc = c.mask()
+        rr = (r_out - ring_w / 2.0) * SS
+        ImageDraw.Draw(arc).arc([cx * SS - rr, cy * SS - rr, cx * SS + rr, cy * SS + rr],
+                                start=-90, end=30, fill=255, width=int(round(ring_w * SS)))
+        c.fill(arc, p.tint(p.ok, 0.85))
     a = r_out * 0.52
     aw = max(1.4, s * 0.085)
     arrow = ImageChops.lighter(c.stroke([(cx, cy + a), (cx, cy - a * 0.9)], aw),
@@ -884,7 +890,7 @@ def write_overview(p, pictures, icons, path):
             x += tw + gap
         y += rh
     x = margin
-    text(d, (x, y), "OMQ7Updater.ico  16, 24, 32, 48 (x4) and 256", 10, grey, bold=False)
+    text(d, (x, y), "OMQ7Updater.ico  16, 24 and 32 (x4), 48 and 256", 10, grey, bold=False)
     for im in icon_tiles:
         sheet.alpha_composite(im, (x, y + label_h - 6))
         x += im.width + gap
