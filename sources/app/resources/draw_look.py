@@ -923,11 +923,29 @@ def check(name, img, n):
                 sys.exit("%s: frames %d and %d look alike" % (name, i, j))
 
 
+# Named by a constant of the sheet that nothing uses; the program carries no
+# such picture.
+NAMED_BUT_ABSENT = {"icon_small_status.png"}
+
+
+def check_sheet_names(drawn):
+    """Every picture the sheet names is drawn, and every drawn one is named."""
+    with open(SHEET, encoding="utf-8") as f:
+        named = {n.lower() for n in re.findall(r"url\(\s*[\"']([^\"']+\.png)[\"']", f.read(), re.I)}
+    drawn = {n.lower() for n in drawn}
+    missing = named - drawn - NAMED_BUT_ABSENT
+    unused = drawn - named
+    if missing or unused:
+        sys.exit("sheet and pictures disagree: not drawn %s, not named %s" %
+                 (sorted(missing), sorted(unused)))
+
+
 def main():
     p = Palette(read_sheet_colours(SHEET))
     pictures = all_pictures(p)
     if sorted(name for name, _, _ in pictures) != sorted(EXPECTED):
         sys.exit("the list of pictures differs from the expected list")
+    check_sheet_names(EXPECTED)
     os.makedirs(PICTURES, exist_ok=True)
     for name, img, n in pictures:
         check(name, img, n)
