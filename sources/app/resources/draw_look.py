@@ -12,6 +12,7 @@ run: no randomness, no timestamps in the PNGs.
 
 import colorsys
 import io
+import math
 import os
 import re
 import struct
@@ -134,11 +135,6 @@ class Canvas:
     def ring(self, cx, cy, r_out, r_in):
         return ImageChops.subtract(self.ellipse(cx, cy, r_out), self.ellipse(cx, cy, r_in))
 
-    def polygon(self, points):
-        m = self.mask()
-        ImageDraw.Draw(m).polygon([(x * SS, y * SS) for x, y in points], fill=255)
-        return m
-
     def stroke(self, points, width):
         """A polyline with round caps and joins."""
         m = self.mask()
@@ -194,7 +190,9 @@ class Canvas:
         self.img.alpha_composite(layer)
 
     def shadow(self, mask, colour, blur, dx=0.0, dy=0.0, opacity=1.0):
-        m = ImageChops.offset(mask, int(round(dx * SS)), int(round(dy * SS)))
+        # Moved, not wrapped around: a shadow never reappears at the far edge.
+        m = Image.new("L", mask.size, 0)
+        m.paste(mask, (int(round(dx * SS)), int(round(dy * SS))))
         m = m.filter(ImageFilter.GaussianBlur(blur * SS))
         self.fill(m, colour, opacity)
 
@@ -393,7 +391,6 @@ def draw_status_icons(p):
 
 
 def draw_busy_wheel(p):
-    import math
     frames = []
     spokes = 12
     for f in range(spokes):
@@ -493,8 +490,9 @@ def draw_bar(p, w, h, rounded_top):
     r = 3
     shape = c.rrect(0, 0, w, h + r, r) if rounded_top else c.rrect(0, -r, w, h, r)
     c.fill(shape, c.vgrad(mix(p.navi_over, p.navi, 0.45), p.navi))
-    edge = c.rect(0, 0, w, 1) if rounded_top else c.rect(0, 0, w, 1)
-    c.fill(clip(shape, edge), p.white if rounded_top else p.slate, 0.22 if rounded_top else 0.8)
+    # The edge that meets the tool's content: a faint light line on top of a
+    # title bar, a slate line on top of a status bar.
+    c.fill(clip(shape, c.rect(0, 0, w, 1)), p.white if rounded_top else p.slate, 0.22 if rounded_top else 0.8)
     c.fill(clip(shape, c.rect(0, h - 1, w, h)), p.black, 0.5)
     return c.finish()
 
