@@ -14,7 +14,7 @@ packages=(
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 cmake ninja-build
   wine64 wine xvfb xauth
   libz-mingw-w64-dev libboost1.81-dev libfmt-dev libagg-dev googletest
-  dpkg-dev fonts-dejavu-core
+  dpkg-dev fonts-dejavu-core python3-pil
 )
 
 log() { printf '[setup] %s\n' "$*" >&2; }
