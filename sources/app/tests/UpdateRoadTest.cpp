@@ -82,9 +82,10 @@ TEST_F(UpdateRoadTest, SuccessRoadTakesTheWaitsOfTheRealOne)
 {
     SimulatedScenario scenario(drivers);
     ASSERT_TRUE(scenario.arrange("success", true));
+    const uint64_t started = clock.nowMs();
     ASSERT_EQ(runRoad(nullptr), UpdateRoad::eUpdated);
     // 5 s after DETACH and 1 s of manifestation; the worker's own wait is not on this clock.
-    EXPECT_GE(clock.now.load(), 6000u);
+    EXPECT_GE(clock.nowMs() - started, 6000u);
     EXPECT_NE(output.str().find("verified revision 0.2.0"), std::string::npos) << output.str();
 }
 

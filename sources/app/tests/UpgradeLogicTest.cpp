@@ -153,7 +153,7 @@ TEST_F(UpgradeLogicTest, WithoutControllerNothingStarts)
     EXPECT_EQ(result.load(), UpdateResult::notInDfuMode);
     EXPECT_FALSE(logic.inProgress());
     logic.stop();
-    EXPECT_EQ(clock.now.load(), 0u);  // nothing waited for a unit
+    EXPECT_TRUE(clock.sleeps().empty());  // nothing waited for a unit
 }
 
 TEST_F(UpgradeLogicTest, ScanSkipsAUnitWithoutDfu)

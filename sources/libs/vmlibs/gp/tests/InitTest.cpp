@@ -25,18 +25,18 @@ const wchar_t* const windowName = L"VM-VMQ7-DeviceNotificationWindow";
 class StartUpTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        savedCode_ = VM::GP::applicationCode();
-        savedName_ = VM::GP::applicationName();
+        m_savedCode = VM::GP::applicationCode();
+        m_savedName = VM::GP::applicationName();
     }
     void TearDown() override {
         VM::GP::exit();
-        VM::GP::setApplicationCode(savedCode_);
-        VM::GP::setApplicationName(savedName_.c_str());
+        VM::GP::setApplicationCode(m_savedCode);
+        VM::GP::setApplicationName(m_savedName.c_str());
     }
 
 private:
-    std::uint32_t savedCode_ = 0;
-    std::string savedName_;
+    std::uint32_t m_savedCode = 0;
+    std::string m_savedName;
 };
 
 // Whether COM was already started on this thread; leaves it as it was.

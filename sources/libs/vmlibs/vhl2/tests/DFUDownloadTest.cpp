@@ -38,7 +38,8 @@ protected:
     }
     uint32_t sleptMs() const
     {
-        return std::accumulate(clock.sleeps.begin(), clock.sleeps.end(), 0u);
+        const std::vector<uint32_t> sleeps = clock.sleeps();
+        return std::accumulate(sleeps.begin(), sleeps.end(), 0u);
     }
 
     DFUStatus status;
@@ -130,12 +131,12 @@ TEST_F(DFUDownloadTest, BusyDeviceIsPolledAfterItsPollTimeOutCappedAtOneSecond)
             behaviour.manifestPolls = 0;
         });
         openInDfuMode();
-        clock.sleeps.clear();
+        clock.clearSleeps();
         ASSERT_TRUE(download(testImage(3 * 4096)));
         // Three blocks with two busy answers each, then the tolerant manifestation's wait.
         std::vector<uint32_t> expected(c.sleepMs ? 7 : 1, c.sleepMs);
         expected.back() = DFUDevice::tolerantManifestationWaitMs;
-        EXPECT_EQ(clock.sleeps, expected);
+        EXPECT_EQ(clock.sleeps(), expected);
         EXPECT_EQ(requestsOf(DfuDriverIoctl::GetStatus).size(), 3u * 3 + 2);
     }
 }
@@ -170,11 +171,11 @@ TEST_F(DFUDownloadTest, EveryManifestationBranchEndsTheDownload)
             behaviour.busyPollsPerBlock = 0;
         });
         openInDfuMode();
-        clock.sleeps.clear();
+        clock.clearSleeps();
         EXPECT_TRUE(download(testImage(8192)));
         EXPECT_EQ(status.bStatus, 0);
         EXPECT_EQ(status.bState, c.bState);
-        EXPECT_EQ(clock.sleeps, c.sleeps);
+        EXPECT_EQ(clock.sleeps(), c.sleeps);
     }
 }
 
@@ -253,7 +254,7 @@ TEST_F(DFUDownloadTest, FaultsAtABlockFailTheDownloadAndSayWhy)
         drivers.replug(controller);
         setDfuFaults(c.faults);
         openInDfuMode();
-        clock.sleeps.clear();
+        clock.clearSleeps();
         EXPECT_FALSE(download(testImage(16 * 4096)));
         EXPECT_EQ(status.bStatus, c.bStatus);
         EXPECT_EQ(status.bState, c.bState);
@@ -313,7 +314,7 @@ TEST_F(DFUDownloadTest, ErrorReportedInManifestSyncFailsWithTheDevicesStatus)
     EXPECT_FALSE(download(testImage(4096)));
     EXPECT_EQ(status.bStatus, errVerify);
     EXPECT_EQ(status.bState, eDfuError);
-    EXPECT_TRUE(clock.sleeps.empty());
+    EXPECT_TRUE(clock.sleeps().empty());
 }
 
 TEST_F(DFUDownloadTest, BlockLongerThanItsDataAreaIsStalled)
@@ -337,7 +338,7 @@ TEST_F(DFUDownloadTest, TolerantDeviceThatFinishesAtTheLastQuestionSucceeds)
     openInDfuMode();
     EXPECT_TRUE(download(testImage(4096)));
     EXPECT_EQ(status.bState, eDfuIdle);
-    EXPECT_EQ(clock.sleeps.size(), questions);
+    EXPECT_EQ(clock.sleeps().size(), questions);
 }
 
 TEST_F(DFUDownloadTest, AbortDiscardsThePartialImage)
@@ -389,10 +390,10 @@ TEST_F(DFUDownloadTest, ManifestationThatNeverEndsFailsWithinItsBound)
         faults.returnSerial = c.returnSerial;
         setDfuFaults(faults);
         openInDfuMode();
-        clock.sleeps.clear();
+        clock.clearSleeps();
         EXPECT_FALSE(download(testImage(4096)));
         EXPECT_EQ(status.bStatus, eDfuErrUnknown);
-        EXPECT_EQ(clock.sleeps.size(), c.waits);
+        EXPECT_EQ(clock.sleeps().size(), c.waits);
         if (*c.returnSerial) {  // never reopened on another unit
             EXPECT_NE(device.info().serialNumber, c.returnSerial);
         }

@@ -2,7 +2,7 @@
 // Simulated drivers and a DFUDevice on a clock that does not really sleep; the unit comes
 // back at once after every re-enumeration.
 
-#include "FakeClock.h"
+#include "vm/vhl2sim/FakeClock.h"
 #include "SimulatedDriversFixture.h"
 
 #include "vm/vhl2/DFUDevice.h"
@@ -50,7 +50,7 @@ protected:
         return found;
     }
 
-    FakeClock clock;
+    SIM::FakeClock clock;
     DFUDevice device;
 };
 
