@@ -1,5 +1,7 @@
 #include "vm/gp/DeviceNotification.h"
 
+#include "OwnWindow.h"
+
 #include "vm/gp/Application.h"
 
 #include <windows.h>
@@ -71,7 +73,7 @@ protected:
         m_savedCode = VM::GP::applicationCode();
         VM::GP::setApplicationCode(codeVMQ7);
         ASSERT_TRUE(DeviceNotification::ensureWindow());
-        m_window = FindWindowW(nullptr, windowName(codeVMQ7).c_str());
+        m_window = VM::GP::TEST::ownWindowTitled(windowName(codeVMQ7));
         ASSERT_NE(nullptr, m_window);
     }
 
@@ -125,9 +127,9 @@ TEST(DeviceNotificationWindow, IsNamedAfterTheApplicationCodeAndGoesAwayWhenDest
         VM::GP::setApplicationCode(c.code);
         ASSERT_TRUE(DeviceNotification::ensureWindow());
         EXPECT_TRUE(DeviceNotification::ensureWindow());
-        EXPECT_NE(nullptr, FindWindowW(nullptr, c.name));
+        EXPECT_NE(nullptr, VM::GP::TEST::ownWindowTitled(c.name));
         DeviceNotification::destroyWindow();
-        EXPECT_EQ(nullptr, FindWindowW(nullptr, c.name));
+        EXPECT_EQ(nullptr, VM::GP::TEST::ownWindowTitled(c.name));
         DeviceNotification::destroyWindow();
     }
     VM::GP::setApplicationCode(saved);
@@ -227,7 +229,7 @@ TEST_F(DeviceNotificationTest, AddingWithoutTheWindowDoesNothing) {
     RecordingListener& early = listener("early");
     DeviceNotification::addListener(&early);
     ASSERT_TRUE(DeviceNotification::ensureWindow());
-    m_window = FindWindowW(nullptr, windowName(codeVMQ7).c_str());
+    m_window = VM::GP::TEST::ownWindowTitled(windowName(codeVMQ7));
     sendVolume(DBT_DEVICEARRIVAL, 0x4);
     EXPECT_TRUE(m_journal.empty());
 }
@@ -240,7 +242,7 @@ TEST_F(DeviceNotificationTest, RemovingWithoutTheWindowStillRemoves) {
     DeviceNotification::destroyWindow();
     DeviceNotification::removeListener(&gone);
     ASSERT_TRUE(DeviceNotification::ensureWindow());
-    m_window = FindWindowW(nullptr, windowName(codeVMQ7).c_str());
+    m_window = VM::GP::TEST::ownWindowTitled(windowName(codeVMQ7));
     sendVolume(DBT_DEVICEARRIVAL, 0x4);
     EXPECT_TRUE(m_journal.empty());
 }

@@ -1,6 +1,7 @@
 #include "vm/gp/VolumeInfo.h"
 
 #include "../src/common/VolumeDrives.h"
+#include "OwnWindow.h"
 #include "vm/gp/Application.h"
 #include "vm/gp/DeviceNotification.h"
 #include "vm/gp/Log.h"
@@ -190,7 +191,7 @@ TEST_F(VolumeInfoTest, VolumeBroadcastsToTheNotificationWindowReachTheListeners)
     std::wstring name = L"VM-";
     for (int shift = 24; shift >= 0; shift -= 8)
         name += static_cast<wchar_t>((VM::GP::applicationCode() >> shift) & 0xFF);
-    const HWND window = FindWindowW(nullptr, (name + L"-DeviceNotificationWindow").c_str());
+    const HWND window = VM::GP::TEST::ownWindowTitled(name + L"-DeviceNotificationWindow");
     ASSERT_NE(nullptr, window);
 
     DEV_BROADCAST_VOLUME volume{};
