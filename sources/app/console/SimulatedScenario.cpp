@@ -78,6 +78,8 @@ bool SimulatedScenario::arrange(const std::string& name, bool instantReenumerati
     faults.detachFails = name == "detach-fails";
     faults.neverReturns = name == "no-dfu-return";
     faults.badStatusAtBlock = block;
+    faults.strictPollTiming = true;
+    faults.strictBlockSequence = true;
     unit->setDfuFaults(faults);
     vanishAfterDfuEntered = name == "not-back";
     return true;

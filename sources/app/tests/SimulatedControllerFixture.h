@@ -33,6 +33,12 @@ protected:
         behaviour.reenumerationDelayMs = 0;
         unit.setDfuBehaviour(behaviour);
         unit.setCarriedImage(firmwareImageData(), firmwareImageSize);
+        // Strict, on the clock the logic's device waits on.
+        unit.setClock(&clock);
+        VHL2::SIM::SimulatedController::tDfuFaults faults;
+        faults.strictPollTiming = true;
+        faults.strictBlockSequence = true;
+        unit.setDfuFaults(faults);
         return unit;
     }
 

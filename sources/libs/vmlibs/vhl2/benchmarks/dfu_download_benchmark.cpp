@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -32,11 +33,19 @@ double downloadSeconds(SIM::SimulatedDrivers& drivers, SimulatedController& unit
     DFUDevice device;
     if (paths.empty() || !device.openIfDfu(USBDeviceOSHandle{paths.front()}))
         return -1;
+    // The blocks as download sends them; its manifestation waits are not the host's.
     DFUStatus status;
+    DFUDownloadBlock block;
+    block.length = transferSize;
     const auto start = std::chrono::steady_clock::now();
-    const bool written = device.download(image.data(), uint32_t(image.size()), status);
+    for (uint32_t offset = 0; offset < image.size(); offset += transferSize) {
+        block.blockNumber = uint16_t(offset / transferSize);
+        std::memcpy(block.data, image.data() + offset, transferSize);
+        if (!device.downloadBlock(block, status))
+            return -1;
+    }
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-    return written ? elapsed.count() : -1;
+    return elapsed.count();
 }
 
 // What the platform charges for the event handling of one overlapped request (the reset
@@ -75,8 +84,6 @@ int main()
         SimulatedController::tDfuBehaviour behaviour;
         behaviour.pollTimeoutMs = pollMs;
         behaviour.busyPollsPerBlock = 1;
-        // No manifestation wait: only the blocks are timed.
-        behaviour.manifestation = SimulatedController::eManifestWaitResetAtOnce;
         behaviour.reenumerationDelayMs = 0;
         unit.setDfuBehaviour(behaviour);
         const double asked = blocks * pollMs / 1000.0;

@@ -141,20 +141,25 @@ bool DFUDevice::manifest(DFUStatus& status)
             }
             return status.bStatus == eDfuStatusOk;
         case eDfuManifestSync:
-            if (getStatus(status) && status.bStatus != eDfuStatusOk)
-                return false;
+            if (getStatus(status)) {
+                if (status.bStatus != eDfuStatusOk)
+                    return false;
+                // A tolerant unit that has manifested goes to dfuIDLE on this request.
+                if (status.bState == eDfuIdle)
+                    return true;
+            }
             awaitedState = eDfuManifest;
             break;
         case eDfuManifest:
+            // A tolerant unit still manifesting after the bound is stuck; an answer that
+            // ends the phase is taken even at the last question.
+            if (tolerant && elapsedMs >= maxManifestationWaitMs) {
+                fail(status, eDfuErrUnknown);
+                break;
+            }
             clock().sleepMs(waitMs);
             if (tolerant) {
-                // Stuck when still manifesting after the bound; an answer that ends the
-                // phase is taken even at the last question.
-                const bool answered = getState(awaitedState);
-                const bool manifesting =
-                    awaitedState == eDfuManifestSync || awaitedState == eDfuManifest;
-                if (!answered ||
-                    (manifesting && elapsedMs + waitMs >= maxManifestationWaitMs))
+                if (!getState(awaitedState))
                     fail(status, eDfuErrUnknown);
             } else if (elapsedMs > wDetachTimeOut) {
                 fail(status, eDfuErrUnknown);
