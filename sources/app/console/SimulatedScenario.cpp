@@ -52,6 +52,10 @@ SimulatedScenario::SimulatedScenario(VHL2::SIM::SimulatedDrivers& drivers) : dri
 bool SimulatedScenario::arrange(const std::string& name, bool instantReenumeration)
 {
     const int32_t block = failingBlock(name);
+    // Only a block the image has can fail.
+    const uint32_t transferSize = SimulatedController::tDfuDescriptor().wTransferSize;
+    if (block >= 0 && uint32_t(block) >= (firmwareImageSize + transferSize - 1) / transferSize)
+        return false;
     const bool listed = std::any_of(entries().begin(), entries().end(),
                                     [&](const tEntry& entry) { return name == entry.name; });
     if (!listed && block < 0)

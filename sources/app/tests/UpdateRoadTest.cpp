@@ -114,9 +114,15 @@ TEST_F(UpdateRoadTest, SuccessRoadAtRealTime)
 TEST(SimulatedScenario, RefusesUnknownNames)
 {
     VHL2::SIM::SimulatedDrivers drivers;
-    for (const char* name : {"", "succes", "block-fails=", "block-fails=x", "block-fails=-1"}) {
+    // The image has 96 blocks of 4096 bytes: 0 to 95.
+    for (const char* name : {"", "succes", "block-fails=", "block-fails=x", "block-fails=-1",
+                             "block-fails=96", "block-fails=99999"}) {
         SimulatedScenario scenario(drivers);
         EXPECT_FALSE(scenario.arrange(name, true)) << name;
+    }
+    for (const char* name : {"block-fails=0", "block-fails=95"}) {
+        SimulatedScenario scenario(drivers);
+        EXPECT_TRUE(scenario.arrange(name, true)) << name;
     }
 }
 
@@ -136,6 +142,20 @@ TEST_F(UpdateRoadTest, AnotherUnitAfterTheUpdateIsNotASuccess)
         }
         if (step == UpdateRoad::eWorkerDone)
             plugIn(other);
+    });
+    EXPECT_EQ(end, UpdateRoad::eNotVerified) << output.str();
+    EXPECT_EQ(errorNumber, 1);
+}
+
+TEST_F(UpdateRoadTest, UnitBackInDfuModeIsNotASuccess)
+{
+    SimulatedController& unit = plugIn();
+    const auto end = runRoad([&](UpdateRoad::eStep step) {
+        if (step == UpdateRoad::eWorkerDone) {
+            // Updated, but in DFU mode again when the page looks for it.
+            unit.setMode(SimulatedController::eModeDfu);
+            drivers.replug(unit);
+        }
     });
     EXPECT_EQ(end, UpdateRoad::eNotVerified) << output.str();
     EXPECT_EQ(errorNumber, 1);

@@ -3,6 +3,7 @@
 #include "vm/vhl2/DeviceCatalog.h"
 #include "win32/USBDeviceOSImplWin32.h"
 
+#include <algorithm>
 #include <numeric>
 
 namespace VM::VHL2::TEST {
@@ -133,8 +134,8 @@ TEST_F(DFUDownloadTest, BusyDeviceIsPolledAfterItsPollTimeOutCappedAtOneSecond)
         uint32_t pollTimeoutMs;
         uint32_t sleepMs;
     };
-    // Never sooner than asked, up to the one-second cap.
-    const Case cases[] = {{5000, 1000}, {1000, 1000}, {300, 300}, {1, 1}, {0, 0}};
+    // Never without a pause, and never sooner than asked up to the one-second cap.
+    const Case cases[] = {{5000, 1000}, {1000, 1000}, {300, 300}, {1, 1}, {0, 1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pollTimeoutMs);
         changeBehaviour([&](auto& behaviour) {
@@ -153,7 +154,7 @@ TEST_F(DFUDownloadTest, BusyDeviceIsPolledAfterItsPollTimeOutCappedAtOneSecond)
         const uint32_t earlyBefore = controller.pollTimingViolations();
         ASSERT_TRUE(download(testImage(3 * 4096)));
         // Three blocks with two busy answers each, then the tolerant manifestation's wait.
-        std::vector<uint32_t> expected(c.sleepMs ? 7 : 1, c.sleepMs);
+        std::vector<uint32_t> expected(7, c.sleepMs);
         expected.back() = DFUDevice::tolerantManifestationWaitMs;
         EXPECT_EQ(clock.sleeps(), expected);
         EXPECT_EQ(requestsOf(DfuDriverIoctl::GetStatus).size(), 3u * 3 + 2);
@@ -210,6 +211,8 @@ TEST_F(DFUDownloadTest, EveryManifestationBranchEndsTheDownload)
         {"tolerant", 0x05, 3, eDfuIdle, {1000, 1000, 1000, 1000}},
         // Found again in runtime mode after the wait.
         {"not tolerant, detaches by itself", 0x09, 1, eDfuManifestWaitReset, {10000}},
+        // Reset after the wait, as it waits in dfuMANIFEST-WAIT-RESET, then found again.
+        {"not tolerant, waits for a reset", 0x01, 1, eDfuManifestWaitReset, {10000}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -231,14 +234,18 @@ TEST_F(DFUDownloadTest, RestartedUnitIsReopenedInNormalModeWithTheImageRevision)
 {
     const auto image = testImage(393216);
     controller.setCarriedImage(image.data(), image.size());
-    setDescriptor(0x09, 4096);  // re-enumerates by itself
-    openInDfuMode();
-    ASSERT_TRUE(download(image));
-    EXPECT_TRUE(device.isOpen());
-    EXPECT_EQ(device.info().productId, q7ProductId);
-    EXPECT_EQ(device.info().bcdDevice, SimulatedController::carriedImageRevision);
-    EXPECT_EQ(device.interfaceProtocol, DFUDevice::eRuntimeMode);
-    EXPECT_TRUE(device.leaveDfuMode());
+    for (const uint8_t bmAttributes : {0x09, 0x01}) {  // detaches by itself, waits for a reset
+        SCOPED_TRACE(int(bmAttributes));
+        setDescriptor(bmAttributes, 4096);
+        openInDfuMode();
+        ASSERT_TRUE(download(image));
+        EXPECT_TRUE(device.isOpen());
+        EXPECT_EQ(device.info().productId, q7ProductId);
+        EXPECT_EQ(device.info().bcdDevice, SimulatedController::carriedImageRevision);
+        EXPECT_EQ(device.interfaceProtocol, DFUDevice::eRuntimeMode);
+        EXPECT_TRUE(device.leaveDfuMode());
+        EXPECT_EQ(requestsOf(DfuDriverIoctl::Reset).size(), bmAttributes == 0x01 ? 1u : 0u);
+    }
 }
 
 TEST_F(DFUDownloadTest, UnitKeepsItsRevisionUnlessTheImageArrivedIntact)
@@ -356,7 +363,8 @@ TEST_F(DFUDownloadTest, ErrorReportedInManifestSyncFailsWithTheDevicesStatus)
     EXPECT_FALSE(download(testImage(4096)));
     EXPECT_EQ(status.bStatus, errVerify);
     EXPECT_EQ(status.bState, eDfuError);
-    EXPECT_TRUE(clock.sleeps().empty());
+    const auto sleeps = clock.sleeps();  // the blocks' polls, but no manifestation wait
+    EXPECT_EQ(std::count(sleeps.begin(), sleeps.end(), DFUDevice::tolerantManifestationWaitMs), 0);
 }
 
 TEST_F(DFUDownloadTest, BlockLongerThanItsDataAreaIsStalled)

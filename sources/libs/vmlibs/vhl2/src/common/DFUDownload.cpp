@@ -106,8 +106,8 @@ bool DFUDevice::downloadBlock(const DFUDownloadBlock& sent, DFUStatus& status)
             fail(status, eDfuErrUnknown);
             return false;
         }
-        if (const uint32_t waitMs = std::min(status.pollTimeoutMs(), maxPollWaitMs))
-            clock().sleepMs(waitMs);
+        // Never without a pause, even when the unit asks for none.
+        clock().sleepMs(std::clamp(status.pollTimeoutMs(), minPollWaitMs, maxPollWaitMs));
     }
 }
 
@@ -117,6 +117,8 @@ bool DFUDevice::manifest(DFUStatus& status)
     getState(awaitedState);
 
     const bool tolerant = bmAttributes & manifestationTolerantBit;
+    // A unit that will not detach by itself waits in dfuMANIFEST-WAIT-RESET for a reset.
+    bool resetPending = !tolerant && !(bmAttributes & willDetachBit);
     const uint32_t waitMs = tolerant ? tolerantManifestationWaitMs : manifestationWaitMs;
     uint64_t elapsedMs = 0;
 
@@ -163,8 +165,12 @@ bool DFUDevice::manifest(DFUStatus& status)
                     fail(status, eDfuErrUnknown);
             } else if (elapsedMs > wDetachTimeOut) {
                 fail(status, eDfuErrUnknown);
-            } else if (const uint16_t family = productFamily(info().productId)) {
-                if (const USBDeviceFilter* filter = familyVendorDriverFilter(family)) {
+            } else {
+                if (resetPending && plainRequest(uint32_t(DfuDriverIoctl::Reset)))
+                    resetPending = false;
+                const uint16_t family = productFamily(info().productId);
+                if (const USBDeviceFilter* filter = family ? familyVendorDriverFilter(family)
+                                                           : nullptr) {
                     finder.scan(*filter, false);
                     finder.stop();
                 }
