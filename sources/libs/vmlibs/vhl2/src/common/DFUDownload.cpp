@@ -56,6 +56,8 @@ bool DFUDevice::download(const uint8_t* data, uint32_t length, DFUStatus& status
         return false;
     }
 
+    // Many short polls follow: on a coarse system tick each would cost up to 15.6 ms.
+    const Clock::FineSleeps fineSleeps(clock());
     const uint32_t fullBlocks = length / transferSize;
     const uint32_t remainder = length % transferSize;
     block.length = uint16_t(transferSize);
