@@ -95,6 +95,8 @@ void SimulatedScenario::onStep(UpdateRoad::eStep step)
         // Set before the worker starts: the reset after the download is the last the unit does.
         SimulatedController::tDfuFaults faults;
         faults.neverReturns = true;
+        faults.strictPollTiming = true;
+        faults.strictBlockSequence = true;
         unit->setDfuFaults(faults);
     }
 }

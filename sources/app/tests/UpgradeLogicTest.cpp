@@ -217,6 +217,8 @@ TEST_F(UpgradeLogicTest, FailedDownloadAbortsAndLeavesDfuMode)
     SimulatedController& unit = plugIn();
     SimulatedController::tDfuFaults faults;
     faults.badStatusAtBlock = 3;
+    faults.strictPollTiming = true;
+    faults.strictBlockSequence = true;
     unit.setDfuFaults(faults);
     OMQ7UpdaterUpgradeLogic logic(fastOptions());
     enterDfuMode(logic);
