@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -162,18 +163,28 @@ tRun timeBlocks(SIM::SimulatedDrivers& drivers, TimedDrivers& timed, SimulatedCo
     return run;
 }
 
-// What one Sleep(T) costs, the floor under the sleeps' share.
-double sleepMilliseconds(uint32_t ms, bool fine)
+// What one sleep of T ms costs, the floor under the sleeps' share.
+template <class Sleep>
+double sleepMilliseconds(Sleep sleep)
 {
-    if (fine)
-        systemClock().beginFineSleeps();
     constexpr int count = 50;
     const auto start = tSteady::now();
     for (int i = 0; i < count; ++i)
-        systemClock().sleepMs(ms);
-    const double each = secondsSince(start) * 1000.0 / count;
-    if (fine)
-        systemClock().endFineSleeps();
+        sleep();
+    return secondsSince(start) * 1000.0 / count;
+}
+
+// What the event reset before every request costs: a call into the system outside the
+// driver request, most of the rest.
+double resetEventMicroseconds()
+{
+    const HANDLE event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    constexpr int count = 2000;
+    const auto start = tSteady::now();
+    for (int i = 0; i < count; ++i)
+        ResetEvent(event);
+    const double each = secondsSince(start) * 1e6 / count;
+    CloseHandle(event);
     return each;
 }
 
@@ -219,9 +230,21 @@ int main()
             }
         }
     }
-    std::printf("driver requests per download: %u\n", timed.requests);
-    std::printf("one Sleep(10): %.3f ms at the default timer resolution, %.3f ms at 1 ms\n",
-                sleepMilliseconds(10, false), sleepMilliseconds(10, true));
+    const double resetUs = resetEventMicroseconds();
+    std::printf("driver requests per download: %u; the event reset before each: %.1f us, "
+                "%.4f of blocks x 10 ms\n",
+                timed.requests, resetUs, timed.requests * resetUs / 1e6 / (blocks * 0.010));
+    const double coarse = sleepMilliseconds([] { systemClock().sleepMs(10); });
+    double fine = 0;
+    {
+        const Clock::FineSleeps fineSleeps(systemClock());
+        fine = sleepMilliseconds([] { systemClock().sleepMs(10); });
+    }
+    const double library =
+        sleepMilliseconds([] { std::this_thread::sleep_for(std::chrono::milliseconds(10)); });
+    std::printf("one sleep of 10 ms: Sleep %.3f ms (%.3f ms at 1 ms timer resolution), "
+                "std::this_thread::sleep_for %.3f ms\n",
+                coarse, fine, library);
     setDeviceDriverApi(nullptr);
     return 0;
 }

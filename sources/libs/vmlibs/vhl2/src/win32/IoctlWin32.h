@@ -14,9 +14,10 @@ constexpr uint32_t defaultIoctlTimeoutMs = 500;
 constexpr uint32_t cancelSettleTimeoutMs = 500;
 
 // What a request lends the driver: the OVERLAPPED (its hEvent a manual-reset event) and
-// the buffer the answer is written into before it is copied to the caller. A request the
-// driver still holds after its cancel abandons the slot: the driver may write into it at
-// any later time, so its owner never reuses nor frees it.
+// the buffer the answer is written into before it is copied to the caller (the input
+// needs none: buffered requests copy it when they are sent). A request the driver still
+// holds after its cancel abandons the slot: the driver may write into it at any later
+// time, so its owner never reuses nor frees it.
 struct tRequestSlot {
     OVERLAPPED overlapped{};
     std::vector<uint8_t> answer;
