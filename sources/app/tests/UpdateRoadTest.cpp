@@ -59,6 +59,8 @@ TEST_P(ScenarioTest, EndsAsThePageWould)
     const ScenarioCase& c = GetParam();
     SimulatedScenario scenario(drivers);
     ASSERT_TRUE(scenario.arrange(c.scenario, true));
+    if (scenario.controller())
+        scenario.controller()->setClock(&clock);
 
     EXPECT_EQ(runRoad([&](UpdateRoad::eStep step) { scenario.onStep(step); }), c.end)
         << output.str();
@@ -82,6 +84,7 @@ TEST_F(UpdateRoadTest, SuccessRoadTakesTheWaitsOfTheRealOne)
 {
     SimulatedScenario scenario(drivers);
     ASSERT_TRUE(scenario.arrange("success", true));
+    scenario.controller()->setClock(&clock);
     const uint64_t started = clock.nowMs();
     ASSERT_EQ(runRoad(nullptr), UpdateRoad::eUpdated);
     // 5 s after DETACH and 1 s of manifestation; the worker's own wait is not on this clock.

@@ -16,8 +16,13 @@ namespace VM::VHL2::SIM {
 class FakeClock final : public Clock {
 public:
     uint64_t nowMs() override { return m_now.load(); }
+    // A sleep of 0 is no sleep, as on the system clock: nothing to record.
     void sleepMs(uint32_t ms) override
     {
+        if (ms == 0) {
+            std::this_thread::yield();
+            return;
+        }
         {
             std::lock_guard<std::mutex> guard(m_lock);
             m_sleeps.push_back(ms);
