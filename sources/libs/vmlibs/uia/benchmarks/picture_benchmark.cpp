@@ -40,6 +40,11 @@ void gradient(VM::UIA::Picture& p, unsigned alpha) {
 }  // namespace
 
 int main() {
+#ifdef __OPTIMIZE__
+    std::puts("optimized build");
+#else
+    std::puts("unoptimized build: these are not the product's figures");
+#endif
     using VM::UIA::Picture;
     const int pixels = kWidth * kHeight;
     Picture target;
