@@ -10,5 +10,6 @@ reference="$build/bench/pixman_reference"
 mkdir -p "$(dirname "$reference")"
 # shellcheck disable=SC2046  # pkg-config prints several words on purpose
 g++ -std=c++17 -O2 -o "$reference" "$root/tools/bench/pixman_reference.cpp" $(pkg-config --cflags --libs pixman-1)
-read -r -a figures < <("$reference")
-"$root/tools/in-wine.sh" wine "$build/sources/libs/vmlibs/uia/uia_picture_benchmark.exe" "${figures[@]}"
+figures=$("$reference")
+read -r -a words <<<"$figures"
+"$root/tools/in-wine.sh" wine "$build/sources/libs/vmlibs/uia/uia_picture_benchmark.exe" "${words[@]}"
