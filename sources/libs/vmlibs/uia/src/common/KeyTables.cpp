@@ -1,5 +1,6 @@
 #include "common/KeyTables.h"
 
+#include "vm/uia/EventCode.h"
 #include "vm/uia/KeyCode.h"
 
 namespace VM::UIA::DETAIL {
@@ -7,13 +8,6 @@ namespace VM::UIA::DETAIL {
 namespace {
 
 namespace K = KeyCode;
-
-// The modifier bits of the event records.
-constexpr std::uint32_t kShift = 0x10000000;
-constexpr std::uint32_t kControl = 0x20000000;
-constexpr std::uint32_t kAlt = 0x40000000;
-constexpr std::uint32_t kCapsLock = 0x02000000;
-constexpr std::uint32_t kWindowsKey = 0x01000000;
 
 constexpr std::int32_t numpad(std::int32_t code) { return code | K::NumpadFlag; }
 
@@ -151,19 +145,19 @@ KeyTables& keyTables() {
 std::uint32_t modifiersOf(const KeyState& state, bool hostReadsAsyncAlt) {
     std::uint32_t mask = 0;
     if (state.shift)
-        mask |= kShift;
+        mask |= Modifiers::Shift;
     if (state.control)
-        mask |= kControl;
+        mask |= Modifiers::Control;
     if (state.alt)
-        mask |= kAlt;
+        mask |= Modifiers::Alt;
     if (state.capsLockOn)
-        mask |= kCapsLock;
+        mask |= Modifiers::CapsLock;
     if (mask == 0)
         return 0;
     if (state.windowsKey)
-        mask |= kWindowsKey;
+        mask |= Modifiers::WindowsKey;
     if (hostReadsAsyncAlt && state.altHeldAsync)
-        mask |= kAlt;
+        mask |= Modifiers::Alt;
     return mask;
 }
 
