@@ -23,6 +23,8 @@ wine_session_start() {
   [ -s "$display_file" ] || { echo "Xvfb did not start" >&2; rm -f "$display_file"; return 1; }
   export DISPLAY=":$(tr -d '[:space:]' <"$display_file")"
   rm -f "$display_file"
+  # A fixed layout, so that key tests see the same characters on every machine.
+  setxkbmap -layout us -model pc105 || { echo "setxkbmap failed" >&2; return 1; }
 
   mkdir -p "$WINEPREFIX"
   wineserver -p
