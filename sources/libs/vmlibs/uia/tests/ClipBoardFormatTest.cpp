@@ -168,9 +168,9 @@ TEST(ClipBoardFormatNames, InternalNameIsPerProcessVersion4Uuid) {
 TEST(ClipBoardFormatIds, StandardNamesMapToStandardIdsOthersAreRegistered) {
     EXPECT_EQ(13, VM::UIA::clipboardFormatId("velmora.unicodetext"));
     EXPECT_EQ(15, VM::UIA::clipboardFormatId("velmora.filelist"));
-    EXPECT_EQ(13, VM::UIA::textFormatId());
-    EXPECT_EQ(15, VM::UIA::fileListFormatId());
-    const std::uint16_t internal = VM::UIA::internalFormatId();
+    EXPECT_EQ(13, VM::UIA::textClipboardFormatId());
+    EXPECT_EQ(15, VM::UIA::fileListClipboardFormatId());
+    const std::uint16_t internal = VM::UIA::internalClipboardFormatId();
     EXPECT_GE(internal, 0xC000);  // the range of registered formats
     EXPECT_EQ(internal, VM::UIA::clipboardFormatId(VM::UIA::internalFormatName()));
     EXPECT_TRUE(VM::UIA::FileListClipBoardFormat().isFileList());

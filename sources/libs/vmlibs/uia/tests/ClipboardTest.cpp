@@ -183,7 +183,7 @@ TEST_F(Clipboard, EachFormatRoundTripsWithinTheProcess) {
 }
 
 TEST_F(Clipboard, InternalBlockShorterThanItsTwoWordsIsNotRead) {
-    ASSERT_TRUE(putRawBlock(VM::UIA::internalFormatId(), Bytes(15, 0x5A)));
+    ASSERT_TRUE(putRawBlock(VM::UIA::internalClipboardFormatId(), Bytes(15, 0x5A)));
     int payload = 0;
     VM::UIA::InternalClipBoardFormat format(&payload, nullptr);
     EXPECT_FALSE(VM::UIA::readClipboard(format));

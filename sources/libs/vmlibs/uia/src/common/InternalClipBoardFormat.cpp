@@ -19,10 +19,10 @@ void writeWord(std::uint8_t* bytes, std::uint64_t word) {
 
 }  // namespace
 
-InternalClipBoardFormat::InternalClipBoardFormat() : RawDataClipBoardFormat(&internalFormatId) {}
+InternalClipBoardFormat::InternalClipBoardFormat() : RawDataClipBoardFormat(&internalClipboardFormatId) {}
 
 InternalClipBoardFormat::InternalClipBoardFormat(void* payload, WindowBase* sourceWindow)
-    : RawDataClipBoardFormat(&internalFormatId), m_payload(payload), m_sourceWindow(sourceWindow) {}
+    : RawDataClipBoardFormat(&internalClipboardFormatId), m_payload(payload), m_sourceWindow(sourceWindow) {}
 
 bool InternalClipBoardFormat::decode(const std::uint8_t* bytes, std::size_t count) {
     if (bytes == nullptr || count < kBlockSize)

@@ -7,7 +7,7 @@
 
 namespace VM::UIA {
 
-TextClipBoardFormat::TextClipBoardFormat() : RawDataClipBoardFormat(&textFormatId) {}
+TextClipBoardFormat::TextClipBoardFormat() : RawDataClipBoardFormat(&textClipboardFormatId) {}
 
 void TextClipBoardFormat::setText(const std::string& text) {
     m_text = GP::utf8ToUtf16(text);

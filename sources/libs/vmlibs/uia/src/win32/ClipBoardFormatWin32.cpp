@@ -31,17 +31,17 @@ std::uint16_t clipboardFormatId(const std::string& name) {
     return static_cast<std::uint16_t>(RegisterClipboardFormatA(name.c_str()));
 }
 
-std::uint16_t textFormatId() {
+std::uint16_t textClipboardFormatId() {
     static const std::uint16_t id = clipboardFormatId(kTextFormatName);
     return id;
 }
 
-std::uint16_t fileListFormatId() {
+std::uint16_t fileListClipboardFormatId() {
     static const std::uint16_t id = clipboardFormatId(kFileListFormatName);
     return id;
 }
 
-std::uint16_t internalFormatId() {
+std::uint16_t internalClipboardFormatId() {
     static const std::uint16_t id = clipboardFormatId(internalFormatName());
     return id;
 }
@@ -63,7 +63,7 @@ bool RawDataClipBoardFormat::write(Block& block) const {
     return true;
 }
 
-FileListClipBoardFormat::FileListClipBoardFormat() : ClipBoardFormat(&fileListFormatId) {}
+FileListClipBoardFormat::FileListClipBoardFormat() : ClipBoardFormat(&fileListClipboardFormatId) {}
 
 bool FileListClipBoardFormat::read(Block block) {
     m_paths.clear();

@@ -18,9 +18,9 @@ const std::string& internalFormatName();
 // registered with the system. Zero when registration fails.
 std::uint16_t clipboardFormatId(const std::string& name);
 // Each computed on first use and kept for the process.
-std::uint16_t textFormatId();
-std::uint16_t fileListFormatId();
-std::uint16_t internalFormatId();
+std::uint16_t textClipboardFormatId();
+std::uint16_t fileListClipboardFormatId();
+std::uint16_t internalClipboardFormatId();
 
 class ClipBoardFormat {
 public:
