@@ -43,15 +43,19 @@ void strokeSegment(UIA::Picture& picture, float x0, float y0, float x1, float y1
     stroker.inner_join(agg::inner_round);
     stroker.miter_limit(4.0);
     stroker.inner_miter_limit(1.01);
-    agg::pod_bvector<agg::point_d, 6> outline;
-    stroker.calc_cap(outline, start, end, length);
-    stroker.calc_cap(outline, end, start, length);
+    // Each cap starts its consumer afresh: one per end.
+    agg::pod_bvector<agg::point_d, 6> startCap;
+    agg::pod_bvector<agg::point_d, 6> endCap;
+    stroker.calc_cap(startCap, start, end, length);
+    stroker.calc_cap(endCap, end, start, length);
 
     agg::rasterizer_scanline_aa<> rasteriser;
     rasteriser.gamma(agg::gamma_none());
-    rasteriser.move_to_d(outline[0].x, outline[0].y);
-    for (unsigned i = 1; i < outline.size(); ++i)
-        rasteriser.line_to_d(outline[i].x, outline[i].y);
+    rasteriser.move_to_d(startCap[0].x, startCap[0].y);
+    for (unsigned i = 1; i < startCap.size(); ++i)
+        rasteriser.line_to_d(startCap[i].x, startCap[i].y);
+    for (unsigned i = 0; i < endCap.size(); ++i)
+        rasteriser.line_to_d(endCap[i].x, endCap[i].y);
     rasteriser.close_polygon();
 
     agg::rendering_buffer buffer(reinterpret_cast<agg::int8u*>(picture.pixels()),
