@@ -31,7 +31,7 @@ StyleSheet::StyleSheet(ManagerContainer* owner) : m_owner(owner), m_candidateCac
     m_candidateCache.max_load_factor(1.0f);
 }
 
-void StyleSheet::resetCandidateCache() {
+void StyleSheet::clearCandidateCache() {
     m_candidateCache = tCandidateCache(kEmptiedCandidateBuckets);
     m_candidateCache.max_load_factor(1.0f);
 }
@@ -47,7 +47,7 @@ bool StyleSheet::load(const std::string& name) {
             loaded = true;
         }
     }
-    resetCandidateCache();
+    clearCandidateCache();
     return loaded;
 }
 
@@ -56,7 +56,7 @@ bool StyleSheet::processString(const char* text) {
     const bool parsed = parser.processString(text);
     if (parsed)
         applyParsed(parser);
-    resetCandidateCache();
+    clearCandidateCache();
     return parsed;
 }
 
@@ -64,7 +64,7 @@ void StyleSheet::applyParsed(const StyleParser2& parser) {
     m_rules.clear();
     m_staging.clear();
     // Rule pointers of the candidate cache point into the rules just dropped.
-    resetCandidateCache();
+    clearCandidateCache();
 
     const DETAIL::DeclarationFolder folder(
         m_owner, [this](const std::string& description) { reportMissingFont(description); });

@@ -1,5 +1,8 @@
 #include "vm/vwl/StyleSheetManager.h"
 
+#include "vm/vwl/Library.h"
+#include "vm/vwl/ManagerContainer.h"
+
 namespace VM::VWL {
 
 const char* const StyleSheetManager::kDefaultSheet =
@@ -28,9 +31,35 @@ bool StyleSheetManager::setStyleSheet(const std::string& name) {
     return true;
 }
 
-void StyleSheetManager::invalidateWidget(const void* widget) {
+StyleSheetManager& StyleSheetManager::instance() {
+    if (StyleSheetManager* started = styleSheetManager())
+        return *started;
+    static StyleSheetManager detached(nullptr);
+    return detached;
+}
+
+void StyleSheetManager::invalidateWidget(const Widget* widget) {
     for (NamedSheet& entry : m_sheets)
         entry.sheet.forgetWidget(widget);
+}
+
+void StyleSheetManager::eraseWidget(const Widget* widget) {
+    m_resolved.erase(widget);
+    invalidateWidget(widget);
+}
+
+ResolvedStyle& StyleSheetManager::resolvedStyle(const Widget& widget) {
+    auto found = m_resolved.find(&widget);
+    if (found == m_resolved.end()) {
+        const UIA::Font* font = m_owner ? m_owner->getFont(defaultFontDescription()) : nullptr;
+        found = m_resolved.emplace(&widget, ResolvedStyle(widget, font)).first;
+    }
+    return found->second;
+}
+
+const ResolvedStyle* StyleSheetManager::findResolvedStyle(const Widget& widget) const {
+    auto found = m_resolved.find(&widget);
+    return found == m_resolved.end() ? nullptr : &found->second;
 }
 
 }  // namespace VM::VWL

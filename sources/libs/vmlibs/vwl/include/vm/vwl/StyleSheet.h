@@ -9,6 +9,7 @@
 #include "vm/vwl/SelectorMatching.h"
 #include "vm/vwl/StyleParser2.h"
 #include "vm/vwl/StyleRule.h"
+#include "vm/vwl/WidgetStyleAccess.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -49,15 +50,18 @@ public:
 
     // The rules whose selector can match the node whatever its attributes and states.
     template <class tNode>
-    const tCandidates& candidates(const tNode* node, GP::Identifier property);
+    const tCandidates& candidates(const tNode& node, GP::Identifier property);
     // The candidates that match with attribute tests, in matching order; states are not tested.
     template <class tNode>
-    tCandidates matchingRules(const tNode* node, GP::Identifier property);
+    tCandidates matchingRules(const tNode& node, GP::Identifier property);
     // The declaration of the first rule that matches now, states included, or null.
     template <class tNode>
-    const StyleParser2::tPropertyValue* find(const tNode* node, GP::Identifier property);
+    const StyleParser2::tPropertyValue* find(const tNode& node, GP::Identifier property);
 
     void forgetWidget(const void* node) { m_candidateCache.erase(node); }
+    bool hasCachedCandidates(const void* node) const { return m_candidateCache.count(node) != 0; }
+    // Empties the cache and gives it its small size again.
+    void clearCandidateCache();
     std::size_t candidateBuckets() const { return m_candidateCache.bucket_count(); }
 
 private:
@@ -68,7 +72,6 @@ private:
     using tPropertyCandidates = std::map<GP::Identifier, tCandidates, IdentifierLess>;
     using tCandidateCache = std::unordered_map<const void*, tPropertyCandidates, PointerHash>;
 
-    void resetCandidateCache();
     void reportMissingFont(const std::string& description);
 
     ManagerContainer* m_owner;
@@ -81,15 +84,15 @@ private:
 };
 
 template <class tNode>
-const StyleSheet::tCandidates& StyleSheet::candidates(const tNode* node, GP::Identifier property) {
-    tPropertyCandidates& perProperty = m_candidateCache[node];
+const StyleSheet::tCandidates& StyleSheet::candidates(const tNode& node, GP::Identifier property) {
+    tPropertyCandidates& perProperty = m_candidateCache[&node];
     auto found = perProperty.find(property);
     if (found != perProperty.end())
         return found->second;
     tCandidates& made = perProperty[property];
     if (const std::vector<StyleRule>* all = rules(property)) {
         for (const StyleRule& rule : *all) {
-            if (SelectorMatching::matchSelector(rule.selector, *node, false))
+            if (SelectorMatching::matchSelector(rule.selector, node, false))
                 made.push_back(&rule);
         }
     }
@@ -97,20 +100,20 @@ const StyleSheet::tCandidates& StyleSheet::candidates(const tNode* node, GP::Ide
 }
 
 template <class tNode>
-StyleSheet::tCandidates StyleSheet::matchingRules(const tNode* node, GP::Identifier property) {
+StyleSheet::tCandidates StyleSheet::matchingRules(const tNode& node, GP::Identifier property) {
     tCandidates matching;
     for (const StyleRule* rule : candidates(node, property)) {
-        if (SelectorMatching::matchSelector(rule->selector, *node, true))
+        if (SelectorMatching::matchSelector(rule->selector, node, true))
             matching.push_back(rule);
     }
     return matching;
 }
 
 template <class tNode>
-const StyleParser2::tPropertyValue* StyleSheet::find(const tNode* node, GP::Identifier property) {
+const StyleParser2::tPropertyValue* StyleSheet::find(const tNode& node, GP::Identifier property) {
     for (const StyleRule* rule : candidates(node, property)) {
-        if (SelectorMatching::matchSelector(rule->selector, *node, true) &&
-            SelectorMatching::matchStates(rule->selector.states, *node))
+        if (SelectorMatching::matchSelector(rule->selector, node, true) &&
+            SelectorMatching::matchStates(rule->selector.states, node))
             return &rule->declaration.value;
     }
     return nullptr;

@@ -2,14 +2,17 @@
 // Where the parsed style sheets live: the first is the global sheet, which
 // starts with a small built-in sheet until the application loads its own.
 
+#include "vm/vwl/ResolvedStyle.h"
 #include "vm/vwl/StyleSheet.h"
 
 #include <list>
+#include <map>
 #include <string>
 
 namespace VM::VWL {
 
 class ManagerContainer;
+class Widget;
 
 class StyleSheetManager {
 public:
@@ -17,6 +20,10 @@ public:
     static const char* const kDefaultSheet;
 
     explicit StyleSheetManager(ManagerContainer* owner);
+
+    // The started toolkit's manager. Widgets made while the toolkit is not
+    // started meet a manager of the built-in sheet alone, without resources.
+    static StyleSheetManager& instance();
     StyleSheetManager(const StyleSheetManager&) = delete;
     StyleSheetManager& operator=(const StyleSheetManager&) = delete;
 
@@ -31,7 +38,13 @@ public:
     const std::string& globalSheetName() const { return m_sheets.front().name; }
 
     // Drops the widget's cached candidate rules in every sheet.
-    void invalidateWidget(const void* widget);
+    void invalidateWidget(const Widget* widget);
+    // The widget is going: its resolved values and cached rules are dropped.
+    void eraseWidget(const Widget* widget);
+
+    // The widget's painting values, made (with the default font) on first use.
+    ResolvedStyle& resolvedStyle(const Widget& widget);
+    const ResolvedStyle* findResolvedStyle(const Widget& widget) const;
 
 private:
     struct NamedSheet {
@@ -42,6 +55,7 @@ private:
 
     ManagerContainer* m_owner;
     std::list<NamedSheet> m_sheets;
+    std::map<const Widget*, ResolvedStyle> m_resolved;
 };
 
 }  // namespace VM::VWL
