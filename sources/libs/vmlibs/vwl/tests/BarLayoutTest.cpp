@@ -281,7 +281,8 @@ TEST_F(BarLayout, SizesTheSheetGivesButTheBarComputesAreReported) {
         pane.updateAndCollect(dirty);
         EXPECT_EQ(c.messages, recorder.messages());
         if (c.autoBreadth)
-            EXPECT_EQ(40, row->size().height) << "the sheet's height is also the row's limits, which clamp the computed 12";
+            EXPECT_EQ(std::string(c.sheet).find("height") != std::string::npos ? 40 : 12, row->size().height)
+                << "a height in the sheet also sets the row's limits, which clamp the computed 12";
     }
 }
 
