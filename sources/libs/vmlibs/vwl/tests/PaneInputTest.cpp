@@ -4,6 +4,7 @@
 
 #include "vm/uia/EventCode.h"
 #include "vm/vwl/Pane.h"
+#include "vm/vwl/WindowingPane.h"
 
 #include <gtest/gtest.h>
 
@@ -202,6 +203,37 @@ TEST_F(PaneInput, ADropOrALeaveWithoutAChosenHandlerIsNotHandled) {
     EXPECT_TRUE(widget->handleEvent(EC::DragLeave, &event, 0));
     EXPECT_EQ(1, drops);
     EXPECT_EQ(1, leaves);
+}
+
+TEST_F(PaneInput, ADragOverIsOfferedToTheWidgetUnderItAndItsAncestors) {
+    WindowingPane pane;
+    auto root = makeWidget(0, {0, 0, 100, 100});
+    auto target = makeWidget(0, {20, 20, 60, 60});
+    auto inner = makeWidget(0, {10, 10, 20, 20});
+    target->addChild(inner, "inner");
+    root->addChild(target, "target");
+    pane.setSize({100, 100});
+    pane.setRootWidget(root, "root");
+    GP::Region dirty;
+    pane.updateAndCollect(dirty);
+
+    GP::Point seen{-1, -1};
+    DragDropEventTarget::DropHandler handler;
+    handler.accepts = [&](std::int32_t, const UIA::DragEventData& event) {
+        seen = event.position;
+        return true;
+    };
+    target->addDropHandler(handler);
+    UIA::DragEventData event;
+    event.position = {35, 35};
+    EXPECT_TRUE(pane.handleEvent(EC::DragOver, &event));
+    EXPECT_EQ((GP::Point{15, 15}), seen) << "relative to the widget that answers, through its child";
+    EXPECT_EQ((GP::Point{35, 35}), event.position) << "restored afterwards";
+    EXPECT_EQ((GP::Point{35, 35}), pane.pointerPosition());
+    event.position = {90, 90};
+    EXPECT_FALSE(pane.handleEvent(EC::DragOver, &event)) << "no widget there takes drags";
+    EXPECT_FALSE(pane.handleEvent(EC::Drop, &event)) << "drops go to the window's drag steps, not the pane";
+    EXPECT_TRUE(pane.handleEvent(EC::CaptureLost, nullptr));
 }
 
 }  // namespace
