@@ -254,6 +254,33 @@ TEST_F(PaneCycle, ClearingOverlaysRemovesAnOverlayWhoseParentIsGone) {
     EXPECT_EQ(otherRoot.get(), elsewhere->parent()) << "a widget of another pane's tree stays there";
 }
 
+class PostPainted : public PaintedWidget {
+public:
+    using PaintedWidget::PaintedWidget;
+    void afterGeometryPainted() override { ++geometryPainted; }
+    int geometryPainted = 0;
+};
+
+TEST_F(PaneCycle, WidgetsThatAskAreToldWhenTheirNewGeometryWasPainted) {
+    Screen screen({100, 100});
+    auto panel = makeWidget(0xFF404040, {0, 0, 80, 80});
+    auto watcher = std::make_shared<PostPainted>(0xFF00FF00);
+    watcher->setFlag(WidgetFlags::WantsPostPaint, true);
+    watcher->setSize({10, 10});
+    panel->addChild(watcher, "watcher");
+    screen.root->addChild(panel, "panel");
+    EXPECT_EQ(1, screen.root->postPaintDescendants());
+    screen.tick();
+    EXPECT_EQ(1, watcher->geometryPainted);
+    screen.tick();
+    watcher->setColour(0xFF0000FF);
+    screen.tick();
+    EXPECT_EQ(1, watcher->geometryPainted) << "only a changed clip is reported";
+    watcher->setPosition({20, 20});
+    screen.tick();
+    EXPECT_EQ(2, watcher->geometryPainted);
+}
+
 TEST_F(PaneCycle, APaneWithAnEmptyAreaPaintsNothingAndKeepsNoDirtyArea) {
     Screen screen({0, 0});
     auto widget = makeWidget(0xFF00FF00, {0, 0, 10, 10});

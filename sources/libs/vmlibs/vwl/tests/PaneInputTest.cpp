@@ -172,6 +172,15 @@ TEST_F(PaneInput, KeysGoToTheInputChainThenTheFocusChain) {
     EXPECT_FALSE(desk.pane.dispatchKey(EC::KeyDown, nullptr));
     EXPECT_EQ((tLog{"left:key1100"}), desk.take());
 
+    // Hiding the focused widget hands the focus to its parent's chain at the next pass.
+    desk.right->setFlag(WidgetFlags::Focusable, true);
+    desk.pane.setFocusWidget(desk.right);
+    ASSERT_EQ(desk.right.get(), desk.pane.focusWidget());
+    desk.right->setVisible(false);
+    GP::Region dirty;
+    desk.pane.updateAndCollect(dirty);
+    EXPECT_EQ(desk.root.get(), desk.pane.focusWidget());
+
     // The focus held by a widget that leaves moves to its nearest focusable ancestor.
     desk.left->setFlag(WidgetFlags::Focusable, true);
     desk.pane.setFocusWidget(desk.left);
