@@ -20,16 +20,8 @@ namespace EC = VM::UIA::EventCode;
 
 using WindowLifetime = WindowFixture;
 
-RecordingWindow* hiddenWindow(std::vector<RecordingWindow*>& owned, bool autoDelete) {
-    auto* window = new RecordingWindow;
-    owned.push_back(window);
-    window->setAutoDelete(autoDelete);
-    window->create(WindowParams{});
-    return window;
-}
-
 TEST_F(WindowLifetime, AnAutoDeletedWindowIsDeletedExactlyOnceWithItsNativeWindow) {
-    RecordingWindow* window = hiddenWindow(m_windows, true);
+    RecordingWindow* window = createHiddenWindow(true);
     HWND hwnd = window->hwnd();
     ASSERT_NE(nullptr, hwnd);
     EXPECT_EQ(0, RecordingWindow::deletionsOf(window));
@@ -41,7 +33,7 @@ TEST_F(WindowLifetime, AnAutoDeletedWindowIsDeletedExactlyOnceWithItsNativeWindo
 }
 
 TEST_F(WindowLifetime, DestroyingTheWindowInsideAnotherOfItsMessagesDefersTheDeletion) {
-    RecordingWindow* window = hiddenWindow(m_windows, true);
+    RecordingWindow* window = createHiddenWindow(true);
     HWND hwnd = window->hwnd();
     int deletionsInside = -1;
     bool nativeWindowInside = true;
@@ -61,7 +53,7 @@ TEST_F(WindowLifetime, DestroyingTheWindowInsideAnotherOfItsMessagesDefersTheDel
 }
 
 TEST_F(WindowLifetime, AWindowObjectDeletedBeforeItsNativeWindowLeavesNoPointerBehind) {
-    RecordingWindow* window = hiddenWindow(m_windows, false);
+    RecordingWindow* window = createHiddenWindow(false);
     HWND hwnd = window->hwnd();
     ASSERT_NE(0, GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     EXPECT_EQ(window, application().mainWindow());

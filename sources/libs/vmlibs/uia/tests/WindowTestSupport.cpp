@@ -203,6 +203,14 @@ RecordingWindow* WindowFixture::createWindow(int width, int height, std::uint32_
     return window;
 }
 
+RecordingWindow* WindowFixture::createHiddenWindow(bool autoDelete) {
+    auto* window = new RecordingWindow;
+    m_windows.push_back(window);
+    window->setAutoDelete(autoDelete);
+    window->create(VM::UIA::WindowParams{});
+    return window;
+}
+
 void pumpMessages(int milliseconds) {
     const DWORD end = GetTickCount() + static_cast<DWORD>(milliseconds);
     do {
