@@ -1,3 +1,4 @@
+#include "vm/uia/AppModule.h"
 #include "vm/uia/AsyncEventTargets.h"
 #include "vm/uia/StandardCursors.h"
 
@@ -48,6 +49,13 @@ TEST(StandardCursors, SeventeenSystemCursorsWithNoneAtTwelve) {
     VM::UIA::loadStandardCursors();
     EXPECT_NE(nullptr, VM::UIA::standardCursors[0]);
     VM::UIA::releaseStandardCursors();
+}
+
+// This executable carries no version resource (the module tests' one does).
+TEST(FileVersion, AProgramWithoutAVersionResourceGetsQuestionMarks) {
+    std::string out = "v";
+    EXPECT_FALSE(VM::UIA::fileVersionString(nullptr, out));
+    EXPECT_EQ("v?.??.???", out);
 }
 
 }  // namespace

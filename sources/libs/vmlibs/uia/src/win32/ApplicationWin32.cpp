@@ -3,6 +3,7 @@
 
 #include "common/CallbackBoundary.h"
 #include "win32/InternalWindow.h"
+#include "win32/SingleInstanceWin32.h"
 
 #include <windows.h>
 
@@ -13,6 +14,7 @@ Application::Application() {
 }
 
 Application::~Application() {
+    DETAIL::forgetMarkerApplication(this);
     delete m_internalWindow;
 }
 
