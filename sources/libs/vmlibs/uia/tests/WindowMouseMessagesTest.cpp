@@ -131,4 +131,38 @@ TEST_F(MouseMessages, NonClientClicksAreForwardedOnlyWhenAsked) {
     expectMouse(got[0], EC::MouseButton, 50, -10, MB::Right, MA::Release);
 }
 
+TEST_F(MouseMessages, AHiddenCapturedCursorAtTheScreenEdgeJumpsToTheCentreAndMovesGoOnCounting) {
+    RecordingWindow* window = createWindow(200, 100, 0, 100, 100);
+    HWND hwnd = window->hwnd();
+    SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
+    SetCursor(nullptr);
+    const int right = GetSystemMetrics(SM_CXVIRTUALSCREEN) - 1;
+    const POINT centre{GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2};
+    SetCursorPos(right, 300);
+    // The move that found the cursor at the edge still reports where it was.
+    SendMessageW(hwnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(right - 100, 200));
+    POINT cursor{};
+    GetCursorPos(&cursor);
+    EXPECT_EQ(centre.x, cursor.x);
+    EXPECT_EQ(centre.y, cursor.y);
+    // From the centre on, positions continue beyond the edge.
+    SendMessageW(hwnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(centre.x - 100 + 5, centre.y - 100));
+    const std::vector<Event> drags = window->eventsOf({EC::MouseDrag});
+    ASSERT_EQ(2u, drags.size());
+    EXPECT_EQ(right - 100, drags[0].mouse.position.x);
+    EXPECT_EQ(right - 100 + 5, drags[1].mouse.position.x);
+    EXPECT_EQ(200, drags[1].mouse.position.y);
+    SendMessageW(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(10, 10));
+}
+
+TEST_F(MouseMessages, RelativeModeHoldsTheCaptureUntilItEnds) {
+    RecordingWindow* window = createWindow(200, 100);
+    window->beginRelativeMouse();
+    EXPECT_EQ(window->hwnd(), GetCapture());
+    SendMessageW(window->hwnd(), WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
+    EXPECT_EQ(1u, window->eventsOf({EC::MouseDrag}).size()) << "moves in relative mode are captured moves";
+    window->endRelativeMouse();
+    EXPECT_EQ(nullptr, GetCapture());
+}
+
 }  // namespace
