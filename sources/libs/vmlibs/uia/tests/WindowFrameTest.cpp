@@ -119,6 +119,15 @@ TEST_F(WindowFrame, TheTitleCarriesAStarWhileModified) {
     impl->setTitle(nullptr);
     EXPECT_EQ(L"", windowText(hwnd));
 
+    // A title filled in by hand without its NUL is read to its end, not past it.
+    auto* unterminated = new RecordingWindow;
+    m_windows.push_back(unterminated);
+    WindowParams params;
+    params.fields = WindowParams::FieldTitle;
+    params.title = {'Q', '7'};
+    unterminated->create(params);
+    EXPECT_EQ(L"Q7", windowText(unterminated->hwnd()));
+
     // Without a title of its own the window keeps the text it shows.
     auto* untitled = new RecordingWindow;
     m_windows.push_back(untitled);
