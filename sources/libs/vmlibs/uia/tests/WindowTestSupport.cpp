@@ -9,12 +9,10 @@
 #include "../src/win32/WindowImplWin32.h"
 
 #include <atomic>
-#include <cstdlib>
-#include <new>
 #include <cstdio>
-#include <fstream>
+#include <cstdlib>
 #include <map>
-#include <mutex>
+#include <new>
 #include <sstream>
 
 // RecordingWindow's operator delete keeps the memory on purpose (it counts deletions).
@@ -243,8 +241,8 @@ bool runX(const std::string& commandLine) {
     const std::string id = std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++counter);
     const std::string statusFile = "/tmp/q7-uia-x-" + id;
     // The child's output must not reach ours: the test's own stdout would be lost.
-    const std::string script = "exec </dev/null >/dev/null 2>&1; " + commandLine + "; echo $? > " + statusFile + ".part; mv " + statusFile + ".part " +
-                               statusFile;
+    const std::string script = "exec </dev/null >/dev/null 2>&1; " + commandLine + "; echo $? > " + statusFile +
+                               ".part; mv " + statusFile + ".part " + statusFile;
     std::wstring command = L"/bin/sh -c \"";
     for (char c : script)
         command += static_cast<wchar_t>(c);
