@@ -155,6 +155,21 @@ TEST_F(WindowFrame, ClosingAsksTheApplicationAndARefusalKeepsTheWindow) {
     EXPECT_TRUE(application().isQuitRequested()) << "destroying the top-level window asks the application to quit";
 }
 
+TEST_F(WindowFrame, ClosingTheMainWindowEndsTheMessageLoop) {
+    RecordingWindow* window = createWindow(200, 100);
+    HWND hwnd = window->hwnd();
+    ASSERT_EQ(window, application().mainWindow());
+    PostMessageW(hwnd, WM_CLOSE, 0, 0);
+    // A stuck loop ends the test after 5 s instead of hanging it.
+    const UINT_PTR guard = SetTimer(nullptr, 0, 5000, [](HWND, UINT, UINT_PTR, DWORD) { PostQuitMessage(1); });
+    application().run();
+    KillTimer(nullptr, guard);
+    EXPECT_FALSE(IsWindow(hwnd));
+    EXPECT_TRUE(application().isQuitRequested());
+    ASSERT_FALSE(application().events.empty());
+    EXPECT_EQ(EC::AppQuitQuery, application().events[0].code) << "the application was asked first";
+}
+
 TEST_F(WindowFrame, ShowingAHiddenWindowAnnouncesItOnce) {
     auto* window = new RecordingWindow;
     m_windows.push_back(window);
