@@ -179,6 +179,8 @@ void WindowFixture::TearDown() {
             delete w;
     }
     m_windows.clear();
+    // The pointer waits in a corner, away from the next test's windows.
+    SetCursorPos(GetSystemMetrics(SM_CXVIRTUALSCREEN) - 1, GetSystemMetrics(SM_CYVIRTUALSCREEN) - 1);
     pumpMessages(0);
     VM::UIA::exit();
     if (VM::UIA::AppModule* module = VM::UIA::AppModule::instance())
