@@ -101,6 +101,7 @@ std::string describe(const std::vector<Event>& events) {
 
 bool TestApplication::handleEvent(std::int32_t code, void* data, std::uint64_t context) {
     events.push_back(recordEvent(code, data));
+    lastSource = context ? *reinterpret_cast<VM::UIA::WindowBase**>(static_cast<std::uintptr_t>(context)) : nullptr;
     if (code == EC::AppQuitQuery) {
         *static_cast<bool*>(data) = allowQuit;
         return true;
