@@ -5,6 +5,7 @@
 
 #include "../../gp/tests/TempFolder.h"
 #include "DialogDriver.h"
+#include "WindowTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -262,6 +263,63 @@ TEST_F(FileDialogRun, FolderStartsAtTheInitialPathWithoutItsBackslash) {
         UiaTest::pressButton(window, IDCANCEL);
     }));
     EXPECT_EQ(L"", dialog.path());
+}
+
+TEST_F(FileDialogRun, InitialPathFillsTheNameUnlessItIsTooLong) {
+    const std::wstring take = m_folder.write("take.wav", "RIFF");
+    const struct {
+        const char* name;
+        std::wstring initialPath;
+        bool nameShown;
+    } cases[] = {
+        {"a path of a file", take, true},
+        {"260 characters or more", m_folder.path().wstring() + L"\\" + std::wstring(260, L'x') + L".wav", false},
+    };
+    for (const auto& c : cases) {
+        FileDialog dialog;
+        dialog.setAllowedGroups({group(kAudioGroup)});
+        dialog.setInitialPath(c.initialPath);
+        std::wstring shownName;
+        EXPECT_FALSE(runAnswered(dialog, FileDialog::kOpen, [&] {
+            const HWND window = UiaTest::waitForDialog();
+            ASSERT_NE(nullptr, window);
+            shownName = UiaTest::fileName(window);
+            UiaTest::pressButton(window, IDCANCEL);
+        }));
+        EXPECT_EQ(c.nameShown, shownName.find(L"take.wav") != std::wstring::npos) << c.name;
+        EXPECT_EQ(c.nameShown, !shownName.empty()) << c.name;
+    }
+}
+
+class OwnedFileDialog : public WindowTest::WindowFixture {
+protected:
+    void SetUp() override {
+        WindowTest::WindowFixture::SetUp();
+        ASSERT_TRUE(FileTypes::init());
+        ASSERT_TRUE(SUCCEEDED(OleInitialize(nullptr)));
+    }
+    void TearDown() override {
+        OleUninitialize();
+        FileTypes::exit();
+        WindowTest::WindowFixture::TearDown();
+    }
+};
+
+TEST_F(OwnedFileDialog, DialogBelongsToTheOwnerWindow) {
+    WindowTest::RecordingWindow* owner = createWindow(300, 200);
+    for (std::int32_t kind : {FileDialog::kSave, FileDialog::kChooseFolder}) {
+        HWND dialogOwner = nullptr;
+        std::thread user([&] {
+            const HWND window = UiaTest::waitForDialog();
+            ASSERT_NE(nullptr, window);
+            dialogOwner = GetWindow(window, GW_OWNER);
+            UiaTest::pressButton(window, IDCANCEL);
+        });
+        FileDialog dialog;
+        EXPECT_FALSE(dialog.run(kind, owner));
+        user.join();
+        EXPECT_EQ(owner->hwnd(), dialogOwner) << kind;
+    }
 }
 
 }  // namespace
