@@ -79,6 +79,19 @@ inline std::wstring fileName(HWND dialog) {
     return text;
 }
 
+// Waits until the control shows the text.
+inline bool waitForText(HWND control, const std::wstring& expected, int timeoutMs = 5000) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (std::chrono::steady_clock::now() < deadline) {
+        wchar_t text[MAX_PATH] = {};
+        GetWindowTextW(control, text, MAX_PATH);
+        if (expected == text)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
 // Chooses a filter as the user does: the selection, then the notices a
 // closing drop-down list sends.
 inline void chooseFilter(HWND dialog, int index) {

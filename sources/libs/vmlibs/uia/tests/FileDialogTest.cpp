@@ -11,6 +11,7 @@
 
 #include <ole2.h>
 
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -248,14 +249,20 @@ TEST_F(FileDialogRun, SaveWithDefaultExtensionIsAskedByTheDialogItself) {
 }
 
 TEST_F(FileDialogRun, FolderStartsAtTheInitialPathWithoutItsBackslash) {
+    // Right under the drive: Wine's folder tree does not always open deeper
+    // paths all the way before it answers.
+    const std::filesystem::path folder = L"C:\\uia-folder-" + std::to_wstring(GetCurrentProcessId());
+    std::filesystem::create_directory(folder);
     FileDialog dialog;
-    dialog.setInitialPath(m_folder.path().wstring() + L"\\");
-    EXPECT_TRUE(runAnswered(dialog, FileDialog::kChooseFolder, [] {
+    dialog.setInitialPath(folder.wstring() + L"\\");
+    EXPECT_TRUE(runAnswered(dialog, FileDialog::kChooseFolder, [&] {
         const HWND window = UiaTest::waitForDialog();
         ASSERT_NE(nullptr, window);
+        EXPECT_TRUE(UiaTest::waitForText(GetDlgItem(window, 14149), folder.filename().wstring()));
         UiaTest::pressButton(window, IDOK);
     }));
-    EXPECT_EQ(m_folder.path().wstring(), dialog.path());
+    EXPECT_EQ(folder.wstring(), dialog.path());
+    std::filesystem::remove(folder);
 
     EXPECT_FALSE(runAnswered(dialog, FileDialog::kChooseFolder, [] {
         const HWND window = UiaTest::waitForDialog();
