@@ -269,6 +269,55 @@ TEST(MessageLoop, TheWin32ThreadTimerTicksAbout25TimesASecond) {
     EXPECT_LE(counter.ticks, 27);
 }
 
+TEST(MessageLoop, AFloodOfPostedMessagesCannotStarveTheEventTimers) {
+    TestApplication app;
+    TickCounter counter;
+    VM::UIA::EventTimer* timer = VM::UIA::EventTimerManager::addTimer(&counter, 0, 0);
+    // Each function posts the next: the queue always holds a posted message, which
+    // Windows delivers before any WM_TIMER.
+    const DWORD end = GetTickCount() + 400;
+    std::function<void()> flood = [&] {
+        if (GetTickCount() < end)
+            app.postToMainThread(flood);
+        else
+            app.requestQuit();
+    };
+    app.postToMainThread(flood);
+    runWithDeadline(app);
+    VM::UIA::EventTimerManager::removeTimer(timer);
+    // Caught up every third tick or so: 400 ms give about 4; none without the catch-up.
+    EXPECT_GE(counter.ticks, 2);
+}
+
+// Throws from its first tick, quits on its second.
+class ThrowingTickTarget : public VM::UIA::EventTarget {
+public:
+    explicit ThrowingTickTarget(Application& app) : m_app(app) {}
+    bool handleEvent(std::int32_t code, void*, std::uint64_t) override {
+        if (code != VM::UIA::EventCode::TimerTick)
+            return false;
+        if (++ticks == 1)
+            throw std::runtime_error("tick failure");
+        m_app.requestQuit();
+        return true;
+    }
+    int ticks = 0;
+
+private:
+    Application& m_app;
+};
+
+TEST(MessageLoop, AnExceptionFromATimerEventIsLoggedAndTheTimerGoesOn) {
+    LogCapture log;
+    TestApplication app;
+    ThrowingTickTarget target(app);
+    VM::UIA::EventTimer* timer = VM::UIA::EventTimerManager::addTimer(&target, 0, 0);
+    runWithDeadline(app);
+    VM::UIA::EventTimerManager::removeTimer(timer);
+    EXPECT_EQ(2, target.ticks);
+    EXPECT_EQ(std::vector<std::wstring>{L"UIA.Exception: event timer tick: exception: tick failure\n"}, log.lines());
+}
+
 class IdleBridge : public VM::UIA::AbstractEventTimerManagerOsBridge {
 public:
     void start(std::int32_t) override {}

@@ -17,6 +17,9 @@
 #include <mutex>
 #include <sstream>
 
+// RecordingWindow's operator delete keeps the memory on purpose (it counts deletions).
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 namespace WindowTest {
 
 namespace EC = VM::UIA::EventCode;
@@ -200,6 +203,14 @@ RecordingWindow* WindowFixture::createWindow(int width, int height, std::uint32_
     return window;
 }
 
+RecordingWindow* WindowFixture::createHiddenWindow(bool autoDelete) {
+    auto* window = new RecordingWindow;
+    m_windows.push_back(window);
+    window->setAutoDelete(autoDelete);
+    window->create(VM::UIA::WindowParams{});
+    return window;
+}
+
 void pumpMessages(int milliseconds) {
     const DWORD end = GetTickCount() + static_cast<DWORD>(milliseconds);
     do {
@@ -231,7 +242,8 @@ bool runX(const std::string& commandLine) {
     static std::atomic<int> counter{0};
     const std::string id = std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++counter);
     const std::string statusFile = "/tmp/q7-uia-x-" + id;
-    const std::string script = commandLine + "; echo $? > " + statusFile + ".part; mv " + statusFile + ".part " +
+    // The child's output must not reach ours: the test's own stdout would be lost.
+    const std::string script = "exec </dev/null >/dev/null 2>&1; " + commandLine + "; echo $? > " + statusFile + ".part; mv " + statusFile + ".part " +
                                statusFile;
     std::wstring command = L"/bin/sh -c \"";
     for (char c : script)

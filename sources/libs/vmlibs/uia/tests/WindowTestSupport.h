@@ -72,6 +72,8 @@ protected:
     TestApplication& application() { return *m_application; }
     // A visible window of the given client size at the given screen position of its client area.
     RecordingWindow* createWindow(int width, int height, std::uint32_t options = 0, int x = 100, int y = 100);
+    // A hidden window of default size, for messages sent to it directly.
+    RecordingWindow* createHiddenWindow(bool autoDelete = false);
 
     std::vector<RecordingWindow*> m_windows;  // deleted at tear-down unless auto-deleting
 

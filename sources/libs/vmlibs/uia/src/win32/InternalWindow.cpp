@@ -3,6 +3,7 @@
 #include "common/CallbackBoundary.h"
 #include "vm/gp/Module.h"
 #include "vm/gp/Text.h"
+#include "vm/uia/Application.h"
 
 #include <boost/uuid/random_generator.hpp>
 #include <boost/uuid/uuid_io.hpp>
@@ -87,21 +88,26 @@ std::uint64_t InternalWindow::startTimer(std::int64_t intervalMicroseconds, std:
         id = m_nextTimerId++;
         m_timerFunctions.emplace(id, std::move(f));
     }
-    if (onOwnThread())
-        setTimerNow(id, static_cast<UINT>(ms));
-    else
-        PostMessageW(m_hwnd, SetTimerMessage, static_cast<WPARAM>(id), static_cast<LPARAM>(ms));
+    const bool set = onOwnThread()
+        ? setTimerNow(id, static_cast<UINT>(ms))
+        : PostMessageW(m_hwnd, SetTimerMessage, static_cast<WPARAM>(id), static_cast<LPARAM>(ms)) != 0;
+    if (!set) {
+        // Never hand out an id for a timer that will not fire.
+        std::lock_guard<std::mutex> lock(m_timerMutex);
+        m_timerFunctions.erase(id);
+        return Application::InvalidTimerId;
+    }
     return id;
 }
 
-void InternalWindow::setTimerNow(std::uint64_t id, UINT milliseconds) {
+bool InternalWindow::setTimerNow(std::uint64_t id, UINT milliseconds) {
     {
         // Stopped before the request arrived: nothing to set.
         std::lock_guard<std::mutex> lock(m_timerMutex);
         if (m_timerFunctions.find(id) == m_timerFunctions.end())
-            return;
+            return true;
     }
-    SetTimer(m_hwnd, static_cast<UINT_PTR>(id), milliseconds, nullptr);
+    return SetTimer(m_hwnd, static_cast<UINT_PTR>(id), milliseconds, nullptr) != 0;
 }
 
 void InternalWindow::stopTimer(std::uint64_t id) {

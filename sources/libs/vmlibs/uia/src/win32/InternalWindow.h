@@ -41,7 +41,7 @@ private:
     static constexpr UINT KillTimerMessage = WM_USER + 2;
 
     void runPosted();
-    void setTimerNow(std::uint64_t id, UINT milliseconds);
+    bool setTimerNow(std::uint64_t id, UINT milliseconds);
     bool onOwnThread() const;
 
     Application* m_owner;

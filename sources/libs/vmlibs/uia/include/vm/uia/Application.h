@@ -45,7 +45,8 @@ public:
     void setTimerInterval(std::int32_t ms) override;
     std::int32_t timerInterval() override;
     // From any thread: the timer is set on the user-interface thread, so every id
-    // names a timer that fires once unless stopped. Ids count up from 0.
+    // names a timer that fires once unless stopped. Ids count up from 0;
+    // InvalidTimerId when the timer cannot be set.
     std::uint64_t startTimer(std::int64_t intervalMicroseconds, std::function<void()> f) override;
     void stopTimer(std::uint64_t id) override;
 
@@ -77,6 +78,8 @@ public:
     // The single-instance guard: true when another instance runs and this one must
     // not start (its first argument has then been forwarded to that instance).
     static bool isAlreadyRunning(const std::string& instanceName, std::int32_t mode);
+
+    static constexpr std::uint64_t InvalidTimerId = ~std::uint64_t{0};
 
 private:
     InternalWindow* m_internalWindow = nullptr;

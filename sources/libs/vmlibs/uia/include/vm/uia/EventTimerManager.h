@@ -3,6 +3,7 @@
 // tick (40 ms unless changed) from one operating-system timer. One manager per
 // process, a member of the application; everything runs on the user-interface thread.
 
+#include "vm/uia/AbstractEventTimerManagerOsBridge.h"
 #include "vm/uia/EventTimer.h"
 
 #include <cstdint>
@@ -12,16 +13,6 @@
 namespace VM::UIA {
 
 class EventTarget;
-class EventTimerManager;
-
-// The operating-system side: a periodic call of EventTimerManager::tick.
-class AbstractEventTimerManagerOsBridge {
-public:
-    virtual ~AbstractEventTimerManagerOsBridge() = default;
-    virtual void start(std::int32_t periodMs) = 0;
-    virtual void stop() = 0;
-    virtual void captureDpiContext() {}
-};
 
 class EventTimerManager {
 public:
