@@ -42,8 +42,9 @@ public:
     // The current font at the pane's scale; null when the sheet says "no".
     UIA::Font* currentFont() const;
     std::int32_t alignment() const;
-    LazyPicture currentPicture() const { return current(m_pictures, LazyPicture()); }
-    LazyPicture currentDyeMask() const { return current(m_dyeMasks, LazyPicture()); }
+    // The entry itself, so that its pictures stay made per scale; null: none.
+    LazyPicture* currentPicture() { return currentEntry(m_pictures); }
+    LazyPicture* currentDyeMask() { return currentEntry(m_dyeMasks); }
     std::int32_t currentFrame() const { return current(m_frames, 0); }
     std::int32_t currentDyeMaskFrame() const { return current(m_dyeMaskFrames, 0); }
     GP::Point pictureOffset() const { return current(m_pictureOffsets, GP::Point{0, 0}); }
@@ -60,6 +61,15 @@ private:
                 return entry.value;
         }
         return fallback;
+    }
+
+    template <class T>
+    T* currentEntry(tList<T>& list) {
+        for (tEntry<T>& entry : list) {
+            if (SelectorMatching::matchStates(entry.states, *m_widget))
+                return &entry.value;
+        }
+        return nullptr;
     }
 
     const Widget* m_widget;
