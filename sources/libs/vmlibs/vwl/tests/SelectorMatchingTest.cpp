@@ -51,6 +51,31 @@ TEST(SelectorSpecificityTest, IdsOutweighClassesAttributesStatesAndTypes) {
         EXPECT_EQ(c.specificity, parseSelector(c.selector).specificity()) << c.selector;
 }
 
+// A bar answers its direction, compared with "true"/"yes" whatever the
+// operator ("!=" included); anything else has no such attribute, which never
+// matches.
+TEST(SelectorAttributeTest, IsHorizontalComparesWithTrueOrYes) {
+    struct Case {
+        const char* selector;
+        std::optional<bool> horizontal;
+        bool matches;
+    };
+    const Case cases[] = {
+        {"*[isHorizontal=true]", true, true},    {"*[isHorizontal=yes]", true, true},
+        {"*[isHorizontal^=no]", true, false},    {"*[isHorizontal=false]", false, true},
+        {"*[isHorizontal!=true]", true, true},   {"*[isHorizontal=true]", false, false},
+        {"*[isHorizontal=false]", std::nullopt, false},
+    };
+    for (const Case& c : cases) {
+        ModelTree tree;
+        ModelNode& node = tree.add("Bar");
+        node.horizontal = c.horizontal;
+        EXPECT_EQ(c.matches, SelectorMatching::matchSelector(parseSelector(c.selector), node, true)) << c.selector;
+        // Without attribute tests only the names count.
+        EXPECT_TRUE(SelectorMatching::matchSelector(parseSelector(c.selector), node, false)) << c.selector;
+    }
+}
+
 // Every way of placing the ancestor selectors on the node's ancestors: " "
 // any node above the previous one, "::" its direct parent.
 bool bruteForce(const Selector& selector, const ModelNode& node) {

@@ -53,11 +53,12 @@ public:
     const UIA::Font* defaultFont() const { return m_defaultFont; }
 
 private:
+    bool statesHold(const SelectorMatching::tStates& states) const;
     // The first entry whose states hold for the widget now.
     template <class T>
     T current(const tList<T>& list, const T& fallback) const {
         for (const tEntry<T>& entry : list) {
-            if (SelectorMatching::matchStates(entry.states, *m_widget))
+            if (statesHold(entry.states))
                 return entry.value;
         }
         return fallback;
@@ -66,7 +67,7 @@ private:
     template <class T>
     T* currentEntry(tList<T>& list) {
         for (tEntry<T>& entry : list) {
-            if (SelectorMatching::matchStates(entry.states, *m_widget))
+            if (statesHold(entry.states))
                 return &entry.value;
         }
         return nullptr;
