@@ -47,6 +47,7 @@ std::shared_ptr<Bar> Bar::init(std::int32_t direction, const char* styleClass) {
         m_direction = direction;
         invalidateLayout();
     }
+    setPainter([](const Bar& bar, PaintContext& context) { bar.m_painterState.paint(bar, context); });
     markDirty(0);
     setStyleClass(styleClass);
     return std::static_pointer_cast<Bar>(shared_from_this());

@@ -45,6 +45,7 @@ GP::Identifier Button::typeName() const {
 
 std::shared_ptr<Button> Button::init(const std::string& text, const char* styleClass) {
     setRepaintOnHover(true);
+    installTextPainter();
     markDirty(0);
     setStyleClass(styleClass);
     changeText(text);

@@ -3,6 +3,7 @@
 // and sizing the widget to it.
 
 #include "vm/uia/Font.h"
+#include "vm/vwl/StylePainter.h"
 #include "vm/vwl/WidgetTemplate.h"
 
 #include <algorithm>
@@ -72,10 +73,23 @@ public:
     const std::string& text() const { return m_text; }
     bool autoSize() const { return m_autoSize; }
     std::int32_t orientation() const { return m_orientation; }
+    // The painter caches the widget's style record while it paints.
+    StylePainter& painterState() const { return m_painterState; }
+
+protected:
+    // The background and the text in the content box, the look of the
+    // widget's current state taken from the style.
+    void installTextPainter() {
+        this->setPainter([](const T& widget, PaintContext& context) {
+            widget.painterState().paint(widget, context);
+            widget.painterState().paintText(widget, widget.text(), context, widget.orientation());
+        });
+    }
 
 private:
     std::string m_text;
     bool m_autoSize = false;
+    mutable StylePainter m_painterState;
     std::int32_t m_orientation = 0;
 };
 
