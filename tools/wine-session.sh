@@ -41,8 +41,8 @@ wine_session_start() {
   # time-out: a debugger that cannot be started makes Wine end the process.
   wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' \
     /v Debugger /d q7-no-debugger.exe /f </dev/null >/dev/null 2>&1
-  # No window manager runs on Xvfb: windows left unmanaged close at once
-  # instead of waiting two seconds each for a manager to withdraw them.
+  # No window manager runs on Xvfb: windows that Wine leaves to one would wait
+  # for it (2 s on every hide) and never get frame drags or the keyboard focus.
   wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >/dev/null 2>&1
 }
 

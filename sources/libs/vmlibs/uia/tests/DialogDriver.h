@@ -69,6 +69,29 @@ inline bool setFileName(HWND dialog, const std::wstring& name) {
     return edit != nullptr && SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(name.c_str())) != 0;
 }
 
+// What the file-name field of a file dialog shows.
+inline std::wstring fileName(HWND dialog) {
+    HWND field = GetDlgItem(dialog, 0x47C);
+    if (field == nullptr)
+        field = GetDlgItem(dialog, 0x480);
+    wchar_t text[MAX_PATH * 2] = {};
+    GetWindowTextW(field, text, MAX_PATH * 2);
+    return text;
+}
+
+// Waits until the control shows the text.
+inline bool waitForText(HWND control, const std::wstring& expected, int timeoutMs = 5000) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (std::chrono::steady_clock::now() < deadline) {
+        wchar_t text[MAX_PATH] = {};
+        GetWindowTextW(control, text, MAX_PATH);
+        if (expected == text)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
 // Chooses a filter as the user does: the selection, then the notices a
 // closing drop-down list sends.
 inline void chooseFilter(HWND dialog, int index) {

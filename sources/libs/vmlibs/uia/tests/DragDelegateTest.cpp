@@ -1,3 +1,4 @@
+#include "vm/uia/Application.h"
 #include "vm/uia/DataObjectHolder.h"
 #include "vm/uia/DragImage.h"
 #include "vm/uia/DragPayload.h"
@@ -62,6 +63,15 @@ TEST(DragDropDelegate, NothingHappensWithoutTheWindowingDelegate) {
     nop.startTextDrag("t", DROPEFFECT_COPY, nullptr, [&] { completed = true; });
     EXPECT_FALSE(completed);
     EXPECT_TRUE(watched.expired());
+}
+
+TEST(DragDropDelegate, TheApplicationInstallsTheWindowingDelegate) {
+    VM::UIA::setDragDropDelegate(nullptr);
+    {
+        VM::UIA::Application application;
+        EXPECT_NE(nullptr, dynamic_cast<VM::UIA::WindowingDragDropDelegate*>(&VM::UIA::dragDropDelegate()));
+    }
+    VM::UIA::setDragDropDelegate(nullptr);
 }
 
 TEST(DragDropDelegate, WindowingQueriesReadTheDragsData) {

@@ -5,11 +5,13 @@
 
 #include "../../gp/tests/TempFolder.h"
 #include "DialogDriver.h"
+#include "WindowTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <ole2.h>
 
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -247,14 +249,20 @@ TEST_F(FileDialogRun, SaveWithDefaultExtensionIsAskedByTheDialogItself) {
 }
 
 TEST_F(FileDialogRun, FolderStartsAtTheInitialPathWithoutItsBackslash) {
+    // Right under the drive: Wine's folder tree does not always open deeper
+    // paths all the way before it answers.
+    const std::filesystem::path folder = L"C:\\uia-folder-" + std::to_wstring(GetCurrentProcessId());
+    std::filesystem::create_directory(folder);
     FileDialog dialog;
-    dialog.setInitialPath(m_folder.path().wstring() + L"\\");
-    EXPECT_TRUE(runAnswered(dialog, FileDialog::kChooseFolder, [] {
+    dialog.setInitialPath(folder.wstring() + L"\\");
+    EXPECT_TRUE(runAnswered(dialog, FileDialog::kChooseFolder, [&] {
         const HWND window = UiaTest::waitForDialog();
         ASSERT_NE(nullptr, window);
+        EXPECT_TRUE(UiaTest::waitForText(GetDlgItem(window, 14149), folder.filename().wstring()));
         UiaTest::pressButton(window, IDOK);
     }));
-    EXPECT_EQ(m_folder.path().wstring(), dialog.path());
+    EXPECT_EQ(folder.wstring(), dialog.path());
+    std::filesystem::remove(folder);
 
     EXPECT_FALSE(runAnswered(dialog, FileDialog::kChooseFolder, [] {
         const HWND window = UiaTest::waitForDialog();
@@ -262,6 +270,63 @@ TEST_F(FileDialogRun, FolderStartsAtTheInitialPathWithoutItsBackslash) {
         UiaTest::pressButton(window, IDCANCEL);
     }));
     EXPECT_EQ(L"", dialog.path());
+}
+
+TEST_F(FileDialogRun, InitialPathFillsTheNameUnlessItIsTooLong) {
+    const std::wstring take = m_folder.write("take.wav", "RIFF");
+    const struct {
+        const char* name;
+        std::wstring initialPath;
+        bool nameShown;
+    } cases[] = {
+        {"a path of a file", take, true},
+        {"260 characters or more", m_folder.path().wstring() + L"\\" + std::wstring(260, L'x') + L".wav", false},
+    };
+    for (const auto& c : cases) {
+        FileDialog dialog;
+        dialog.setAllowedGroups({group(kAudioGroup)});
+        dialog.setInitialPath(c.initialPath);
+        std::wstring shownName;
+        EXPECT_FALSE(runAnswered(dialog, FileDialog::kOpen, [&] {
+            const HWND window = UiaTest::waitForDialog();
+            ASSERT_NE(nullptr, window);
+            shownName = UiaTest::fileName(window);
+            UiaTest::pressButton(window, IDCANCEL);
+        }));
+        EXPECT_EQ(c.nameShown, shownName.find(L"take.wav") != std::wstring::npos) << c.name;
+        EXPECT_EQ(c.nameShown, !shownName.empty()) << c.name;
+    }
+}
+
+class OwnedFileDialog : public WindowTest::WindowFixture {
+protected:
+    void SetUp() override {
+        WindowTest::WindowFixture::SetUp();
+        ASSERT_TRUE(FileTypes::init());
+        ASSERT_TRUE(SUCCEEDED(OleInitialize(nullptr)));
+    }
+    void TearDown() override {
+        OleUninitialize();
+        FileTypes::exit();
+        WindowTest::WindowFixture::TearDown();
+    }
+};
+
+TEST_F(OwnedFileDialog, DialogBelongsToTheOwnerWindow) {
+    WindowTest::RecordingWindow* owner = createWindow(300, 200);
+    for (std::int32_t kind : {FileDialog::kSave, FileDialog::kChooseFolder}) {
+        HWND dialogOwner = nullptr;
+        std::thread user([&] {
+            const HWND window = UiaTest::waitForDialog();
+            ASSERT_NE(nullptr, window);
+            dialogOwner = GetWindow(window, GW_OWNER);
+            UiaTest::pressButton(window, IDCANCEL);
+        });
+        FileDialog dialog;
+        EXPECT_FALSE(dialog.run(kind, owner));
+        user.join();
+        EXPECT_EQ(owner->hwnd(), dialogOwner) << kind;
+    }
 }
 
 }  // namespace

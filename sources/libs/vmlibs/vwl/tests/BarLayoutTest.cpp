@@ -6,6 +6,9 @@
 
 #include "vm/vwl/Bar.h"
 #include "vm/vwl/Pane.h"
+#include "vm/vwl/StyleSheetManager.h"
+
+#include "StyleTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -225,6 +228,86 @@ TEST_F(BarLayout, ThePanesUpdatePassLaysOutNestedBars) {
     pane.updateAndCollect(dirty);
     EXPECT_EQ(32, row->size().height);
     EXPECT_EQ((GP::Point{0, 32}), below->position());
+}
+
+}  // namespace
+}  // namespace VM::VWL
+
+namespace VM::VWL {
+namespace {
+
+using Testing::DiagnosticsRecorder;
+
+struct WarningCase {
+    const char* name;
+    const char* sheet;
+    bool autoBreadth;
+    bool autoLength;
+    std::int32_t flexible;
+    std::vector<std::string> messages;
+};
+
+// A horizontal bar "row" in a vertical page, styled by a sheet held in memory.
+TEST_F(BarLayout, SizesTheSheetGivesButTheBarComputesAreReported) {
+    const std::string where = "(StyleParser2::processString):3";
+    const WarningCase cases[] = {
+        {"height given to an auto-breadth row", "\n\nBar#row { height: 40; }", true, false, -1,
+         {"Layout contradiction - height of Bar row is given at line " + where +
+          " of the stylesheet but also computed automatically by styleBreadthXXX!!!"}},
+        {"width given to an auto-breadth row is no contradiction", "\n\nBar#row { width: 40; }", true, false, -1, {}},
+        {"a flexible child and a width given to an auto-length row", "\n\nBar#row { width: 40; }", false, true, 0,
+         {" Layout contradiction - Bar row has a flexible element, but is also computed automatically by "
+          "styleLengthXXX!!!",
+          "Layout contradiction - width of Bar row is given at line " + where +
+              " of the stylesheet but also computed automatically by styleLengthXXX!!!"}},
+        {"nothing computed, nothing reported", "\n\nBar#row { height: 40; width: 40; }", false, false, 0, {}},
+    };
+    for (const WarningCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(StyleSheetManager::instance().globalSheet().processString(c.sheet));
+        DiagnosticsRecorder recorder;
+        Pane pane;
+        auto page = TestBar::make(Edge::Bottom);
+        auto row = TestBar::make(Edge::Right);
+        if (c.autoBreadth)
+            row->setAutoBreadth();
+        row->setAutoLength(c.autoLength);
+        row->addChild(makeWidget(0, {0, 0, 30, 12}), "child");
+        row->setFlexibleChild(c.flexible);
+        page->addChild(row, "row");
+        pane.setSize({200, 100});
+        pane.setRootWidget(page, "page");
+        GP::Region dirty;
+        pane.updateAndCollect(dirty);
+        EXPECT_EQ(c.messages, recorder.messages());
+        if (c.autoBreadth)
+            EXPECT_EQ(std::string(c.sheet).find("height") != std::string::npos ? 40 : 12, row->size().height)
+                << "a height in the sheet also sets the row's limits, which clamp the computed 12";
+    }
+}
+
+TEST_F(BarLayout, SpacingAndTheHorizontalAttributeComeFromTheSheet) {
+    ASSERT_TRUE(StyleSheetManager::instance().globalSheet().processString(
+        "Bar { spacing: 3; } Bar[isHorizontal=true] { spacing: 9; }"));
+    Pane pane;
+    auto page = TestBar::make(Edge::Bottom, 50);
+    auto row = TestBar::make(Edge::Right, 50);
+    auto a = makeWidget(0, {0, 0, 10, 10});
+    auto b = makeWidget(0, {0, 0, 10, 10});
+    auto below = makeWidget(0, {0, 0, 10, 10});
+    row->addChild(a, "a");
+    row->addChild(b, "b");
+    row->setMinimumSize({0, 0});
+    page->addChild(row, "row");
+    page->addChild(below, "below");
+    pane.setSize({100, 100});
+    pane.setRootWidget(page, "page");
+    GP::Region dirty;
+    pane.updateAndCollect(dirty);
+    EXPECT_EQ(9, row->spacing());
+    EXPECT_EQ(3, page->spacing());
+    EXPECT_EQ(19, b->position().x);
+    EXPECT_EQ(row->size().height + 3, below->position().y);
 }
 
 }  // namespace

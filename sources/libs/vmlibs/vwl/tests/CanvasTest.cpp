@@ -228,22 +228,36 @@ TEST_F(CanvasTest, TextIsAlignedInItsBoxAndRotatedTextReadsUpwards) {
 }
 
 TEST_F(CanvasTest, PaintContextDrawsOncePerRectangleOfTheRegionWithinTheWidgetClip) {
-    auto canvas = makeCanvas(40, 40);
-    GP::Region region;
-    region.addRect({0, 0, 10, 10});
-    region.addRect({20, 20, 30, 30});
-    const GP::Rect widgetClip{5, 5, 25, 40};
-    PaintContext context(*canvas, region, widgetClip);
-    canvas->setOrigin({5, 5});
-    context.fillAndFrame({0, 0, 100, 100}, Red, 0);
-    canvas->resetOrigin();
-    const UIA::Picture& p = *canvas->picture();
-    for (int y = 0; y < 40; ++y)
-        for (int x = 0; x < 40; ++x) {
-            const bool inRegion = (x < 10 && y < 10) || (x >= 20 && x < 30 && y >= 20 && y < 30);
-            const bool inClip = x >= 5 && x < 25 && y >= 5;
-            ASSERT_EQ(inRegion && inClip ? Red : 0u, pixelAt(p, x, y)) << x << "," << y;
-        }
+    for (float scale : {1.0f, 2.0f}) {
+        auto canvas = makeCanvas(40, 40, scale);
+        GP::Region region;
+        region.addRect({0, 0, 10, 10});
+        region.addRect({20, 20, 30, 30});
+        const GP::Rect widgetClip{5, 5, 25, 40};
+        PaintContext context(*canvas, region, widgetClip);
+        canvas->setOrigin({5, 5});
+        context.fillAndFrame({0, 0, 100, 100}, Red, 0);
+        // A stroke through the clip rectangles stays inside them too.
+        context.forEachClip({0, 0, 100, 100}, [&](const GP::Rect& clip) {
+            canvas->setClip(clip);
+            canvas->drawLine({0, 0}, {0, 30}, Blue);
+            canvas->resetClip();
+        });
+        canvas->resetOrigin();
+        const UIA::Picture& p = *canvas->picture();
+        const int s = static_cast<int>(scale);
+        for (int y = 0; y < 40 * s; ++y)
+            for (int x = 0; x < 40 * s; ++x) {
+                const int px = x / s, py = y / s;
+                const bool inRegion = (px < 10 && py < 10) || (px >= 20 && px < 30 && py >= 20 && py < 30);
+                const bool inClip = px >= 5 && px < 25 && py >= 5;
+                if (!(inRegion && inClip))
+                    ASSERT_EQ(0u, pixelAt(p, x, y)) << scale << ": " << x << "," << y;
+                else if (px > 6)
+                    ASSERT_EQ(Red, pixelAt(p, x, y)) << scale << ": " << x << "," << y;
+            }
+        EXPECT_EQ(Blue, pixelAt(p, 5 * s, 7 * s)) << scale;
+    }
 
     // Fill only, frame only.
     struct Case {

@@ -2,6 +2,7 @@
 
 #include "vm/uia/DragImage.h"
 #include "vm/uia/Picture.h"
+#include "vm/uia/PictureDC.h"
 
 #include <cstring>
 
@@ -11,25 +12,20 @@ namespace {
 
 constexpr COLORREF kOpaqueColourKey = 0xC0C0C0;
 
-// A 32-bit top-down copy of the picture; with alpha a BITMAPV5HEADER says
+// A picture with alpha becomes a 32-bit top-down bitmap whose header says
 // where the alpha channel is.
-HBITMAP bitmapOf(const Picture& picture) {
+HBITMAP alphaBitmapOf(const Picture& picture) {
     BITMAPV5HEADER header = {};
     header.bV5Size = sizeof(header);
     header.bV5Width = picture.width();
     header.bV5Height = -picture.height();
     header.bV5Planes = 1;
     header.bV5BitCount = 32;
-    if (picture.hasAlpha()) {
-        header.bV5Compression = BI_BITFIELDS;
-        header.bV5RedMask = 0xFF0000;
-        header.bV5GreenMask = 0xFF00;
-        header.bV5BlueMask = 0xFF;
-        header.bV5AlphaMask = 0xFF000000;
-    } else {
-        header.bV5Size = sizeof(BITMAPINFOHEADER);
-        header.bV5Compression = BI_RGB;
-    }
+    header.bV5Compression = BI_BITFIELDS;
+    header.bV5RedMask = 0xFF0000;
+    header.bV5GreenMask = 0xFF00;
+    header.bV5BlueMask = 0xFF;
+    header.bV5AlphaMask = 0xFF000000;
     HDC screen = GetDC(nullptr);
     void* bits = nullptr;
     HBITMAP bitmap = CreateDIBSection(screen, reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS, &bits,
@@ -40,6 +36,13 @@ HBITMAP bitmapOf(const Picture& picture) {
     std::memcpy(bits, picture.pixels(), std::size_t(picture.width()) * picture.height() * 4);
     GdiFlush();
     return bitmap;
+}
+
+// An opaque picture is drawn 1:1 into a screen-compatible bitmap.
+HBITMAP opaqueBitmapOf(const Picture& picture) {
+    PictureDC context(GP::Size{picture.width(), picture.height()});
+    context.drawPictureFrame(0, 0, &picture, 0);
+    return context.detachBitmap();
 }
 
 }  // namespace
@@ -56,7 +59,7 @@ DropSourceImplWin32::DropSourceImplWin32(IDataObject* data, const DragImage* ima
     shown.sizeDragImage = SIZE{picture.width(), picture.height()};
     shown.ptOffset = POINT{image->hotSpot.x, image->hotSpot.y};
     shown.crColorKey = picture.hasAlpha() ? CLR_NONE : kOpaqueColourKey;
-    shown.hbmpDragImage = bitmapOf(picture);
+    shown.hbmpDragImage = picture.hasAlpha() ? alphaBitmapOf(picture) : opaqueBitmapOf(picture);
     if (shown.hbmpDragImage == nullptr)
         return;
     // The helper owns the bitmap only when it takes it.

@@ -3,6 +3,7 @@
 #include "vm/gp/MessageBox.h"
 #include "vm/gp/Module.h"
 #include "vm/gp/Text.h"
+#include "win32/WindowImplWin32.h"
 
 #include <windows.h>
 #include <commdlg.h>
@@ -52,8 +53,7 @@ bool FileDialog::run(std::int32_t kind, WindowBase* owner) {
         return false;
     m_path.clear();
     m_kind = kind;
-    (void)owner;
-    HWND ownerWindow = nullptr;
+    HWND ownerWindow = DETAIL::WindowImplWin32::hwndOf(owner);
     return kind == kChooseFolder ? runFolderDialog(ownerWindow) : runFileDialog(ownerWindow);
 }
 

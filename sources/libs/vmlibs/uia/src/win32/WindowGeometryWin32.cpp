@@ -159,15 +159,14 @@ void WindowImplWin32::setClientSize(const GP::Size& size, bool client) {
 
 GP::Rect WindowImplWin32::normalRect(bool client) const {
     WINDOWPLACEMENT wp = emptyPlacement();
-    RECT clientArea{};
-    if (!m_hwnd || !GetWindowPlacement(m_hwnd, &wp) || !GetClientRect(m_hwnd, &clientArea))
+    if (!m_hwnd || !GetWindowPlacement(m_hwnd, &wp))
         return GP::Rect{};
-    const Borders b = borders();
-    const GP::Point topLeft{wp.rcNormalPosition.left, wp.rcNormalPosition.top};
-    const GP::Rect frame{topLeft.x, topLeft.y, topLeft.x + b.left + clientArea.right + b.right,
-                         topLeft.y + b.top + clientArea.bottom + b.bottom};
+    // The restored rectangle's own size: a maximized window's current size
+    // would become its restored size when it is moved.
+    const GP::Rect frame = toRect(wp.rcNormalPosition);
     if (!client)
         return frame;
+    const Borders b = borders();
     return GP::Rect{frame.left + b.left, frame.top + b.top, frame.right - b.right, frame.bottom - b.bottom};
 }
 

@@ -2,6 +2,8 @@
 // leave, the wheel, the re-centred hidden cursor and raw relative motion.
 #include "win32/WindowImplWin32.h"
 
+#include "common/WindowScale.h"
+
 #include "vm/uia/EventCode.h"
 #include "vm/uia/EventData.h"
 #include "vm/uia/Keyboard.h"
@@ -190,7 +192,7 @@ LRESULT WindowImplWin32::onRawInput(WPARAM wParam, LPARAM lParam) {
         return defaultProc(WM_INPUT, wParam, lParam);
     int speed = 10;
     SystemParametersInfoW(SPI_GETMOUSESPEED, 0, &speed, 0);
-    const double factor = std::pow(static_cast<double>(speed), 1.747) * 0.019;
+    const double factor = relativeMotionFactor(speed);
     RelativeMouseEventData data;
     data.position = m_lastMousePosition;
     data.modifiers = currentModifiers();

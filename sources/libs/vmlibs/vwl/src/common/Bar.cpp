@@ -1,6 +1,10 @@
 #include "vm/vwl/Bar.h"
 
+#include "vm/vwl/Library.h"
 #include "vm/vwl/PropertyNames.h"
+#include "vm/vwl/WidgetStyleAccess.h"
+
+#include <fmt/format.h>
 
 #include <algorithm>
 #include <string>
@@ -11,6 +15,23 @@ namespace {
 
 // Placed children take part in the arrangement: shown, and in the flow.
 bool isPlaced(const Widget& child) { return child.isEffectivelyVisible() && !child.isOutOfFlow(); }
+
+// A size the sheet gives although the bar computes it: reported, and then
+// overwritten by the next layout.
+void warnIfGiven(const Bar& bar, GP::Identifier property, const char* computedBy) {
+    bool found = false;
+    bar.getStyleInt(property, 0, &found);
+    if (!found)
+        return;
+    const std::vector<const StyleRule*> rules = matchingRulesFor(bar, property);
+    const std::string where =
+        rules.empty() ? std::string()
+                      : fmt::format("{0}:{1}", rules.front()->selector.source.str(), rules.front()->selector.line);
+    broadcastDiagnostic(fmt::format(
+        "Layout contradiction - {0} of Bar {1} is given at line {2} of the stylesheet but also computed "
+        "automatically by {3}!!!",
+        property.str(), bar.id().str(), where, computedBy));
+}
 
 }  // namespace
 
@@ -26,6 +47,7 @@ std::shared_ptr<Bar> Bar::init(std::int32_t direction, const char* styleClass) {
         m_direction = direction;
         invalidateLayout();
     }
+    setPainter([](const Bar& bar, PaintContext& context) { bar.m_painterState.paint(bar, context); });
     markDirty(0);
     setStyleClass(styleClass);
     return std::static_pointer_cast<Bar>(shared_from_this());
@@ -160,6 +182,17 @@ void Bar::arrangeChildren(Bar& bar, std::int32_t direction, std::int32_t spacing
 void Bar::applyStyle() {
     m_spacing = getStyleInt(PropertyNames::spacing, m_spacing);
     Widget::applyStyle();
+    const bool horizontal = isHorizontal();
+    if (m_autoBreadthHook)
+        warnIfGiven(*this, horizontal ? PropertyNames::height : PropertyNames::width, "styleBreadthXXX");
+    if (m_autoLength) {
+        if (m_flexibleChild != -1)
+            broadcastDiagnostic(fmt::format(
+                " Layout contradiction - Bar {0} has a flexible element, but is also computed automatically by "
+                "styleLengthXXX!!!",
+                id().str()));
+        warnIfGiven(*this, horizontal ? PropertyNames::width : PropertyNames::height, "styleLengthXXX");
+    }
 }
 
 }  // namespace VM::VWL

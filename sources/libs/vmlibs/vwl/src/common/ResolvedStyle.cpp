@@ -86,6 +86,10 @@ void ResolvedStyle::collect() {
                   [](const tValue& value) { return value.asBool(); });
 }
 
+bool ResolvedStyle::statesHold(const SelectorMatching::tStates& states) const {
+    return SelectorMatching::matchStates(states, *m_widget);
+}
+
 std::uint32_t ResolvedStyle::colour(int layer, bool border, int paletteIndex) const {
     if (layer < 0 || layer >= Names::kColorKindCount)
         return 0;

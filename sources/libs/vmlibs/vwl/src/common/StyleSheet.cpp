@@ -4,6 +4,8 @@
 #include "vm/gp/Stream.h"
 #include "vm/vwl/Library.h"
 #include "vm/vwl/ManagerContainer.h"
+#include "vm/vwl/Widget.h"
+#include "vm/vwl/WidgetStyleAccess.h"
 
 #include <cstring>
 
@@ -82,6 +84,39 @@ void StyleSheet::applyParsed(const StyleParser2& parser) {
         for (const auto& entry : staged)
             ordered.push_back(entry.second);
     }
+}
+
+const StyleSheet::tCandidates& StyleSheet::candidates(const Widget& widget, GP::Identifier property) {
+    tPropertyCandidates& perProperty = m_candidateCache[&widget];
+    auto found = perProperty.find(property);
+    if (found != perProperty.end())
+        return found->second;
+    tCandidates& made = perProperty[property];
+    if (const std::vector<StyleRule>* all = rules(property)) {
+        for (const StyleRule& rule : *all) {
+            if (SelectorMatching::matchSelector(rule.selector, widget, false))
+                made.push_back(&rule);
+        }
+    }
+    return made;
+}
+
+StyleSheet::tCandidates StyleSheet::matchingRules(const Widget& widget, GP::Identifier property) {
+    tCandidates matching;
+    for (const StyleRule* rule : candidates(widget, property)) {
+        if (SelectorMatching::matchSelector(rule->selector, widget, true))
+            matching.push_back(rule);
+    }
+    return matching;
+}
+
+const StyleParser2::tPropertyValue* StyleSheet::find(const Widget& widget, GP::Identifier property) {
+    for (const StyleRule* rule : candidates(widget, property)) {
+        if (SelectorMatching::matchSelector(rule->selector, widget, true) &&
+            SelectorMatching::matchStates(rule->selector.states, widget))
+            return &rule->declaration.value;
+    }
+    return nullptr;
 }
 
 const std::vector<StyleRule>* StyleSheet::rules(GP::Identifier property) const {

@@ -4,6 +4,7 @@
 // the others leave, and can take its breadth from its children.
 
 #include "vm/vwl/Edge.h"
+#include "vm/vwl/StylePainter.h"
 #include "vm/vwl/WidgetTemplate.h"
 
 #include <cstdint>
@@ -59,6 +60,8 @@ private:
     std::int32_t m_flexibleChild = -1;
     std::function<void(Bar&)> m_autoBreadthHook;
     bool m_autoLength = false;
+    // The painter caches the bar's style record while it paints.
+    mutable StylePainter m_painterState;
 };
 
 }  // namespace VM::VWL

@@ -61,9 +61,9 @@ public:
 
     virtual GP::Rect getRect() const;
     virtual void invalidateAll();
-    virtual void setCursor(HCURSOR cursor) {}
-    virtual void setStandardCursor(int index) {}
-    virtual void setCursorPosition(const GP::Point& screen) {}
+    virtual void setCursor(HCURSOR /*cursor*/) {}
+    virtual void setStandardCursor(int /*index*/) {}
+    virtual void setCursorPosition(const GP::Point& /*screen*/) {}
     virtual void resetCursor() {}
     virtual GP::Point toScreen(const GP::Point& point) const { return toWindow(point); }
     virtual GP::Point toWindow(const GP::Point& point) const { return point; }
@@ -72,8 +72,8 @@ public:
     virtual void beginRelativeMouse() {}
     virtual void endRelativeMouse() {}
     virtual std::string clipboardText() { return {}; }
-    virtual void setClipboardText(const std::string& text) {}
-    virtual void setHostPointer(void* pointer) {}
+    virtual void setClipboardText(const std::string& /*text*/) {}
+    virtual void setHostPointer(void* /*pointer*/) {}
     virtual void clearHostPointer() {}
     virtual void forwardToHost() {}
     virtual void runFileDialog(bool save, const std::string& title, const std::wstring& initialPath,
@@ -82,7 +82,7 @@ public:
     virtual void removeOverlayWidget(Widget* widget);
     virtual bool dispatchKey(std::int32_t code, const void* data);
     virtual bool handleEvent(std::int32_t code, void* data);
-    virtual void setTextInputActive(bool active) {}
+    virtual void setTextInputActive(bool /*active*/) {}
     virtual void setKeyboardFocus() {}
     virtual void releaseInputFocus() {}
 

@@ -42,8 +42,9 @@ public:
     // The current font at the pane's scale; null when the sheet says "no".
     UIA::Font* currentFont() const;
     std::int32_t alignment() const;
-    LazyPicture currentPicture() const { return current(m_pictures, LazyPicture()); }
-    LazyPicture currentDyeMask() const { return current(m_dyeMasks, LazyPicture()); }
+    // The entry itself, so that its pictures stay made per scale; null: none.
+    LazyPicture* currentPicture() { return currentEntry(m_pictures); }
+    LazyPicture* currentDyeMask() { return currentEntry(m_dyeMasks); }
     std::int32_t currentFrame() const { return current(m_frames, 0); }
     std::int32_t currentDyeMaskFrame() const { return current(m_dyeMaskFrames, 0); }
     GP::Point pictureOffset() const { return current(m_pictureOffsets, GP::Point{0, 0}); }
@@ -52,14 +53,24 @@ public:
     const UIA::Font* defaultFont() const { return m_defaultFont; }
 
 private:
+    bool statesHold(const SelectorMatching::tStates& states) const;
     // The first entry whose states hold for the widget now.
     template <class T>
     T current(const tList<T>& list, const T& fallback) const {
         for (const tEntry<T>& entry : list) {
-            if (SelectorMatching::matchStates(entry.states, *m_widget))
+            if (statesHold(entry.states))
                 return entry.value;
         }
         return fallback;
+    }
+
+    template <class T>
+    T* currentEntry(tList<T>& list) {
+        for (tEntry<T>& entry : list) {
+            if (statesHold(entry.states))
+                return &entry.value;
+        }
+        return nullptr;
     }
 
     const Widget* m_widget;

@@ -6,10 +6,8 @@
 
 #include "vm/gp/Identifier.h"
 #include "vm/vwl/IdentifierLess.h"
-#include "vm/vwl/SelectorMatching.h"
 #include "vm/vwl/StyleParser2.h"
 #include "vm/vwl/StyleRule.h"
-#include "vm/vwl/WidgetStyleAccess.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -23,6 +21,7 @@
 namespace VM::VWL {
 
 class ManagerContainer;
+class Widget;
 
 class StyleSheet {
 public:
@@ -48,15 +47,12 @@ public:
     const std::map<std::string, StyleParser2::tPropertyValue>& constants() const { return m_constants; }
     ManagerContainer* owner() const { return m_owner; }
 
-    // The rules whose selector can match the node whatever its attributes and states.
-    template <class tNode>
-    const tCandidates& candidates(const tNode& node, GP::Identifier property);
+    // The rules whose selector can match the widget whatever its attributes and states.
+    const tCandidates& candidates(const Widget& widget, GP::Identifier property);
     // The candidates that match with attribute tests, in matching order; states are not tested.
-    template <class tNode>
-    tCandidates matchingRules(const tNode& node, GP::Identifier property);
+    tCandidates matchingRules(const Widget& widget, GP::Identifier property);
     // The declaration of the first rule that matches now, states included, or null.
-    template <class tNode>
-    const StyleParser2::tPropertyValue* find(const tNode& node, GP::Identifier property);
+    const StyleParser2::tPropertyValue* find(const Widget& widget, GP::Identifier property);
 
     void forgetWidget(const void* node) { m_candidateCache.erase(node); }
     bool hasCachedCandidates(const void* node) const { return m_candidateCache.count(node) != 0; }
@@ -82,41 +78,5 @@ private:
     tCandidateCache m_candidateCache;
     std::set<std::string> m_reportedFonts;
 };
-
-template <class tNode>
-const StyleSheet::tCandidates& StyleSheet::candidates(const tNode& node, GP::Identifier property) {
-    tPropertyCandidates& perProperty = m_candidateCache[&node];
-    auto found = perProperty.find(property);
-    if (found != perProperty.end())
-        return found->second;
-    tCandidates& made = perProperty[property];
-    if (const std::vector<StyleRule>* all = rules(property)) {
-        for (const StyleRule& rule : *all) {
-            if (SelectorMatching::matchSelector(rule.selector, node, false))
-                made.push_back(&rule);
-        }
-    }
-    return made;
-}
-
-template <class tNode>
-StyleSheet::tCandidates StyleSheet::matchingRules(const tNode& node, GP::Identifier property) {
-    tCandidates matching;
-    for (const StyleRule* rule : candidates(node, property)) {
-        if (SelectorMatching::matchSelector(rule->selector, node, true))
-            matching.push_back(rule);
-    }
-    return matching;
-}
-
-template <class tNode>
-const StyleParser2::tPropertyValue* StyleSheet::find(const tNode& node, GP::Identifier property) {
-    for (const StyleRule* rule : candidates(node, property)) {
-        if (SelectorMatching::matchSelector(rule->selector, node, true) &&
-            SelectorMatching::matchStates(rule->selector.states, node))
-            return &rule->declaration.value;
-    }
-    return nullptr;
-}
 
 }  // namespace VM::VWL

@@ -52,16 +52,16 @@ public:
 
     virtual GP::Identifier typeName() const = 0;
     virtual bool isDormant() const { return false; }
-    virtual void onShow(bool shown) {}
+    virtual void onShow(bool /*shown*/) {}
     virtual void onGeometryChanged() {}
     virtual void afterGeometryPainted() {}
-    virtual void onAttach(bool attached) {}
-    virtual void paint(PaintContext& context) {}
-    virtual bool acceptsMouseEvent(bool insideClip, std::int32_t code, const void* data) { return false; }
-    virtual bool acceptsDragEvent(bool insideClip, std::int32_t code, const void* data) { return false; }
-    virtual void handleMouse(std::int32_t code, const UIA::MouseEventData& event) {}
+    virtual void onAttach(bool /*attached*/) {}
+    virtual void paint(PaintContext& /*context*/) {}
+    virtual bool acceptsMouseEvent(bool /*insideClip*/, std::int32_t /*code*/, const void* /*data*/) { return false; }
+    virtual bool acceptsDragEvent(bool /*insideClip*/, std::int32_t /*code*/, const void* /*data*/) { return false; }
+    virtual void handleMouse(std::int32_t /*code*/, const UIA::MouseEventData& /*event*/) {}
     virtual void handleWheel(const WheelData& wheel, std::int32_t axis);
-    virtual bool handleKey(std::int32_t code, const void* data) { return false; }
+    virtual bool handleKey(std::int32_t /*code*/, const void* /*data*/) { return false; }
     virtual void onTimer() {}
     virtual void onInputFocusChanged() {}
     // Copies the geometry properties of the sheet into the widget and
@@ -73,7 +73,7 @@ public:
     virtual bool getOpaqueRegion(GP::Region& out);
     // 0: the default (whole widget for a non-zero mask, else the dirty region);
     // 1: the whole widget; 2: `out`, relative to the absolute position.
-    virtual int getDirtyRegion(GP::Region& out, std::uint32_t dirtyMask) { return 0; }
+    virtual int getDirtyRegion(GP::Region& /*out*/, std::uint32_t /*dirtyMask*/) { return 0; }
 
     // Tree.
     void addChild(std::shared_ptr<Widget> child, const std::string& id);
