@@ -4,6 +4,7 @@
 #include "SpinningProgressWheel.h"
 
 #include "vm/gp/Log.h"
+#include "vm/uia/AppModule.h"
 #include "vm/uia/Application.h"
 #include "vm/vwl/Button.h"
 #include "vm/vwl/Edge.h"
@@ -357,8 +358,9 @@ void UpdateWizardMainWidget::onAboutButton() {
     const std::int32_t left = spareWidth / 2;
     const std::int32_t top = spareHeight / 2;
     m_overlay->setMargins(left, top, spareWidth - left, spareHeight - top);
-    VWL::Bar::arrangeChildren(*m_overlay, kLeftToRight, 0);
+    // Shown first: children of a hidden widget are not arranged.
     m_overlay->setVisible(true);
+    VWL::Bar::arrangeChildren(*m_overlay, kLeftToRight, 0);
 }
 
 void UpdateWizardMainWidget::onAboutOverlayClicked() {
@@ -370,7 +372,7 @@ void UpdateWizardMainWidget::afterLayout() {
     const std::int32_t height = m_infoLabel->size().height;
     if (height != 0)
         m_infoLabel->setPosition(
-            GP::Point(0, ((m_infoPanel->size().height - height) >> 1) - m_infoLabel->margins().top));
+            GP::Point{0, ((m_infoPanel->size().height - height) >> 1) - m_infoLabel->margins().top});
 }
 
 }  // namespace VM

@@ -3,6 +3,7 @@
 // person to look at (the README shows them) and checked where a fault would show.
 
 #include "PageAttributes.h"
+#include "SpinningProgressWheel.h"
 #include "UpdateWizardMainWidget.h"
 #include "WidgetTestSupport.h"
 
@@ -11,6 +12,7 @@
 #include "vm/uia/Picture.h"
 #include "vm/vwl/BackgroundDrawingCanvas.h"
 #include "vm/vwl/Button.h"
+#include "vm/vwl/Label.h"
 #include "vm/vwl/Library.h"
 #include "vm/vwl/MultilineLabel.h"
 #include "vm/vwl/Pane.h"
@@ -87,6 +89,7 @@ protected:
                                                   "Window layer and widget toolkit: the Q7 updater team",
                                                   "Update page and its look: the Q7 updater team",
                                                   "Simulated controller and tests: the Q7 updater team", ""}});
+        m_controller = Controller();
         m_controller.scans = std::move(firstScan);
         m_controller.install(*m_page);
         m_pane = std::make_unique<VWL::Pane>();
@@ -103,12 +106,16 @@ protected:
         m_canvas.fill(0);
         m_pane->paint(m_canvas, GP::Region(), VWL::Pane::PaintAll);
         const UIA::Picture& picture = *m_canvas.picture();
+        // Every message keeps within its panel.
+        EXPECT_LE(m_page->infoLabel().size().height, m_page->infoPanel().size().height) << name;
+        EXPECT_GT(m_page->infoLabel().size().height, 0) << name;
         if (forTheReadme) {
             VWL::Testing::writePicture(picture, name);
             const std::filesystem::path docs(Q7_PAGE_PICTURES_DIR);
             std::filesystem::create_directories(docs);
-            std::filesystem::copy_file("pictures/" + name + ".png", docs / (name + ".png"),
-                                       std::filesystem::copy_options::overwrite_existing);
+            // Removed first: MinGW's library refuses to overwrite.
+            std::filesystem::remove(docs / (name + ".png"));
+            std::filesystem::copy_file("pictures/" + name + ".png", docs / (name + ".png"));
         }
         auto copy = std::make_unique<UIA::Picture>();
         copy->resize(picture.width(), picture.height(), false);
@@ -145,8 +152,6 @@ TEST_F(UpdateWizardPictureTest, EveryStateAndTheAboutOverlay) {
 
     // A fresh page for the road of an update.
     start({true});
-    m_controller.installed = "0.1.15";
-    m_controller.available = true;
     const UIA::Picture& available = render("page-2-update-available");
 
     m_controller.enterDfus = {false};
@@ -169,8 +174,6 @@ TEST_F(UpdateWizardPictureTest, EveryStateAndTheAboutOverlay) {
     ASSERT_EQ(UpdateWizardMainWidget::UpdateSucceeded, m_page->state());
 
     start({true});
-    m_controller.installed = "0.1.15";
-    m_controller.available = true;
     m_controller.enterDfus = {true};
     m_page->step();
     m_controller.result->store(-2);
