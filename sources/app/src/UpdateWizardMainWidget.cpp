@@ -284,11 +284,17 @@ void UpdateWizardMainWidget::guarded(Body body) {
     try {
         body();
     } catch (const std::exception& failure) {
-        const std::string line = std::string("the update page stopped on an error: ") + failure.what();
-        GP::Log::write("+Updater", line.data(), line.size());
-        const std::int32_t result = m_result.load();
-        enter(UpdateError, m_state == Updating && result != UpdateResult::running ? result : kNotStarted);
+        fail(failure.what());
+    } catch (...) {
+        fail("an exception of unknown type");
     }
+}
+
+void UpdateWizardMainWidget::fail(const char* what) {
+    const std::string line = std::string("the update page stopped on an error: ") + what;
+    GP::Log::write("+Updater", line.data(), line.size());
+    const std::int32_t result = m_result.load();
+    enter(UpdateError, m_state == Updating && result != UpdateResult::running ? result : kNotStarted);
 }
 
 void UpdateWizardMainWidget::enter(State state, std::int32_t errorNumber) {

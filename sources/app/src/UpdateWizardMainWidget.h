@@ -119,6 +119,7 @@ private:
     // A throwing callback ends in the error view instead of leaving the page half way.
     template <class Body>
     void guarded(Body body);
+    void fail(const char* what);
 
     tTexts m_texts;
 

@@ -180,14 +180,15 @@ TEST_F(UpdateWizardPictureTest, EveryStateAndTheAboutOverlay) {
     const UIA::Picture& error = render("page-6-update-error");
     ASSERT_EQ(UpdateWizardMainWidget::UpdateError, m_page->state());
 
-    m_page->onAboutButton();
+    const VWL::ButtonImpl::tSignalData click{0, 1, 0};
+    m_page->aboutButton().clicked(&click);
     const UIA::Picture& about = render("page-about");
     // The overlay covers the page and centres the 450 x 274 panel.
     EXPECT_EQ(m_page->size(), m_page->overlay().size());
     EXPECT_EQ(89, m_page->overlay().margins().left);
     EXPECT_EQ(31, m_page->overlay().margins().top);
     EXPECT_LT(pixelAt(about, 2, 2) & 0xFF, kPageGrey & 0xFF) << "the veil darkens the page";
-    m_page->onAboutOverlayClicked();
+    m_page->overlay().clicked(&click);
     EXPECT_TRUE(VWL::Testing::samePixels(error, render("page-after-about", false)));
 
     // Error, ok and info backgrounds of the information panel differ; equal styles agree.

@@ -69,6 +69,9 @@ struct ScriptedController {
             throwFrom.clear();
             if (std::string(name) == "startUpdate")
                 throw boost::thread_resource_error();
+            // Not a std::exception.
+            if (std::string(name) == "findDfu")
+                throw boost::thread_interrupted();
             throw std::runtime_error(std::string(name) + " failed");
         }
         if (answers.empty()) {
@@ -118,15 +121,15 @@ std::string attributeOf(const VWL::Widget& widget, GP::Identifier name) {
     return value ? *value : "-";
 }
 
+// "(label)" for a hidden button; "*" marks the default one.
 std::string buttonOf(const VWL::Button& button) {
-    if (!button.hasFlag(VWL::WidgetFlags::Visible))
-        return "hidden";
-    return button.text() + (attributeOf(button, PageAttributes::hasFocus()) == "true" ? "*" : "");
+    const std::string label = button.text() + (attributeOf(button, PageAttributes::hasFocus()) == "true" ? "*" : "");
+    return button.hasFlag(VWL::WidgetFlags::Visible) ? label : "(" + label + ")";
 }
 
-// One line for what a person sees: state, panel style and icon, buttons (* the default
-// one), the three fields with the installed field's look, the device veil, the wheel and
-// the page's timer.
+// One line for what a person sees: state, panel style and icon (or the wheel), the two
+// buttons, the three fields with the installed field's look, the device veil and the
+// page's timer.
 std::string snapshot(const UpdateWizardMainWidget& page) {
     const bool busy = page.wheel().hasFlag(VWL::WidgetFlags::Visible);
     return std::string(kStateNames[page.state()]) + " | " + attributeOf(page.infoPanel(), PageAttributes::background()) +
@@ -182,7 +185,7 @@ std::vector<tMove> toUpdating() {
                          c.enterDfus = {true};
                          c.startUpdates = {true};
                      },
-                     "Updating | info/wheel | hidden hidden | 0.2.0 0.1.15[neutral] Q7-0001 | clear | timer 1",
+                     "Updating | info/wheel | (<disabled>*) (QUIT) | 0.2.0 0.1.15[neutral] Q7-0001 | clear | timer 1",
                      kUpdating,
                      {"enterDfu", "startUpdate"}});
     return moves;
@@ -204,7 +207,7 @@ tMove tickWithResult(int result, std::function<void(ScriptedController&)> script
 }
 
 const std::string kErrorAfterUpdate =
-    "UpdateError | error/error | hidden QUIT* | 0.2.0 0.1.15[neutral] Q7-0001 | clear | timer 0";
+    "UpdateError | error/error | (<disabled>) QUIT* | 0.2.0 0.1.15[neutral] Q7-0001 | clear | timer 0";
 
 class UpdateWizardStatesTest : public ::testing::TestWithParam<tRoad> {};
 
@@ -221,7 +224,8 @@ TEST_P(UpdateWizardStatesTest, FollowsTheRoad) {
         if (move.kind == tMove::Start) {
             controller.install(*page);
         } else if (move.kind == tMove::Click) {
-            page->step();
+            const VWL::ButtonImpl::tSignalData click{0, 1, 0};
+            page->actionButton().clicked(&click);
         } else {
             // The pane consumes a one-shot timer as it runs out.
             page->setTimer(0);
@@ -250,17 +254,17 @@ INSTANTIATE_TEST_SUITE_P(
                     c.scans = {true};
                     c.units = {newUnit};
                 },
-                "UpToDate | ok/ok | hidden QUIT* | 0.2.0 0.2.0[success] Q7-0001 | clear | timer 0", kUpToDate,
+                "UpToDate | ok/ok | (<disabled>) QUIT* | 0.2.0 0.2.0[success] Q7-0001 | clear | timer 0", kUpToDate,
                 {"scan", "getInfo"}},
                // A final state: clicks and ticks change nothing and call nothing.
-               {tMove::Click, none, "UpToDate | ok/ok | hidden QUIT* | 0.2.0 0.2.0[success] Q7-0001 | clear | timer 0",
+               {tMove::Click, none, "UpToDate | ok/ok | (<disabled>) QUIT* | 0.2.0 0.2.0[success] Q7-0001 | clear | timer 0",
                 kUpToDate, {}},
-               {tMove::Tick, none, "UpToDate | ok/ok | hidden QUIT* | 0.2.0 0.2.0[success] Q7-0001 | clear | timer 0",
+               {tMove::Tick, none, "UpToDate | ok/ok | (<disabled>) QUIT* | 0.2.0 0.2.0[success] Q7-0001 | clear | timer 0",
                 kUpToDate, {}}}},
         tRoad{"UpdateWhileTheWorkerRunsThenSucceeds",
               concat(toUpdating(),
                      {{tMove::Tick, none,
-                       "Updating | info/wheel | hidden hidden | 0.2.0 0.1.15[neutral] Q7-0001 | clear | timer 1",
+                       "Updating | info/wheel | (<disabled>*) (QUIT) | 0.2.0 0.1.15[neutral] Q7-0001 | clear | timer 1",
                        kUpdating, {}},
                       tickWithResult(
                           1,
@@ -268,10 +272,10 @@ INSTANTIATE_TEST_SUITE_P(
                               c.scans = {true};
                               c.units = {newUnit};
                           },
-                          "UpdateSucceeded | ok/ok | hidden FINISH* | 0.2.0 0.2.0[success] Q7-0001 | clear | timer 0",
+                          "UpdateSucceeded | ok/ok | (<disabled>) FINISH* | 0.2.0 0.2.0[success] Q7-0001 | clear | timer 0",
                           kSucceeded, {"scan", "getInfo"}),
                       {tMove::Click, none,
-                       "UpdateSucceeded | ok/ok | hidden FINISH* | 0.2.0 0.2.0[success] Q7-0001 | clear | timer 0",
+                       "UpdateSucceeded | ok/ok | (<disabled>) FINISH* | 0.2.0 0.2.0[success] Q7-0001 | clear | timer 0",
                        kSucceeded, {}}})},
         tRoad{"DetachFailsThenRetryFindsTheUnitInDfuMode",
               concat(toUpdateAvailable(),
@@ -290,7 +294,7 @@ INSTANTIATE_TEST_SUITE_P(
                            c.findDfus = {true};
                            c.startUpdates = {true};
                        },
-                       "Updating | info/wheel | hidden hidden | 0.2.0 0.1.15[neutral] Q7-0001 | clear | timer 1",
+                       "Updating | info/wheel | (<disabled>*) (QUIT) | 0.2.0 0.1.15[neutral] Q7-0001 | clear | timer 1",
                        kUpdating, {"findDfu", "startUpdate"}}})},
         tRoad{"NoReturnInDfuModeThenRetryDetachesAgain",
               concat(toUpdateAvailable(),
@@ -339,7 +343,7 @@ INSTANTIATE_TEST_SUITE_P(
                              c.scans = {false, true};
                              c.units = {newUnit};
                          },
-                         "UpdateSucceeded | ok/ok | hidden FINISH* | 0.2.0 0.2.0[success] Q7-0001 | clear | timer 0",
+                         "UpdateSucceeded | ok/ok | (<disabled>) FINISH* | 0.2.0 0.2.0[success] Q7-0001 | clear | timer 0",
                          kSucceeded, {"scan", "sleep 5000", "scan", "getInfo"})})},
         tRoad{"TheControllerIsBackWithTheOldRevision",
               concat(toUpdating(),
@@ -359,7 +363,7 @@ INSTANTIATE_TEST_SUITE_P(
                              c.scans = {true};
                              c.units = {{"Q7-0002", "0.2.0", false}};
                          },
-                         "UpdateError | error/error | hidden QUIT* | 0.2.0 0.2.0[neutral] Q7-0002 | clear | timer 0",
+                         "UpdateError | error/error | (<disabled>) QUIT* | 0.2.0 0.2.0[neutral] Q7-0002 | clear | timer 0",
                          errorMessage(1), {"scan", "getInfo"})})},
         // A throwing callback ends in the error view with a number, never half way.
         tRoad{"NoThreadForTheWorker",
@@ -373,15 +377,23 @@ INSTANTIATE_TEST_SUITE_P(
         tRoad{"ADeviceErrorDuringDetach",
               concat(toUpdateAvailable(),
                      {{tMove::Click, [](ScriptedController& c) { c.throwFrom = "enterDfu"; },
-                       "UpdateError | error/error | hidden QUIT* | 0.2.0 0.1.15[fail] Q7-0001 | clear | timer 0",
+                       "UpdateError | error/error | (<disabled>) QUIT* | 0.2.0 0.1.15[fail] Q7-0001 | clear | timer 0",
                        errorMessage(-1), {"enterDfu"}}})},
+        tRoad{"AnInterruptionWhileLookingForTheUnitInDfuMode",
+              concat(toUpdateAvailable(),
+                     {{tMove::Click, [](ScriptedController& c) { c.enterDfus = {false}; },
+                       "BootFailed | error/error | RETRY* QUIT | 0.2.0 0.1.15[neutral] Q7-0001 | clear | timer 0",
+                       kBootFailed, {"enterDfu"}},
+                      {tMove::Click, [](ScriptedController& c) { c.throwFrom = "findDfu"; },
+                       "UpdateError | error/error | (<disabled>) QUIT* | 0.2.0 0.1.15[neutral] Q7-0001 | clear | timer 0",
+                       errorMessage(-1), {"findDfu"}}})},
         tRoad{"ADeviceErrorWhileLookingForTheUpdatedUnit",
               concat(toUpdating(), {tickWithResult(
                                         1, [](ScriptedController& c) { c.throwFrom = "scan"; },
                                         kErrorAfterUpdate, errorMessage(1), {"scan"})})},
         tRoad{"ADeviceErrorAtTheFirstLook",
               {{tMove::Start, [](ScriptedController& c) { c.throwFrom = "scan"; },
-                "UpdateError | error/error | hidden QUIT* | 0.2.0 -[-] - | veiled | timer 0", errorMessage(-1),
+                "UpdateError | error/error | (<disabled>) QUIT* | 0.2.0 -[-] - | veiled | timer 0", errorMessage(-1),
                 {"getInfo", "scan"}}}}),
     [](const ::testing::TestParamInfo<tRoad>& info) { return std::string(info.param.name); });
 
