@@ -209,7 +209,7 @@ TEST_F(UpdateWizardPictureTest, EveryStateAndTheAboutOverlay) {
 }
 
 TEST_F(UpdateWizardPictureTest, ALongApplicationTitleGetsTheSmallerAboutTitle) {
-    start({false}, "ORVEX MARVOLT Q7 FIRMWARE UPDATER FOR WINDOWS");
+    start({false}, "Orvex Marvolt Q7 Firmware Update Tool");
     EXPECT_EQ("large", *m_page->aboutTitle().attribute(PageAttributes::titleLength()));
     m_page->onAboutButton();
     render("page-about-long-title");
