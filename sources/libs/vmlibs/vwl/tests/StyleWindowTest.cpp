@@ -31,8 +31,6 @@ TEST_F(StyleWindowTest, TheButtonFollowsHoverAndPressOfThePointerWithoutARestyle
     button->setPosition({40, 30});
     button->setSize({100, 40});
     button->setRepaintOnHover(true);
-    // An earlier test may have left the pointer where the window opens.
-    ASSERT_TRUE(runX("xdotool mousemove 0 0"));
     Testing::WidgetWindow* window = createWindow(bar, Width, Height);
     HWND hwnd = Testing::hwndOf(*window);
     ASSERT_NE(nullptr, hwnd);
