@@ -28,8 +28,13 @@ public:
             painter.paintText(*this, m_text, context, 0);
     }
     bool acceptsMouseEvent(bool insideClip, std::int32_t, const void*) override { return false; }
+    void applyStyle() override {
+        Widget::applyStyle();
+        ++restyles;
+    }
 
     StylePainter painter;
+    int restyles = 0;
     bool dormant = false;
 
 private:

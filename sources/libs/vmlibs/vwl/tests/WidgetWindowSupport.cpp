@@ -41,6 +41,8 @@ void WidgetWindowFixture::SetUp() {
     ASSERT_TRUE(module->setApplication(new TestApplication));
     ASSERT_TRUE(UIA::init());
     init_vwl();
+    // The pointer waits in a corner, away from where the windows appear.
+    ASSERT_TRUE(runX("xdotool mousemove 0 0"));
 }
 
 void WidgetWindowFixture::TearDown() {

@@ -81,7 +81,9 @@ void MultilineLabel::paint(PaintContext& context) {
             lineRect.bottom <= content.top)
             continue;
         std::string text = line(static_cast<std::size_t>(i));
-        if (!m_autoHeight && i + 1 < n && top + 2 * p >= height) {
+        // The next line does not fit when it would end below the label; one
+        // that ends exactly at the bottom still fits.
+        if (!m_autoHeight && i + 1 < n && top + 2 * p > height) {
             if (!text.empty() && text.back() == '\n')
                 text.pop_back();
             painterState().paintTextLine(*this, text + "..", lineRect, context, alignment, 0);
