@@ -40,6 +40,11 @@ OMQ7UpdaterUpgradeLogic::OMQ7UpdaterUpgradeLogic(tOptions options) : options(std
 
 OMQ7UpdaterUpgradeLogic::~OMQ7UpdaterUpgradeLogic()
 {
+    shutdown();
+}
+
+void OMQ7UpdaterUpgradeLogic::shutdown()
+{
     if (worker.joinable()) {
         // Nobody reads the result any more: skip the final wait, but let the download end.
         worker.interrupt();

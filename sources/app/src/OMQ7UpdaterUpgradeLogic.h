@@ -69,6 +69,9 @@ public:
     bool inProgress();
     // Asks a worker that does not end within the timed join to end at its final wait.
     void stop();
+    // What the destructor does, for owners that must be sure no worker writes a result any
+    // more before the result's owner goes: the worker skips its final wait and is joined.
+    void shutdown();
     // The logic needs nothing from the window.
     void onWindow(VWL::Window<UIA::StandaloneWindow>*) {}
 
