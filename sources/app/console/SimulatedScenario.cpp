@@ -41,6 +41,7 @@ const std::vector<SimulatedScenario::tEntry>& SimulatedScenario::entries()
          "the controller reports an error after block K (block-fails=K, default 10)"},
         {"not-back", "after the update the controller does not come back"},
         {"old-revision", "the controller comes back with its old revision"},
+        {"up-to-date", "the controller already runs the carried revision 0.2.0"},
     };
     return all;
 }
@@ -63,7 +64,10 @@ bool SimulatedScenario::arrange(const std::string& name, bool instantReenumerati
     if (name == "no-controller")
         return true;
 
-    unit = &drivers.plugIn();
+    SimulatedController::tIdentity identity = SimulatedController::defaultIdentity();
+    if (name == "up-to-date")
+        identity.bcdDevice = SimulatedController::carriedImageRevision;
+    unit = &drivers.plugIn(identity);
     SimulatedController::tDfuBehaviour behaviour = unit->dfuBehaviour();
     if (instantReenumeration)
         behaviour.reenumerationDelayMs = 0;

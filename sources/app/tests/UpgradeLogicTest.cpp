@@ -329,5 +329,34 @@ TEST_F(UpgradeLogicTest, DestructionWaitsForARunningWorker)
     EXPECT_EQ(result.load(), UpdateResult::running);
 }
 
+TEST_F(UpgradeLogicTest, ShutdownEndsTheWorkerWhileTheLogicLives)
+{
+    // The module shuts the logic down before the page that owns the result goes.
+    SimulatedController& unit = plugIn();
+    auto options = fastOptions();
+    options.settleTime = std::chrono::minutes(5);
+    auto workerEnded = std::make_shared<std::atomic<bool>>(false);
+    options.startThread = [workerEnded](std::function<void()> body) {
+        return boost::thread([workerEnded, body] {
+            struct Mark {
+                std::shared_ptr<std::atomic<bool>> ended;
+                ~Mark() { *ended = true; }
+            } mark{workerEnded};
+            body();
+        });
+    };
+    OMQ7UpdaterUpgradeLogic logic(options);
+    enterDfuMode(logic);
+    auto result = std::make_unique<UpdateResult>();
+    ASSERT_TRUE(logic.startUpdate(*result));
+    ASSERT_TRUE(workerReachedFinalWait(unit));
+
+    logic.shutdown();
+    EXPECT_TRUE(*workerEnded);
+    EXPECT_EQ(result->load(), UpdateResult::running);
+    result.reset();
+    EXPECT_FALSE(logic.inProgress());
+}
+
 }  // namespace
 }  // namespace VM::TEST

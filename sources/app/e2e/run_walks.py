@@ -1,0 +1,54 @@
+#!/usr/bin/python3
+"""Every road of the windowed updater end to end, side by side: each walk on a display and
+a Wine desktop of its own, except the second start, which needs the session's own.
+  run_walks.py --program EXE --references DIR --icon ICO --out DIR"""
+
+import argparse
+import os
+import subprocess
+import sys
+import time
+
+WALKS = [
+    ("update", "success"), ("update", "detach-fails"), ("update", "no-dfu-return"),
+    ("update", "block-fails"), ("update", "not-back"), ("update", "old-revision"),
+    ("update", "no-controller-start"), ("close-idle", "up-to-date"), ("quit-during-update", "success"), ("close-idle", "success"),
+]
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    for name in ("--program", "--references", "--icon", "--out"):
+        parser.add_argument(name, required=True)
+    args = parser.parse_args()
+    here = os.path.dirname(os.path.abspath(__file__))
+    walker = [sys.executable, os.path.join(here, "walk_updater.py"), "--program", args.program,
+              "--references", args.references, "--icon", args.icon]
+    started = time.monotonic()
+    runs = []
+    for road, scenario in WALKS:
+        out = os.path.join(args.out, "%s-%s" % (road, scenario))
+        if scenario == "no-controller-start":
+            command = walker + ["--out", out, "--own-display", "close-idle", "no-controller"]
+        else:
+            command = walker + ["--out", out, "--own-display", road, scenario]
+        runs.append(("%s %s" % (road, scenario), subprocess.Popen(
+            command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)))
+    # The second start on the session's display, where nothing else of ours runs.
+    second = subprocess.run(walker + ["--out", os.path.join(args.out, "second-start"), "second-start"],
+                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    failed = []
+    for name, process in runs:
+        output, _ = process.communicate()
+        print("=== %s: %s\n%s" % (name, "ok" if process.returncode == 0 else "FAILED", output), flush=True)
+        if process.returncode != 0:
+            failed.append(name)
+    print("=== second-start: %s\n%s" % ("ok" if second.returncode == 0 else "FAILED", second.stdout))
+    if second.returncode != 0:
+        failed.append("second-start")
+    print("%d walks in %.1f s; failed: %s" % (len(runs) + 1, time.monotonic() - started, ", ".join(failed) or "none"))
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,417 @@
+#!/usr/bin/python3
+"""Walks the windowed updater under Wine as a person would: real mouse clicks and keys
+sent through the X server (xdotool), a screenshot of each state, each screenshot checked
+against the page's pictures by what it must contain (the message panel with its text and
+icon, the button row, the device picture). Needs DISPLAY and WINEPREFIX of a Wine session.
+
+  walk_updater.py --program EXE --references DIR --out DIR ROAD [SCENARIO]
+
+Roads: update (UPDATE, then the end the scenario leads to), quit-during-update (close
+during the update: No keeps it, Yes stops it), close-idle, second-start, about.
+Exit code 0 when every check held."""
+
+import argparse
+import os
+import re
+import subprocess
+import sys
+import time
+
+from PIL import Image, ImageChops, ImageStat, ImageGrab
+
+WIDTH, HEIGHT = 627, 335
+TITLE = "OMQ7 Updater"
+BOX_TITLE = "ORVEX MARVOLT Q7 UPDATER"
+# Client coordinates of what is clicked and compared.
+QUIT_BUTTON = (435, 296)
+ACTION_BUTTON = (546, 296)
+ABOUT_BUTTON = (594, 28)
+REGIONS = {
+    "buttons": (380, 278, 606, 316),
+    "message": (30, 186, 576, 256),
+    "text": (76, 186, 576, 256),  # the message without its icon or wheel
+    "icon": (34, 200, 72, 242),
+    "device": (449, 86, 541, 152),
+    "about-title": (100, 40, 380, 66),
+    "about-mark": (430, 220, 530, 285),
+}
+STATES = ["connect-prompt", "up-to-date", "update-available", "updating", "boot-failed",
+          "update-succeeded", "update-error"]
+REFERENCE_FILES = {
+    "connect-prompt": "page-0-connect-prompt.png", "up-to-date": "page-1-up-to-date.png",
+    "update-available": "page-2-update-available.png", "updating": "page-3-updating.png",
+    "boot-failed": "page-4-boot-failed.png", "update-succeeded": "page-5-update-succeeded.png",
+    "update-error": "page-6-update-error.png", "about": "page-about.png",
+}
+# Where each scenario's update ends, and the error number its message must carry (the
+# references show -2; another number must not look like it).
+ENDS = {
+    "success": ("update-succeeded", None), "detach-fails": ("boot-failed", None),
+    "no-dfu-return": ("boot-failed", None), "block-fails": ("update-error", "-2"),
+    "not-back": ("update-error", "1"), "old-revision": ("update-error", "1"),
+}
+
+
+class Failure(Exception):
+    pass
+
+
+def start_xvfb():
+    read, write = os.pipe()
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+                            pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write)
+    number = b""
+    while not number.endswith(b"\n"):
+        chunk = os.read(read, 16)
+        if not chunk:
+            raise Failure("Xvfb did not start")
+        number += chunk
+    os.close(read)
+    display = ":" + number.decode().strip()
+    subprocess.run(["setxkbmap", "-display", display, "-layout", "us", "-model", "pc105"], check=True)
+    return xvfb, display
+
+
+class Walk:
+    def __init__(self, args):
+        self.args = args
+        self.xvfb = None
+        self.desktop = None
+        if args.own_display:
+            # A display and a Wine desktop of its own: walks run side by side, each with its
+            # own single instance, and nothing else lies over its window.
+            self.xvfb, display = start_xvfb()
+            os.environ["DISPLAY"] = display
+            self.desktop = "q7-walk-%d" % os.getpid()
+        self.display = os.environ["DISPLAY"]
+        self.out = args.out
+        os.makedirs(self.out, exist_ok=True)
+        self.refs = {k: Image.open(os.path.join(args.references, f)).convert("RGB")
+                     for k, f in REFERENCE_FILES.items()}
+        self.start_time = time.monotonic()
+        self.shots = 0
+        self.program = None
+        self.failures = []
+
+    # --- output ---------------------------------------------------------------------
+    def say(self, text):
+        print("[%6.2f s] %s" % (time.monotonic() - self.start_time, text), flush=True)
+
+    def check(self, condition, what):
+        if not condition:
+            self.failures.append(what)
+            self.say("FAILED: " + what)
+        return condition
+
+    # --- the program and its windows --------------------------------------------------
+    def start(self, scenario, expect_window=True):
+        env = dict(os.environ, Q7_SIMULATED_CONTROLLER="1", Q7_SIMULATED_SCENARIO=scenario)
+        self.say("starting %s with the simulated controller (scenario %s)"
+                 % (os.path.basename(self.args.program), scenario))
+        command = ["wine", self.args.program]
+        if self.desktop:
+            command = ["wine", "explorer", "/desktop=%s,800x500" % self.desktop, self.args.program]
+        process = subprocess.Popen(command, env=env, stdout=subprocess.PIPE,
+                                   stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL, text=True)
+        if expect_window:
+            self.program = process
+            self.window = self.wait_window(TITLE, 30)
+            if self.window is None:
+                raise Failure("no window titled %r appeared" % TITLE)
+            self.geometry()
+        return process
+
+    def windows(self, title):
+        result = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^%s$" % re.escape(title)],
+                                capture_output=True, text=True)
+        return [int(w) for w in result.stdout.split()]
+
+    def wait_window(self, title, seconds):
+        until = time.monotonic() + seconds
+        while time.monotonic() < until:
+            found = self.windows(title)
+            if found:
+                return found[0]
+            time.sleep(0.1)
+        return None
+
+    def wait_gone(self, window, seconds):
+        until = time.monotonic() + seconds
+        while time.monotonic() < until:
+            if window not in self.windows_any():
+                return True
+            time.sleep(0.1)
+        return False
+
+    def windows_any(self):
+        result = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "."],
+                                capture_output=True, text=True)
+        return [int(w) for w in result.stdout.split()]
+
+    def frame(self, window):
+        info = subprocess.run(["xwininfo", "-id", str(window)], capture_output=True, text=True).stdout
+        value = lambda key: int(re.search(key + r":\s+(-?\d+)", info).group(1))
+        return (value("Absolute upper-left X"), value("Absolute upper-left Y"), value("Width"),
+                value("Height"))
+
+    def geometry(self):
+        # Wine draws the frame of an unmanaged window itself: equal borders, the caption on top.
+        x, y, w, h = self.frame(self.window)
+        border = (w - WIDTH) // 2
+        self.client = (x + border, y + h - HEIGHT - border)
+        self.outer = (x, y, w, h)
+        self.say("window %#x: outer %d x %d at (%d, %d), client area at (%d, %d)"
+                 % (self.window, w, h, x, y, self.client[0], self.client[1]))
+
+    # --- input through the X server ---------------------------------------------------
+    def click(self, point, what):
+        x, y = self.client[0] + point[0], self.client[1] + point[1]
+        self.say("click %s at (%d, %d)" % (what, x, y))
+        subprocess.run(["xdotool", "mousemove", "--sync", str(x), str(y)], check=True)
+        time.sleep(0.15)  # a tick sees the hover before the press
+        subprocess.run(["xdotool", "click", "1"], check=True)
+        time.sleep(0.1)
+        subprocess.run(["xdotool", "mousemove", "--sync", "1270", "1010"], check=True)
+
+    def click_close(self):
+        x, y, w, h = self.outer
+        # The rightmost of the caption's buttons.
+        self.say("click the window's close button")
+        subprocess.run(["xdotool", "mousemove", "--sync", str(x + w - 12), str(y + 11)], check=True)
+        subprocess.run(["xdotool", "click", "1"], check=True)
+        subprocess.run(["xdotool", "mousemove", "--sync", "1270", "1010"], check=True)
+
+    def key_to(self, window, key, what):
+        self.say("press %s (%s)" % (key, what))
+        subprocess.run(["xdotool", "windowfocus", "--sync", str(window)], check=False)
+        subprocess.run(["xdotool", "key", "--clearmodifiers", key], check=True)
+
+    # --- screenshots ----------------------------------------------------------------------
+    def grab(self):
+        x, y = self.client
+        return ImageGrab.grab(bbox=(x, y, x + WIDTH, y + HEIGHT), xdisplay=self.display).convert("RGB")
+
+    def save(self, image, name):
+        self.shots += 1
+        path = os.path.abspath(os.path.join(self.out, "%02d-%s.png" % (self.shots, name)))
+        image.save(path)
+        self.say("screenshot %s" % path)
+        return path
+
+    @staticmethod
+    def difference(a, b, region):
+        box = REGIONS[region]
+        return sum(ImageStat.Stat(ImageChops.difference(a.crop(box), b.crop(box))).mean) / 3
+
+    def matches(self, image, state, regions):
+        return all(self.difference(image, self.refs[state], r) < 1.0 for r in regions)
+
+    def state_of(self, image):
+        """The state whose view the picture shows, by its button row, its message (its text
+        alone while the wheel turns) and, when a controller is shown, its device picture."""
+        for state in STATES:
+            regions = ["buttons", "text" if state in ("updating", "update-error") else "message"]
+            if self.matches(image, state, regions):
+                return state
+        # An error number the references do not show: the error view's frame and icon.
+        if self.matches(image, "update-error", ["buttons", "icon"]):
+            return "update-error"
+        return None
+
+    def wait_state(self, states, seconds, name=None):
+        until = time.monotonic() + seconds
+        while True:
+            image = self.grab()
+            state = self.state_of(image)
+            if state in states or time.monotonic() > until:
+                break
+            time.sleep(0.1)
+        self.say("the window shows %s" % (state or "no known state"))
+        self.save(image, name or state or "unknown")
+        if not self.check(state in states, "expected %s, saw %s" % (" or ".join(states), state)):
+            raise Failure("the window is not in the expected state")
+        return image
+
+    def wait_exit(self, seconds):
+        try:
+            self.program.wait(seconds)
+        except subprocess.TimeoutExpired:
+            self.check(False, "the program did not end within %d s" % seconds)
+            return None
+        output = self.program.stdout.read()
+        for line in output.splitlines():
+            self.say("program: " + line)
+        self.say("the program ended with exit code %d" % self.program.returncode)
+        self.check(self.program.returncode == 0, "exit code 0")
+        return output
+
+    # --- roads ---------------------------------------------------------------------------
+    def start_state(self, scenario):
+        self.start(scenario)
+        expected = {"no-controller": "connect-prompt", "up-to-date": "up-to-date"}.get(scenario, "update-available")
+        self.wait_state([expected], 10)
+        self.check(subprocess.run(["xdotool", "getwindowname", str(self.window)], capture_output=True,
+                                  text=True).stdout.strip() == TITLE, "caption %r" % TITLE)
+        self.check(self.client_size() == (WIDTH, HEIGHT), "client area %d by %d" % (WIDTH, HEIGHT))
+        self.check(self.icon_is_resource_1(), "the window's icon is the program's icon resource 1")
+
+    def client_size(self):
+        x, y, w, h = self.outer
+        border = (w - WIDTH) // 2
+        return (w - 2 * border, HEIGHT) if h - HEIGHT - border > border else (0, 0)
+
+    def icon_is_resource_1(self):
+        # Wine hands the window's icon to X; compare its largest image with the .ico's.
+        out = subprocess.run(["xprop", "-id", str(self.window), "-notype", "32c", "_NET_WM_ICON"],
+                             capture_output=True, text=True).stdout
+        values = [int(v) for v in re.findall(r"-?\d+", out.split("=", 1)[-1])] if "=" in out else []
+        images = {}
+        i = 0
+        while i + 2 <= len(values):
+            w, h = values[i], values[i + 1]
+            images[(w, h)] = values[i + 2:i + 2 + w * h]
+            i += 2 + w * h
+        if not images:
+            return False
+        ico = Image.open(self.args.icon)
+        for size in sorted(images, reverse=True):
+            if size in ico.info.get("sizes", set()):
+                ico.size = size
+                expected = ico.convert("RGBA")
+                got = Image.new("RGBA", size)
+                got.putdata([((v >> 16) & 255, (v >> 8) & 255, v & 255, (v >> 24) & 255)
+                             for v in (x & 0xFFFFFFFF for x in images[size])])
+                diff = ImageChops.difference(got, expected)
+                return max(ImageStat.Stat(diff).extrema[c][1] for c in range(4)) <= 2
+        return False
+
+    def update(self, scenario):
+        self.start_state(scenario)
+        self.click(ACTION_BUTTON, "UPDATE")
+        end, number = ENDS[scenario.split("=")[0]]
+        if scenario in ("detach-fails", "no-dfu-return"):
+            self.wait_state([end], 20)
+        else:
+            first = self.wait_state(["updating"], 20)
+            second = None
+            until = time.monotonic() + 3
+            while time.monotonic() < until:
+                time.sleep(0.12)
+                image = self.grab()
+                if self.state_of(image) == "updating" and self.difference(first, image, "icon") > 1.0:
+                    second = image
+                    break
+            if self.check(second is not None, "the wheel turns: two different frames"):
+                self.say("the wheel turned: another frame")
+                self.save(second, "updating-wheel-turned")
+            image = self.wait_state([end], 40)
+            if number == "-2":
+                self.check(self.matches(image, "update-error", ["text"]), "the message names error -2")
+            elif number is not None:
+                self.check(not self.matches(image, "update-error", ["text"]),
+                           "the message names error %s, not -2" % number)
+        # In the final views QUIT (or FINISH) stands alone where the action button was.
+        self.click(QUIT_BUTTON if end == "boot-failed" else ACTION_BUTTON,
+                   "FINISH" if end == "update-succeeded" else "QUIT")
+        output = self.wait_exit(20) or ""
+        if scenario == "success":
+            self.check("byte for byte: yes" in output, "the controller received the image byte for byte")
+        how = {"update-succeeded": "the update succeeded and the controller runs the new firmware",
+               "boot-failed": "the controller did not enter DFU mode; nothing was written",
+               "update-error": "the update failed with error %s" % number}[end]
+        self.say("update ended: " + how)
+
+    def quit_during_update(self, scenario):
+        self.start_state(scenario)
+        self.about()
+        self.click(ACTION_BUTTON, "UPDATE")
+        self.wait_state(["updating"], 20)
+        self.click_close()
+        box = self.wait_window(BOX_TITLE, 10)
+        if not self.check(box is not None, "the quit question is shown"):
+            raise Failure("no question")
+        time.sleep(0.3)
+        self.save(ImageGrab.grab(xdisplay=self.display).crop((0, 0, 800, 500)), "quit-question")
+        self.key_to(box, "n", "No")
+        self.check(self.wait_gone(box, 5), "the question closes")
+        self.wait_state(["updating"], 5, "updating-after-no")
+        self.check(self.program.poll() is None, "No keeps the program running")
+        self.click_close()
+        box = self.wait_window(BOX_TITLE, 10)
+        if not self.check(box is not None, "the quit question is shown again"):
+            raise Failure("no question")
+        self.key_to(box, "y", "Yes")
+        output = self.wait_exit(30) or ""
+        self.check("received the carried image" in output and
+                   ("normal mode" in output or "DFU mode, DFU state 2" in output),
+                   "the controller is left recoverable (runs its firmware or waits idle in DFU mode)")
+        self.say("update ended: interrupted by the user's Yes; the controller was left recoverable")
+
+    def close_idle(self, scenario):
+        self.start_state(scenario)
+        self.click_close()
+        self.check(self.wait_window(BOX_TITLE, 1.5) is None, "no question when no update runs")
+        self.wait_exit(10)
+        self.say("update ended: closed before any update; nothing was written")
+
+    def second_start(self, scenario):
+        self.start_state(scenario)
+        first = self.window
+        second = self.start(scenario, expect_window=False)
+        try:
+            code = second.wait(30)
+        except subprocess.TimeoutExpired:
+            second.kill()
+            code = None
+        self.say("the second start ended with exit code %s" % code)
+        self.check(code == 0, "the second start exits with code 0")
+        self.check(self.windows(TITLE) == [first], "still one window")
+        focus = subprocess.run(["xdotool", "getwindowfocus"], capture_output=True, text=True).stdout.strip()
+        self.check(focus == str(first), "the first window has the keyboard focus (brought forward)")
+        self.click_close()
+        self.wait_exit(10)
+
+    def about(self):
+        self.click(ABOUT_BUTTON, "the About button")
+        time.sleep(0.3)
+        image = self.grab()
+        self.save(image, "about")
+        # The overlay's frame and logo; its texts carry this build's version.
+        self.check(self.matches(image, "about", ["about-title", "about-mark"]), "the About overlay is shown")
+        self.click((300, 160), "the About overlay")
+        time.sleep(0.3)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--references", required=True)
+    parser.add_argument("--icon", required=True)
+    parser.add_argument("--out", required=True)
+    parser.add_argument("--own-display", action="store_true")
+    parser.add_argument("road", choices=["update", "quit-during-update", "close-idle", "second-start", "about"])
+    parser.add_argument("scenario", nargs="?", default="success")
+    args = parser.parse_args()
+    walk = Walk(args)
+    try:
+        road = {"update": walk.update, "quit-during-update": walk.quit_during_update,
+                "close-idle": walk.close_idle, "second-start": walk.second_start,
+                "about": lambda s: (walk.start_state(s), walk.about(), walk.click_close(), walk.wait_exit(10))}
+        road[args.road](args.scenario)
+    except Failure as failure:
+        walk.failures.append(str(failure))
+    finally:
+        if walk.program and walk.program.poll() is None:
+            walk.program.kill()
+        if walk.xvfb:
+            walk.xvfb.terminate()
+            walk.xvfb.wait()
+    if walk.failures:
+        walk.say("%d check(s) failed: %s" % (len(walk.failures), "; ".join(walk.failures)))
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
