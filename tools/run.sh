@@ -1,10 +1,46 @@
 #!/usr/bin/env bash
-# Set-up, build, then the road of one update against the simulated controller under
-# Wine on a private Xvfb display; ends with the driver's exit code.
-#   run.sh [scenario]      default: success; run.sh --help lists the scenarios
+# Set-up, build, then the windowed updater against the simulated controller under Wine.
+# With a display the window opens for a person to click through. Without one it runs on a
+# private Xvfb display and the whole update is walked by clicks through the X server, with
+# a screenshot of each state; it ends with the program's exit and how the update ended.
+#   run.sh [scenario] [--close-during-update]    default: success; --help lists scenarios
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${Q7_BUILD_DIR:-$root/build}
+program=$build/sources/app/OMQ7Updater.exe
+
+scenario=success
+road=update
+for arg in "$@"; do
+  case $arg in
+    -h|--help)
+      "$root/tools/build.sh" >/dev/null
+      "$root/tools/in-wine.sh" wine "$build/sources/app/q7_update_driver.exe" --help
+      echo "--close-during-update: close the window during the update, answer No, then Yes"
+      exit 0 ;;
+    --close-during-update) road=quit-during-update ;;
+    *) scenario=$arg ;;
+  esac
+done
+case $scenario in
+  no-controller|up-to-date) [ "$road" = update ] && road=close-idle ;;
+esac
 
 "$root/tools/build.sh"
-"$root/tools/in-wine.sh" wine "$build/sources/app/q7_update_driver.exe" "$@"
+
+if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
+  # A prefix of its own: the tests' prefix leaves windows to no window manager.
+  export WINEPREFIX=$build/wineprefix-person WINEDEBUG=-all WINEARCH=win64
+  [ -f "$WINEPREFIX/system.reg" ] || wineboot -i </dev/null >/dev/null 2>&1
+  echo "the updater opens on $DISPLAY (scenario $scenario); close it to end"
+  Q7_SIMULATED_CONTROLLER=1 Q7_SIMULATED_SCENARIO=$scenario wine "$program"
+  echo "the program ended with exit code $?"
+  exit 0
+fi
+
+screens=$build/screens/$scenario
+[ "$road" = quit-during-update ] && screens+=-close-during-update
+rm -rf "$screens"
+"$root/tools/in-wine.sh" /usr/bin/python3 "$root/sources/app/e2e/walk_updater.py" \
+  --program "$program" --references "$root/docs/page" \
+  --icon "$root/sources/app/resources/icon/OMQ7Updater.ico" --out "$screens" "$road" "$scenario"

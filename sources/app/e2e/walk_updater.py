@@ -288,6 +288,7 @@ class Walk:
 
     def update(self, scenario):
         self.start_state(scenario)
+        self.about()
         self.click(ACTION_BUTTON, "UPDATE")
         end, number = ENDS[scenario.split("=")[0]]
         if scenario in ("detach-fails", "no-dfu-return"):
@@ -353,7 +354,10 @@ class Walk:
         self.click_close()
         self.check(self.wait_window(BOX_TITLE, 1.5) is None, "no question when no update runs")
         self.wait_exit(10)
-        self.say("update ended: closed before any update; nothing was written")
+        self.say("update ended: %s" % {
+            "no-controller": "no controller was found; closed without an update",
+            "up-to-date": "the controller is already up to date; closed without an update"}.get(
+                scenario, "closed before any update; nothing was written"))
 
     def second_start(self, scenario):
         self.start_state(scenario)
