@@ -121,8 +121,8 @@ TEST_F(WidgetTree, AReparentedChildDropsTheCandidateRulesOfItsOldAncestors) {
     a->addChild(child, "child");
     StyleSheet& sheet = *scene.pane.styleSheet();
     EXPECT_EQ(&StyleSheetManager::instance().globalSheet(), &sheet) << "no sheet of its own: the global one";
-    sheet.candidates(static_cast<const Widget&>(*child), name("color"));
-    sheet.candidates(static_cast<const Widget&>(*grandChild), name("color"));
+    sheet.candidates(*child, name("color"));
+    sheet.candidates(*grandChild, name("color"));
     ASSERT_TRUE(sheet.hasCachedCandidates(child.get()));
 
     b->addChild(child, "child");
