@@ -28,18 +28,18 @@ public:
     void add(const Rect& r) {
         for (int y = r.top; y < r.bottom; ++y)
             for (int x = r.left; x < r.right; ++x)
-                bits_.set(index(x, y));
+                m_bits.set(index(x, y));
     }
-    bool has(int x, int y) const { return bits_.test(index(x, y)); }
-    Pixels operator|(const Pixels& o) const { return Pixels(bits_ | o.bits_); }
-    Pixels operator&(const Pixels& o) const { return Pixels(bits_ & o.bits_); }
-    bool operator==(const Pixels& o) const { return bits_ == o.bits_; }
+    bool has(int x, int y) const { return m_bits.test(index(x, y)); }
+    Pixels operator|(const Pixels& o) const { return Pixels(m_bits | o.m_bits); }
+    Pixels operator&(const Pixels& o) const { return Pixels(m_bits & o.m_bits); }
+    bool operator==(const Pixels& o) const { return m_bits == o.m_bits; }
     Pixels moved(int dx, int dy) const {
         Pixels out;
         for (int y = kOrigin; y < kOrigin + kSide; ++y)
             for (int x = kOrigin; x < kOrigin + kSide; ++x)
                 if (has(x, y))
-                    out.bits_.set(index(x + dx, y + dy));
+                    out.m_bits.set(index(x + dx, y + dy));
         return out;
     }
 
@@ -54,12 +54,12 @@ public:
     }
 
 private:
-    explicit Pixels(const std::bitset<kSide * kSide>& bits) : bits_(bits) {}
+    explicit Pixels(const std::bitset<kSide * kSide>& bits) : m_bits(bits) {}
     static std::size_t index(int x, int y) {
         return static_cast<std::size_t>((y - kOrigin) * kSide + (x - kOrigin));
     }
 
-    std::bitset<kSide * kSide> bits_;
+    std::bitset<kSide * kSide> m_bits;
 };
 
 Pixels pixelsOf(const std::vector<Rect>& rects) {
@@ -87,9 +87,9 @@ std::string describe(const std::vector<Rect>& rects) {
 
 class RandomRects {
 public:
-    explicit RandomRects(std::uint32_t seed) : rng_(seed) {}
+    explicit RandomRects(std::uint32_t seed) : m_rng(seed) {}
 
-    int below(int n) { return static_cast<int>(rng_() % static_cast<std::uint32_t>(n)); }
+    int below(int n) { return static_cast<int>(m_rng() % static_cast<std::uint32_t>(n)); }
 
     // Mostly small rectangles on a coarse grid so edges often meet; now and then empty.
     Rect next() {
@@ -108,7 +108,7 @@ public:
     }
 
 private:
-    std::mt19937 rng_;
+    std::mt19937 m_rng;
 };
 
 // Built rectangle by rectangle in place.
