@@ -261,6 +261,18 @@ TEST_F(WindowFrame, ClientSizeAndPositionSettersWorkInClientTerms) {
     EXPECT_EQ(210, r.top);
     EXPECT_EQ(410, r.width());
 
+    // A hidden window is moved and sized without being shown.
+    auto* hidden = new RecordingWindow;
+    m_windows.push_back(hidden);
+    hidden->create(WindowParams{});
+    hidden->impl()->setFrameRect(VM::GP::Rect{30, 40, 230, 140}, true);
+    EXPECT_FALSE(IsWindowVisible(hidden->hwnd()));
+    const VM::GP::Rect moved = hidden->impl()->frameRect(true);
+    EXPECT_EQ(30, moved.left);
+    EXPECT_EQ(40, moved.top);
+    EXPECT_EQ(200, moved.width());
+    EXPECT_EQ(100, moved.height());
+
     // A position beyond the work area stops 4 pixels inside its right and bottom edges.
     const RECT work = workArea();
     impl->setPosition(VM::GP::Point{work.right + 100, work.bottom + 100}, false);

@@ -102,6 +102,26 @@ TEST_F(WindowPaint, APaintCopiesItsRectangleFromTheSamePlaceOfThePicture) {
         }
 }
 
+TEST_F(WindowPaint, AHandlerThatDestroysTheWindowWhilePaintingEndsThePaintSafely) {
+    RecordingWindow* window = createWindow(200, 100);
+    window->setAutoDelete(true);
+    HWND hwnd = window->hwnd();
+    Picture picture;
+    ASSERT_TRUE(picture.resize(200, 100, true));
+    picture.fill(0xFF00FF00);
+    window->onEvent = [&](std::int32_t code, void* data, bool& handled) {
+        if (code != EC::WindowPaint)
+            return;
+        static_cast<VM::UIA::DeviceContext*>(data)->drawPicture(&picture, false);
+        window->destroy();
+        handled = true;
+    };
+    InvalidateRect(hwnd, nullptr, FALSE);
+    UpdateWindow(hwnd);
+    EXPECT_FALSE(IsWindow(hwnd));
+    EXPECT_EQ(1, RecordingWindow::deletionsOf(window));
+}
+
 TEST_F(WindowPaint, InvalidatingARegionInvalidatesEachOfItsRectangles) {
     RecordingWindow* window = createWindow(200, 100);
     HWND hwnd = window->hwnd();
