@@ -15,12 +15,14 @@ namespace VM::VHL2::SIM::DRIVER {
 
 constexpr ULONG poolTag = 0x53375171;  // "qQ7S" in pool dumps
 
-// One appearance of the unit on the bus (a PDO's extension).
+// One appearance of the unit on the bus (a PDO's extension). Both extensions begin with
+// isBus, which tells the dispatch routines which of the two a device object carries.
 struct tFace {
     bool isBus;         // false: this is a unit's PDO
     bool gone;          // left the bus: reported missing, requests fail
     bool started;
     bool dfuMode;
+    uint16_t vendorId;
     uint16_t productId;
     uint16_t bcdDevice;
     uint16_t serialNumber[maxIdentityText];
@@ -53,7 +55,6 @@ struct tBus {
     KSPIN_LOCK lock;    // guards everything below
     LIST_ENTRY queue;   // pending unit requests, in arrival order
     DEVICE_OBJECT* face;  // the unit's PDO on the bus now, if any
-    DEVICE_OBJECT* leaving;  // the PDO that left, until the next bus query drops it
     uint64_t arrivalDueMs;  // the unit comes back on the bus then (0: not away)
     bool arrivalDfuMode;
     uint32_t faceCount;  // names the PDOs

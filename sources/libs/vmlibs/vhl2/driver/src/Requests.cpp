@@ -149,7 +149,6 @@ void leaveBus(tBus& bus, LIST_ENTRY& failed, bool returns, bool dfuMode, uint32_
 {
     if (bus.face) {
         static_cast<tFace*>(bus.face->DeviceExtension)->gone = true;
-        bus.leaving = bus.face;
         bus.face = nullptr;
     }
     for (LIST_ENTRY* entry = bus.queue.Flink; entry != &bus.queue;) {

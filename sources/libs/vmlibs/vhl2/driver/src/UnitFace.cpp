@@ -61,15 +61,15 @@ WCHAR* allocateId()
     return id;
 }
 
-void putUsbId(tText& text, const tFace& face, const tUnit& unit)
+void putUsbId(tText& text, const tFace& face)
 {
     text.put(L"USB\\VID_");
-    text.hex4(unit.identity.vendorId);
+    text.hex4(face.vendorId);
     text.put(L"&PID_");
     text.hex4(face.productId);
 }
 
-NTSTATUS queryId(const tFace& face, const tUnit& unit, IRP* irp, BUS_QUERY_ID_TYPE type)
+NTSTATUS queryId(const tFace& face, IRP* irp, BUS_QUERY_ID_TYPE type)
 {
     WCHAR* id = allocateId();
     if (!id)
@@ -77,17 +77,17 @@ NTSTATUS queryId(const tFace& face, const tUnit& unit, IRP* irp, BUS_QUERY_ID_TY
     tText text{id, id + idChars - 2};  // two zeros end a multi-string
     switch (type) {
     case BusQueryDeviceID:
-        putUsbId(text, face, unit);
+        putUsbId(text, face);
         break;
     case BusQueryInstanceID:
         text.put(face.serialNumber);
         break;
     case BusQueryHardwareIDs:
-        putUsbId(text, face, unit);
+        putUsbId(text, face);
         text.put(L"&REV_");
         text.hex4(face.bcdDevice);
         text.put(WCHAR(0));
-        putUsbId(text, face, unit);
+        putUsbId(text, face);
         break;
     case BusQueryCompatibleIDs:
         // The DFU class: application specific, subclass 1.
@@ -273,6 +273,7 @@ DEVICE_OBJECT* createFace(DRIVER_OBJECT* driver, tBus& bus, bool dfuMode)
     RtlZeroMemory(&face, sizeof face);
     const tUnit& unit = bus.unit;
     face.dfuMode = dfuMode;
+    face.vendorId = unit.identity.vendorId;
     if (dfuMode) {
         face.productId = uint16_t(unit.identity.productId | 2);
     } else {
@@ -291,14 +292,9 @@ NTSTATUS facePnp(DEVICE_OBJECT* device, IRP* irp)
     auto& face = *static_cast<tFace*>(device->DeviceExtension);
     NTSTATUS status = irp->IoStatus.Status;
     switch (stack->MinorFunction) {
-    case IRP_MN_QUERY_ID: {
-        KIRQL irql;
-        KeAcquireSpinLock(&g_bus->lock, &irql);
-        const tUnit unit = g_bus->unit;
-        KeReleaseSpinLock(&g_bus->lock, irql);
-        status = queryId(face, unit, irp, stack->Parameters.QueryId.IdType);
+    case IRP_MN_QUERY_ID:
+        status = queryId(face, irp, stack->Parameters.QueryId.IdType);
         break;
-    }
     case IRP_MN_QUERY_CAPABILITIES: {
         DEVICE_CAPABILITIES* caps = stack->Parameters.DeviceCapabilities.Capabilities;
         // Started without a function driver: the test talks to the unit directly.
@@ -322,12 +318,13 @@ NTSTATUS facePnp(DEVICE_OBJECT* device, IRP* irp)
         break;
     case IRP_MN_REMOVE_DEVICE: {
         setInterfaces(face, FALSE);
-        KIRQL irql;
-        KeAcquireSpinLock(&g_bus->lock, &irql);
-        const bool gone = face.gone;
-        if (g_bus->leaving == device)
-            g_bus->leaving = nullptr;
-        KeReleaseSpinLock(&g_bus->lock, irql);
+        bool gone = true;  // without its bus a face is gone too
+        if (g_bus) {
+            KIRQL irql;
+            KeAcquireSpinLock(&g_bus->lock, &irql);
+            gone = face.gone;
+            KeReleaseSpinLock(&g_bus->lock, irql);
+        }
         if (gone) {
             RtlFreeUnicodeString(&face.dfuLink);
             RtlFreeUnicodeString(&face.usbLink);

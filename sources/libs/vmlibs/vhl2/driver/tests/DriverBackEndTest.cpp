@@ -209,6 +209,10 @@ TEST_F(DriverBackEndTest, WholeUpdateThroughDetachReconnectionAndRestart)
     tPlug unit = TestDriverBus::q7("Q7D1000002");
     unit.carriedImageHash = SIM::DfuFunction::imageHash(image.data(), image.size());
     plug(unit);
+    tFaults strict{};  // as strict as a real unit about poll time-outs and block order
+    strict.dfu.strictPollTiming = true;
+    strict.dfu.strictBlockSequence = true;
+    ASSERT_TRUE(TestDriverBus::setFaults(strict));
 
     // The program's device notification, through Wine's plug-and-play manager.
     int runtimeRemovals = 0, dfuArrivals = 0;
@@ -234,6 +238,7 @@ TEST_F(DriverBackEndTest, WholeUpdateThroughDetachReconnectionAndRestart)
     DFUStatus status;
     ASSERT_TRUE(device.download(image.data(), uint32_t(image.size()), status));
     EXPECT_EQ(TestDriverBus::image(), image);  // byte for byte
+    EXPECT_EQ(report().pollTimingViolations, 0u);
 
     ASSERT_TRUE(device.leaveDfuMode());
     device.close();
@@ -293,6 +298,10 @@ TEST_F(DriverBackEndTest, UnitVanishingMidDownloadFailsItAndIsHeardLeaving)
     const std::vector<uint8_t> image = testImage(64 * 1024);
     DFUStatus status;
     EXPECT_FALSE(device.download(image.data(), uint32_t(image.size()), status));
+    uint8_t state = 0;
+    EXPECT_EQ(device.osImpl().ioctl(uint32_t(DfuDriverIoctl::GetState), nullptr, 0, &state, 1,
+                                    nullptr, 0, nullptr),
+              uint32_t(ERROR_DEVICE_NOT_CONNECTED));
     EXPECT_TRUE(pumpMessagesUntil([&] { return removals == 1; }));
     EXPECT_FALSE(unitShown(q7DfuProductId));
     EXPECT_EQ(report().present, 0);
