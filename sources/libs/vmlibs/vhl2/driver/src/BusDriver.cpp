@@ -78,6 +78,18 @@ NTSTATUS busPnp(tBus& bus, IRP* irp)
     case IRP_MN_REMOVE_DEVICE: {
         IoSetDeviceInterfaceState(&bus.controlLink, FALSE);
         stopWorker(bus);
+        // The unit goes with its bus: its requests fail, and its face, removed before
+        // the bus, is deleted.
+        LIST_ENTRY failed;
+        InitializeListHead(&failed);
+        KIRQL irql;
+        KeAcquireSpinLock(&bus.lock, &irql);
+        DEVICE_OBJECT* face = bus.face;
+        leaveBus(bus, failed, false, false, 0);
+        KeReleaseSpinLock(&bus.lock, irql);
+        completeList(failed);
+        if (face && static_cast<tFace*>(face->DeviceExtension)->removed)
+            deleteFace(face);
         irp->IoStatus.Status = STATUS_SUCCESS;
         IoSkipCurrentIrpStackLocation(irp);
         const NTSTATUS status = IoCallDriver(bus.pdo, irp);

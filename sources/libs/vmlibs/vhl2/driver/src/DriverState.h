@@ -20,6 +20,7 @@ constexpr ULONG poolTag = 0x53375171;  // "qQ7S" in pool dumps
 struct tFace {
     bool isBus;         // false: this is a unit's PDO
     bool gone;          // left the bus: reported missing, requests fail
+    bool removed;       // had its IRP_MN_REMOVE_DEVICE while still on the bus
     bool started;
     bool dfuMode;
     uint16_t vendorId;
@@ -72,6 +73,7 @@ NTSTATUS statusFromError(uint32_t error);
 // Unit faces (UnitFace.cpp).
 DEVICE_OBJECT* createFace(DRIVER_OBJECT* driver, tBus& bus, bool dfuMode);
 NTSTATUS facePnp(DEVICE_OBJECT* device, IRP* irp);
+void deleteFace(DEVICE_OBJECT* device);
 // Answers a request, with the bus lock held; tells what the unit does on the bus after.
 DfuFunction::eAfter answerRequest(tBus& bus, tFace& face, IRP* irp);
 void resetImage(tUnit& unit);

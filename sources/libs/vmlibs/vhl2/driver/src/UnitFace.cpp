@@ -258,6 +258,14 @@ void resetImage(tUnit& unit)
     unit.dfu.setSink(sink);
 }
 
+void deleteFace(DEVICE_OBJECT* device)
+{
+    auto& face = *static_cast<tFace*>(device->DeviceExtension);
+    RtlFreeUnicodeString(&face.dfuLink);
+    RtlFreeUnicodeString(&face.usbLink);
+    IoDeleteDevice(device);
+}
+
 DEVICE_OBJECT* createFace(DRIVER_OBJECT* driver, tBus& bus, bool dfuMode)
 {
     WCHAR name[48] = {};
@@ -325,16 +333,14 @@ NTSTATUS facePnp(DEVICE_OBJECT* device, IRP* irp)
             gone = face.gone;
             KeReleaseSpinLock(&g_bus->lock, irql);
         }
-        if (gone) {
-            RtlFreeUnicodeString(&face.dfuLink);
-            RtlFreeUnicodeString(&face.usbLink);
-            irp->IoStatus.Status = STATUS_SUCCESS;
-            IoCompleteRequest(irp, IO_NO_INCREMENT);
-            IoDeleteDevice(device);
-            return STATUS_SUCCESS;
-        }
-        status = STATUS_SUCCESS;
-        break;
+        irp->IoStatus.Status = STATUS_SUCCESS;
+        IoCompleteRequest(irp, IO_NO_INCREMENT);
+        // A face still on the bus stays until the bus itself goes.
+        if (gone)
+            deleteFace(device);
+        else
+            face.removed = true;
+        return STATUS_SUCCESS;
     }
     case IRP_MN_QUERY_DEVICE_RELATIONS:
         if (stack->Parameters.QueryDeviceRelations.Type == TargetDeviceRelation) {

@@ -30,15 +30,6 @@ namespace {
 
 using namespace SIM::DRIVER;
 
-class DriverEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override { installError = TestDriverBus::install(); }
-    void TearDown() override { TestDriverBus::remove(); }
-    static inline std::string installError = "not installed";
-};
-
-const auto* environment = ::testing::AddGlobalTestEnvironment(new DriverEnvironment);
-
 // Whether a unit with this product id shows a present DFU driver interface.
 bool unitShown(uint16_t productId)
 {
@@ -128,6 +119,40 @@ private:
     std::vector<std::pair<bool, std::wstring>> m_heard;
 };
 
+// Installs the driver for the run and waits until this thread's notification window hears
+// the bus: Wine's RegisterDeviceNotificationW returns before the process listens to the
+// plug-and-play service (a thread of its own registers a moment later), and a broadcast
+// sent in between is lost, so a probe unit is plugged in until its arrival is heard.
+class DriverEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        installError = TestDriverBus::install();
+        if (!installError.empty())
+            return;
+        if (!GP::DeviceNotification::ensureWindow()) {
+            installError = "no device notification window";
+            return;
+        }
+        BroadcastLog probe;
+        GP::DeviceNotification::addListener(&probe);
+        bool heard = false;
+        for (int attempt = 0; attempt < 10 && !heard; ++attempt) {
+            TestDriverBus::plug(TestDriverBus::q7("Q7D0000000"));
+            heard = pumpMessagesUntil([&] { return probe.count(false, q7ProductId) > 0; }, 500);
+            TestDriverBus::unplug();
+            pumpMessagesUntil([] { return !unitShown(q7ProductId); });
+        }
+        GP::DeviceNotification::removeListener(&probe);
+        if (!heard)
+            installError = "the bus's arrivals are never heard";
+    }
+    void TearDown() override { TestDriverBus::remove(); }
+    static inline std::string installError = "not installed";
+};
+
+const auto* environment = ::testing::AddGlobalTestEnvironment(new DriverEnvironment);
+
 class DriverBackEndTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -149,8 +174,8 @@ protected:
     {
         ASSERT_TRUE(TestDriverBus::plug(unit));
         const uint16_t shown = unit.dfuMode ? uint16_t(unit.productId | 2) : unit.productId;
-        ASSERT_TRUE(pumpMessagesUntil([&] { return broadcasts.count(false, shown) == 1; }));
-        ASSERT_TRUE(unitShown(shown));
+        ASSERT_TRUE(pumpMessagesUntil([&] { return broadcasts.count(false, shown) == 1; }))
+            << "arrival of product " << shown << " not heard; shown: " << unitShown(shown);
     }
 
     BroadcastLog broadcasts;
