@@ -17,7 +17,6 @@
 #include <gtest/gtest.h>
 
 #include <dbt.h>
-#include <setupapi.h>
 
 #include <algorithm>
 #include <chrono>
@@ -35,25 +34,12 @@ bool unitShown(uint16_t productId)
 {
     wchar_t marker[16];
     swprintf(marker, 16, L"pid_%04x", productId);
-    const HDEVINFO set = SetupDiGetClassDevsW(&dfuDriverInterfaceGuid, nullptr, nullptr,
-                                              DIGCF_PRESENT | DIGCF_DEVICEINTERFACE);
-    if (set == INVALID_HANDLE_VALUE)
-        return false;
-    bool found = false;
-    SP_DEVICE_INTERFACE_DATA data{};
-    data.cbSize = sizeof data;
-    for (DWORD i = 0; !found && SetupDiEnumDeviceInterfaces(set, nullptr, &dfuDriverInterfaceGuid, i, &data); ++i) {
-        std::vector<uint8_t> buffer(4096);
-        auto* detail = reinterpret_cast<SP_DEVICE_INTERFACE_DETAIL_DATA_W*>(buffer.data());
-        detail->cbSize = sizeof *detail;
-        if (SetupDiGetDeviceInterfaceDetailW(set, &data, detail, DWORD(buffer.size()), nullptr, nullptr)) {
-            std::wstring path = detail->DevicePath;
-            std::transform(path.begin(), path.end(), path.begin(), ::towlower);
-            found = path.find(marker) != std::wstring::npos;
-        }
+    for (std::wstring path : TestDriverBus::presentInterfaces(dfuDriverInterfaceGuid)) {
+        std::transform(path.begin(), path.end(), path.begin(), ::towlower);
+        if (path.find(marker) != std::wstring::npos)
+            return true;
     }
-    SetupDiDestroyDeviceInfoList(set);
-    return found;
+    return false;
 }
 
 bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 5000)
@@ -72,7 +58,6 @@ bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 5000)
 class ReconnectClock : public Clock {
 public:
     explicit ReconnectClock(uint16_t productId) : m_productId(productId) {}
-    void setProductId(uint16_t productId) { m_productId = productId; }
     uint64_t nowMs() override { return systemClock().nowMs(); }
     void sleepMs(uint32_t ms) override
     {

@@ -33,26 +33,6 @@ std::wstring besideProgram(const wchar_t* name)
     return folder.substr(0, folder.find_last_of(L"\\/") + 1) + name;
 }
 
-// The path of the first present interface of the class, empty when there is none.
-std::wstring interfacePath(const GUID& guid)
-{
-    const HDEVINFO set = SetupDiGetClassDevsW(&guid, nullptr, nullptr, DIGCF_PRESENT | DIGCF_DEVICEINTERFACE);
-    if (set == INVALID_HANDLE_VALUE)
-        return {};
-    std::wstring path;
-    SP_DEVICE_INTERFACE_DATA data{};
-    data.cbSize = sizeof data;
-    if (SetupDiEnumDeviceInterfaces(set, nullptr, &guid, 0, &data)) {
-        std::vector<uint8_t> buffer(4096);
-        auto* detail = reinterpret_cast<SP_DEVICE_INTERFACE_DETAIL_DATA_W*>(buffer.data());
-        detail->cbSize = sizeof *detail;
-        if (SetupDiGetDeviceInterfaceDetailW(set, &data, detail, DWORD(buffer.size()), nullptr, nullptr))
-            path = detail->DevicePath;
-    }
-    SetupDiDestroyDeviceInfoList(set);
-    return path;
-}
-
 void stopService()
 {
     const SC_HANDLE manager = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT);
@@ -88,6 +68,25 @@ void removeBus()
 
 }  // namespace
 
+std::vector<std::wstring> TestDriverBus::presentInterfaces(const GUID& guid)
+{
+    std::vector<std::wstring> paths;
+    const HDEVINFO set = SetupDiGetClassDevsW(&guid, nullptr, nullptr, DIGCF_PRESENT | DIGCF_DEVICEINTERFACE);
+    if (set == INVALID_HANDLE_VALUE)
+        return paths;
+    SP_DEVICE_INTERFACE_DATA data{};
+    data.cbSize = sizeof data;
+    std::vector<uint8_t> buffer(4096);
+    for (DWORD i = 0; SetupDiEnumDeviceInterfaces(set, nullptr, &guid, i, &data); ++i) {
+        auto* detail = reinterpret_cast<SP_DEVICE_INTERFACE_DETAIL_DATA_W*>(buffer.data());
+        detail->cbSize = sizeof *detail;
+        if (SetupDiGetDeviceInterfaceDetailW(set, &data, detail, DWORD(buffer.size()), nullptr, nullptr))
+            paths.push_back(detail->DevicePath);
+    }
+    SetupDiDestroyDeviceInfoList(set);
+    return paths;
+}
+
 std::string TestDriverBus::install()
 {
     if (controlDevice != INVALID_HANDLE_VALUE)
@@ -113,12 +112,12 @@ std::string TestDriverBus::install()
         return lastError("UpdateDriverForPlugAndPlayDevicesW");
 
     // The driver host starts the bus on its own thread.
-    std::wstring path;
-    for (int i = 0; i < 250 && (path = interfacePath(controlInterfaceGuid)).empty(); ++i)
+    std::vector<std::wstring> paths;
+    for (int i = 0; i < 250 && (paths = presentInterfaces(controlInterfaceGuid)).empty(); ++i)
         Sleep(20);
-    if (path.empty())
+    if (paths.empty())
         return "the bus's control interface did not appear";
-    controlDevice = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    controlDevice = CreateFileW(paths.front().c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     if (controlDevice == INVALID_HANDLE_VALUE)
         return lastError("opening the control device");
     return {};

@@ -19,6 +19,8 @@ public:
     // device; empty on success, else what failed.
     static std::string install();
     static void remove();
+    // The paths of the present interfaces of a class, as SetupAPI lists them.
+    static std::vector<std::wstring> presentInterfaces(const GUID& guid);
 
     static bool plug(const SIM::DRIVER::tPlug& plug);
     static bool unplug();
