@@ -11,7 +11,10 @@ namespace VM::VHL2 {
 
 class USBDevice::OSImpl {
 public:
+    OSImpl() = default;
     virtual ~OSImpl() = default;
+    OSImpl(const OSImpl&) = delete;
+    OSImpl& operator=(const OSImpl&) = delete;
 
     virtual bool open(const std::wstring& path) = 0;
     virtual void close() = 0;

@@ -78,8 +78,8 @@ bool USBDeviceOSImplWin32::driverVersion(int32_t& version)
 }
 
 uint32_t USBDeviceOSImplWin32::ioctl(uint32_t code, const void* input, uint32_t inputSize,
-                                  void* output, uint32_t outputSize, uint32_t* bytesReturned,
-                                  uint32_t timeoutMs, const HANDLE* abortHandle)
+                                     void* output, uint32_t outputSize, uint32_t* bytesReturned,
+                                     uint32_t timeoutMs, const HANDLE* abortHandle)
 {
     return overlappedIoctl(device, threadOverlapped(), code, input, inputSize, output,
                            outputSize, bytesReturned, timeoutMs, abortHandle);
