@@ -13,8 +13,9 @@
 
 namespace FuzzDecode {
 
-// 4096 x 4096 pixels: well above any skin picture, small enough for many runs a second.
-constexpr std::uint64_t kMaxPixels = 4096u * 4096u;
+// 512 x 512 pixels: above any skin picture, and small enough that a decoder that fills a
+// whole picture from a few bytes (libjpeg pads a cut-off image) still runs fast.
+constexpr std::uint64_t kMaxPixels = 512u * 512u;
 
 class LimitedPicture : public VM::UIA::Picture {
 public:
@@ -27,9 +28,11 @@ public:
 
 using Decoder = bool (VM::UIA::Picture::*)(VM::GP::Stream&, int, bool);
 
-// Decodes with and without determineAlpha; a success must leave a whole picture.
+// One decode, determineAlpha taken from the input's length; a success must leave a whole
+// picture.
 inline void decode(Decoder decoder, const std::uint8_t* data, std::size_t size) {
-    for (bool determineAlpha : {false, true}) {
+    {
+        const bool determineAlpha = size & 1;
         VM::GP::MemoryStorage storage;
         storage.attach(data, static_cast<std::int64_t>(size));
         VM::GP::Stream stream(&storage);

@@ -1,7 +1,8 @@
 // The DFU device's answers as the host parses them: the input is the script of a device
 // and its driver (see ScriptedDriver.h). The host opens the device (device descriptor,
 // DFU information), writes an image block by block through GETSTATUS polls, follows the
-// manifestation through GETSTATE and GETSTATUS, and reads a string descriptor. Whatever
+// manifestation through GETSTATE and GETSTATUS, makes a control transfer, detaches and
+// looks for the unit again, and reads a string descriptor. Whatever
 // the answers, it must stay inside its buffers, end, and never report a write it did not
 // make: a download reported as done wrote the whole image, in order, ended by the empty
 // block.
@@ -72,6 +73,18 @@ void downloadImage(DFUDevice& device, FuzzBackEnd::ScriptedDriver& driver) {
     }
 }
 
+// A device-to-host control transfer: the answer is counted, never more than asked for.
+void controlIn(DFUDevice& device, FuzzBackEnd::ScriptedDriver& driver) {
+    std::vector<uint8_t> data(driver.next() % 64 + 1);
+    USBControlRequest request;
+    request.bmRequestType = 0xC0;
+    request.bRequest = driver.next();
+    request.wLength = uint16_t(data.size());
+    request.data = data.data();
+    if (device.controlTransfer(request) == 0)
+        check(request.transferred <= request.wLength);
+}
+
 void readString(FuzzBackEnd::ScriptedDriver& driver) {
     std::array<uint8_t, stringDescriptorBufferSize> answer{};
     for (uint8_t& byte : answer)
@@ -97,6 +110,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             downloadImage(device, driver);
             device.abort();
             device.leaveDfuMode();
+            controlIn(device, driver);
+            // Back to runtime mode and in again: no unit is ever found on this host.
+            device.detach();
+            check(!device.reconnectInDfuMode() || device.isOpen());
         }
     }
     readString(driver);
