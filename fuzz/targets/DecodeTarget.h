@@ -31,24 +31,22 @@ using Decoder = bool (VM::UIA::Picture::*)(VM::GP::Stream&, int, bool);
 // One decode, determineAlpha taken from the input's length; a success must leave a whole
 // picture.
 inline void decode(Decoder decoder, const std::uint8_t* data, std::size_t size) {
-    {
-        const bool determineAlpha = size & 1;
-        VM::GP::MemoryStorage storage;
-        storage.attach(data, static_cast<std::int64_t>(size));
-        VM::GP::Stream stream(&storage);
-        LimitedPicture picture;
-        if ((picture.*decoder)(stream, 0, determineAlpha)) {
-            const std::uint64_t pixels = std::uint64_t(picture.width()) * picture.height();
-            if (pixels > 0 && !picture.pixels())
-                std::abort();
-            // Touch every pixel so a block shorter than its size shows under the sanitizer.
-            std::uint32_t sum = 0;
-            for (std::uint64_t i = 0; i < pixels; ++i)
-                sum += picture.pixels()[i];
-            volatile std::uint32_t sink = sum;
-            (void)sink;
-        }
-    }
+    const bool determineAlpha = size & 1;
+    VM::GP::MemoryStorage storage;
+    storage.attach(data, static_cast<std::int64_t>(size));
+    VM::GP::Stream stream(&storage);
+    LimitedPicture picture;
+    if (!(picture.*decoder)(stream, 0, determineAlpha))
+        return;
+    const std::uint64_t pixels = std::uint64_t(picture.width()) * picture.height();
+    if (pixels > 0 && !picture.pixels())
+        std::abort();
+    // Touch every pixel so a block shorter than its size shows under the sanitizer.
+    std::uint32_t sum = 0;
+    for (std::uint64_t i = 0; i < pixels; ++i)
+        sum += picture.pixels()[i];
+    volatile std::uint32_t sink = sum;
+    (void)sink;
 }
 
 }  // namespace FuzzDecode
