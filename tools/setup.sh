@@ -12,12 +12,20 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
 packages=(
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 cmake ninja-build
+  g++ pkg-config libpixman-1-dev
   wine64 wine xvfb xauth
   libz-mingw-w64-dev libboost1.81-dev libfmt-dev libagg-dev googletest
-  dpkg-dev fonts-dejavu-core
+  dpkg-dev fonts-dejavu-core python3-pil
 )
 
 log() { printf '[setup] %s\n' "$*" >&2; }
+
+# Other set-ups may hold apt's lock for a while: wait for it rather than fail.
+apt_get() { DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 "$@"; }
+
+# grep reads the whole listing: with grep -q it could stop first, and under
+# pipefail apt-cache's broken pipe would read as "no source packages".
+apt_knows_sources() { apt-cache showsrc boost1.81 2>/dev/null | grep '^Version:' >/dev/null; }
 
 if [ "$(id -u)" -ne 0 ]; then
   log "run as root: it installs Debian packages and writes /var/cache"
@@ -26,17 +34,17 @@ fi
 
 missing=()
 for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  [ "$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null)" = 'install ok installed' ] || missing+=("$p")
 done
 if [ ${#missing[@]} -gt 0 ]; then
   log "installing ${missing[*]}"
-  apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
+  apt_get update -qq
+  apt_get install -y -qq "${missing[@]}" >/dev/null
 fi
 
 # Source entries for the machine's own Debian release, derived from its binary
 # entries, so that the cross-built libraries come from Debian's sources.
-if ! apt-cache showsrc boost1.81 2>/dev/null | grep -q '^Version:'; then
+if ! apt_knows_sources; then
   . /etc/os-release
   codename=${VERSION_CODENAME:?no VERSION_CODENAME in /etc/os-release}
   list=/etc/apt/sources.list.d/q7-updater-deb-src.list
@@ -70,8 +78,8 @@ if ! apt-cache showsrc boost1.81 2>/dev/null | grep -q '^Version:'; then
         }' "${deb822[@]}" >"$sources.tmp"
     [ -s "$sources.tmp" ] && mv "$sources.tmp" "$sources" || rm -f "$sources.tmp"
   fi
-  apt-get update -qq
-  if ! apt-cache showsrc boost1.81 2>/dev/null | grep -q '^Version:'; then
+  apt_get update -qq
+  if ! apt_knows_sources; then
     log "apt still knows no source packages; add deb-src entries for $codename by hand"
     exit 1
   fi

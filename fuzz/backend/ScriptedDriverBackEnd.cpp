@@ -5,14 +5,17 @@
 #include "ScriptedDriver.h"
 
 #include "common/USBDeviceOSImpl.h"
+#include "vm/vhl2/Clock.h"
 #include "vm/vhl2/DeviceIdentity.h"
 #include "vm/vhl2/DeviceLog.h"
 #include "vm/vhl2/DriverRequests.h"
 #include "vm/vhl2/USBDeviceFactory.h"
 
 #include <array>
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
+#include <thread>
 
 namespace VM::VHL2 {
 
@@ -57,7 +60,23 @@ public:
     }
 };
 
+class SteadyClock final : public Clock {
+public:
+    uint64_t nowMs() override {
+        const auto now = std::chrono::steady_clock::now().time_since_epoch();
+        return uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
+    }
+    void sleepMs(uint32_t ms) override {
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    }
+};
+
 }  // namespace
+
+Clock& systemClock() {
+    static SteadyClock clock;
+    return clock;
+}
 
 USBDevice::OSImpl* USBDevice::createOSImpl() {
     return new ScriptedOSImpl;

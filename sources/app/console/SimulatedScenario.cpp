@@ -52,6 +52,10 @@ SimulatedScenario::SimulatedScenario(VHL2::SIM::SimulatedDrivers& drivers) : dri
 bool SimulatedScenario::arrange(const std::string& name, bool instantReenumeration)
 {
     const int32_t block = failingBlock(name);
+    // Only a block the image has can fail.
+    const uint32_t transferSize = SimulatedController::tDfuDescriptor().wTransferSize;
+    if (block >= 0 && uint32_t(block) >= (firmwareImageSize + transferSize - 1) / transferSize)
+        return false;
     const bool listed = std::any_of(entries().begin(), entries().end(),
                                     [&](const tEntry& entry) { return name == entry.name; });
     if (!listed && block < 0)
@@ -78,6 +82,8 @@ bool SimulatedScenario::arrange(const std::string& name, bool instantReenumerati
     faults.detachFails = name == "detach-fails";
     faults.neverReturns = name == "no-dfu-return";
     faults.badStatusAtBlock = block;
+    faults.strictPollTiming = true;
+    faults.strictBlockSequence = true;
     unit->setDfuFaults(faults);
     vanishAfterDfuEntered = name == "not-back";
     return true;
@@ -89,6 +95,8 @@ void SimulatedScenario::onStep(UpdateRoad::eStep step)
         // Set before the worker starts: the reset after the download is the last the unit does.
         SimulatedController::tDfuFaults faults;
         faults.neverReturns = true;
+        faults.strictPollTiming = true;
+        faults.strictBlockSequence = true;
         unit->setDfuFaults(faults);
     }
 }

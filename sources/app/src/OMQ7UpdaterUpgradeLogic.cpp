@@ -76,8 +76,9 @@ void OMQ7UpdaterUpgradeLogic::onArrival(const VHL2::USBDeviceOSHandle& handle,
     VHL2::DFUDevice probe;
     if (!probe.openIfDfu(handle))
         return;
-    // After an update only the updated unit may answer for it.
-    if (!updatedSerial.empty() && probe.info().serialNumber != updatedSerial)
+    // After an update only the updated unit, restarted in runtime mode, may answer for it.
+    if (!updatedSerial.empty() && (probe.info().serialNumber != updatedSerial ||
+                                   probe.interfaceProtocol != VHL2::DFUDevice::eRuntimeMode))
         return;
     probe.close();
     // One connection at a time: the last unit reported wins.

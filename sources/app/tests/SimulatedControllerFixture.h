@@ -5,8 +5,8 @@
 #include "FirmwareImage.h"
 #include "OMQ7UpdaterUpgradeLogic.h"
 
-#include "vm/vhl2/Clock.h"
 #include "vm/vhl2/DeviceDriverApi.h"
+#include "vm/vhl2sim/FakeClock.h"
 #include "vm/vhl2sim/SimulatedDrivers.h"
 
 #include <gtest/gtest.h>
@@ -17,20 +17,6 @@
 #include <thread>
 
 namespace VM::TEST {
-
-// Shared by the user-interface thread and the worker: sleeps move the time on and let
-// the other threads run.
-class FakeClock final : public VHL2::Clock {
-public:
-    uint64_t nowMs() override { return now.load(); }
-    void sleepMs(uint32_t ms) override
-    {
-        now += ms;
-        std::this_thread::yield();
-    }
-
-    std::atomic<uint64_t> now{0};
-};
 
 class SimulatedControllerTest : public ::testing::Test {
 protected:
@@ -47,6 +33,12 @@ protected:
         behaviour.reenumerationDelayMs = 0;
         unit.setDfuBehaviour(behaviour);
         unit.setCarriedImage(firmwareImageData(), firmwareImageSize);
+        // Strict, on the clock the logic's device waits on.
+        unit.setClock(&clock);
+        VHL2::SIM::SimulatedController::tDfuFaults faults;
+        faults.strictPollTiming = true;
+        faults.strictBlockSequence = true;
+        unit.setDfuFaults(faults);
         return unit;
     }
 
@@ -72,7 +64,7 @@ protected:
     }
 
     VHL2::SIM::SimulatedDrivers drivers;
-    FakeClock clock;
+    VHL2::SIM::FakeClock clock;
     VHL2::DeviceDriverApi* previous = nullptr;
 };
 

@@ -59,6 +59,8 @@ TEST_P(ScenarioTest, EndsAsThePageWould)
     const ScenarioCase& c = GetParam();
     SimulatedScenario scenario(drivers);
     ASSERT_TRUE(scenario.arrange(c.scenario, true));
+    if (scenario.controller())
+        scenario.controller()->setClock(&clock);
 
     EXPECT_EQ(runRoad([&](UpdateRoad::eStep step) { scenario.onStep(step); }), c.end)
         << output.str();
@@ -82,9 +84,11 @@ TEST_F(UpdateRoadTest, SuccessRoadTakesTheWaitsOfTheRealOne)
 {
     SimulatedScenario scenario(drivers);
     ASSERT_TRUE(scenario.arrange("success", true));
+    scenario.controller()->setClock(&clock);
+    const uint64_t started = clock.nowMs();
     ASSERT_EQ(runRoad(nullptr), UpdateRoad::eUpdated);
     // 5 s after DETACH and 1 s of manifestation; the worker's own wait is not on this clock.
-    EXPECT_GE(clock.now.load(), 6000u);
+    EXPECT_GE(clock.nowMs() - started, 6000u);
     EXPECT_NE(output.str().find("verified revision 0.2.0"), std::string::npos) << output.str();
 }
 
@@ -113,9 +117,15 @@ TEST_F(UpdateRoadTest, SuccessRoadAtRealTime)
 TEST(SimulatedScenario, RefusesUnknownNames)
 {
     VHL2::SIM::SimulatedDrivers drivers;
-    for (const char* name : {"", "succes", "block-fails=", "block-fails=x", "block-fails=-1"}) {
+    // The image has 96 blocks of 4096 bytes: 0 to 95.
+    for (const char* name : {"", "succes", "block-fails=", "block-fails=x", "block-fails=-1",
+                             "block-fails=96", "block-fails=99999"}) {
         SimulatedScenario scenario(drivers);
         EXPECT_FALSE(scenario.arrange(name, true)) << name;
+    }
+    for (const char* name : {"block-fails=0", "block-fails=95"}) {
+        SimulatedScenario scenario(drivers);
+        EXPECT_TRUE(scenario.arrange(name, true)) << name;
     }
 }
 
@@ -135,6 +145,20 @@ TEST_F(UpdateRoadTest, AnotherUnitAfterTheUpdateIsNotASuccess)
         }
         if (step == UpdateRoad::eWorkerDone)
             plugIn(other);
+    });
+    EXPECT_EQ(end, UpdateRoad::eNotVerified) << output.str();
+    EXPECT_EQ(errorNumber, 1);
+}
+
+TEST_F(UpdateRoadTest, UnitBackInDfuModeIsNotASuccess)
+{
+    SimulatedController& unit = plugIn();
+    const auto end = runRoad([&](UpdateRoad::eStep step) {
+        if (step == UpdateRoad::eWorkerDone) {
+            // Updated, but in DFU mode again when the page looks for it.
+            unit.setMode(SimulatedController::eModeDfu);
+            drivers.replug(unit);
+        }
     });
     EXPECT_EQ(end, UpdateRoad::eNotVerified) << output.str();
     EXPECT_EQ(errorNumber, 1);

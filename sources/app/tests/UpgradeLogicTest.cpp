@@ -153,7 +153,7 @@ TEST_F(UpgradeLogicTest, WithoutControllerNothingStarts)
     EXPECT_EQ(result.load(), UpdateResult::notInDfuMode);
     EXPECT_FALSE(logic.inProgress());
     logic.stop();
-    EXPECT_EQ(clock.now.load(), 0u);  // nothing waited for a unit
+    EXPECT_TRUE(clock.sleeps().empty());  // nothing waited for a unit
 }
 
 TEST_F(UpgradeLogicTest, ScanSkipsAUnitWithoutDfu)
@@ -217,6 +217,8 @@ TEST_F(UpgradeLogicTest, FailedDownloadAbortsAndLeavesDfuMode)
     SimulatedController& unit = plugIn();
     SimulatedController::tDfuFaults faults;
     faults.badStatusAtBlock = 3;
+    faults.strictPollTiming = true;
+    faults.strictBlockSequence = true;
     unit.setDfuFaults(faults);
     OMQ7UpdaterUpgradeLogic logic(fastOptions());
     enterDfuMode(logic);
@@ -227,6 +229,24 @@ TEST_F(UpgradeLogicTest, FailedDownloadAbortsAndLeavesDfuMode)
     EXPECT_TRUE(received(unit, VHL2::DfuDriverIoctl::Abort));
     EXPECT_EQ(unit.mode(), SimulatedController::eModeNormal);
     EXPECT_FALSE(logic.inProgress());
+}
+
+// Neither tolerant nor detaching by itself: it waits in dfuMANIFEST-WAIT-RESET for a reset.
+TEST_F(UpgradeLogicTest, UnitThatWaitsForAResetAfterManifestationIsUpdated)
+{
+    SimulatedController& unit = plugIn();
+    unit.setDfuDescriptor({0x01, 1000, 4096});
+    OMQ7UpdaterUpgradeLogic logic(fastOptions());
+    enterDfuMode(logic);
+    UpdateResult result;
+    ASSERT_TRUE(logic.startUpdate(result));
+    ASSERT_TRUE(eventually([&] { return result.load() != UpdateResult::running; }));
+    EXPECT_EQ(result.load(), UpdateResult::imageWritten);
+    EXPECT_FALSE(received(unit, VHL2::DfuDriverIoctl::Abort));
+    ASSERT_TRUE(logic.scan());
+    const tInfo info = infoOf(logic);
+    EXPECT_EQ(info.installed, "0.2.0");
+    EXPECT_FALSE(info.updateAvailable);
 }
 
 TEST_F(UpgradeLogicTest, InProgressJoinsAWorkerThatHasStoredItsResult)

@@ -55,6 +55,11 @@ void measure(const char* name, std::size_t rects, Work work) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef __OPTIMIZE__
+    std::puts("optimized build");
+#else
+    std::puts("unoptimized build: these are not the product's figures");
+#endif
     const std::size_t count = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 300;
     if (!Region::acquireNodePool()) {
         std::fprintf(stderr, "no node pool\n");

@@ -1,5 +1,7 @@
 #include "vm/gp/DeviceNotification.h"
 
+#include "OwnWindow.h"
+
 #include "vm/gp/Application.h"
 
 #include <windows.h>
@@ -21,7 +23,7 @@ constexpr std::uint32_t codeVMQ7 = 0x564D5137;  // "VMQ7"
 // Writes each call into a shared journal as "<name>:<what><+|->".
 class RecordingListener : public DeviceNotificationListener {
 public:
-    RecordingListener(std::string name, std::vector<std::string>& journal) : name_(std::move(name)), journal_(journal) {}
+    RecordingListener(std::string name, std::vector<std::string>& journal) : m_name(std::move(name)), m_journal(journal) {}
 
     std::function<void()> onDevice;  // runs after recording onDeviceChange
 
@@ -40,11 +42,11 @@ public:
 
 private:
     void record(const std::string& what, bool removed) {
-        journal_.push_back(name_ + ":" + what + (removed ? "-" : "+"));
+        m_journal.push_back(m_name + ":" + what + (removed ? "-" : "+"));
     }
 
-    std::string name_;
-    std::vector<std::string>& journal_;
+    std::string m_name;
+    std::vector<std::string>& m_journal;
 };
 
 struct InterfaceBroadcast {
@@ -68,32 +70,32 @@ std::wstring windowName(std::uint32_t code) {
 class DeviceNotificationTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        savedCode_ = VM::GP::applicationCode();
+        m_savedCode = VM::GP::applicationCode();
         VM::GP::setApplicationCode(codeVMQ7);
         ASSERT_TRUE(DeviceNotification::ensureWindow());
-        window_ = FindWindowW(nullptr, windowName(codeVMQ7).c_str());
-        ASSERT_NE(nullptr, window_);
+        m_window = VM::GP::TEST::ownWindowTitled(windowName(codeVMQ7));
+        ASSERT_NE(nullptr, m_window);
     }
 
     void TearDown() override {
-        for (auto* listener : added_)
+        for (auto* listener : m_added)
             DeviceNotification::removeListener(listener);
         DeviceNotification::destroyWindow();
-        VM::GP::setApplicationCode(savedCode_);
+        VM::GP::setApplicationCode(m_savedCode);
     }
 
     RecordingListener& listener(const std::string& name) {
-        owned_.push_back(std::make_unique<RecordingListener>(name, journal_));
-        return *owned_.back();
+        m_owned.push_back(std::make_unique<RecordingListener>(name, m_journal));
+        return *m_owned.back();
     }
 
     void add(RecordingListener& l) {
         DeviceNotification::addListener(&l);
-        added_.push_back(&l);
+        m_added.push_back(&l);
     }
 
     void send(WPARAM event, const void* broadcast) {
-        SendMessageW(window_, WM_DEVICECHANGE, event, reinterpret_cast<LPARAM>(broadcast));
+        SendMessageW(m_window, WM_DEVICECHANGE, event, reinterpret_cast<LPARAM>(broadcast));
     }
 
     void sendVolume(WPARAM event, DWORD unitMask) {
@@ -104,13 +106,13 @@ protected:
         send(event, &volume);
     }
 
-    HWND window_ = nullptr;
-    std::vector<std::string> journal_;
+    HWND m_window = nullptr;
+    std::vector<std::string> m_journal;
 
 private:
-    std::uint32_t savedCode_ = 0;
-    std::vector<std::unique_ptr<RecordingListener>> owned_;
-    std::vector<RecordingListener*> added_;
+    std::uint32_t m_savedCode = 0;
+    std::vector<std::unique_ptr<RecordingListener>> m_owned;
+    std::vector<RecordingListener*> m_added;
 };
 
 using Journal = std::vector<std::string>;
@@ -125,9 +127,9 @@ TEST(DeviceNotificationWindow, IsNamedAfterTheApplicationCodeAndGoesAwayWhenDest
         VM::GP::setApplicationCode(c.code);
         ASSERT_TRUE(DeviceNotification::ensureWindow());
         EXPECT_TRUE(DeviceNotification::ensureWindow());
-        EXPECT_NE(nullptr, FindWindowW(nullptr, c.name));
+        EXPECT_NE(nullptr, VM::GP::TEST::ownWindowTitled(c.name));
         DeviceNotification::destroyWindow();
-        EXPECT_EQ(nullptr, FindWindowW(nullptr, c.name));
+        EXPECT_EQ(nullptr, VM::GP::TEST::ownWindowTitled(c.name));
         DeviceNotification::destroyWindow();
     }
     VM::GP::setApplicationCode(saved);
@@ -141,14 +143,14 @@ TEST_F(DeviceNotificationTest, InterfaceArrivalsAndRemovalsReachEveryListenerInO
     send(DBT_DEVICEREMOVECOMPLETE, &broadcast);
     EXPECT_EQ((Journal{"a:device+", "a:interface \\\\?\\usb#q7+", "b:device+", "b:interface \\\\?\\usb#q7+",
                        "a:device-", "a:interface \\\\?\\usb#q7-", "b:device-", "b:interface \\\\?\\usb#q7-"}),
-              journal_);
+              m_journal);
 }
 
 TEST_F(DeviceNotificationTest, VolumeBroadcastOffersEachDriveLetterLowestFirst) {
     add(listener("a"));
     sendVolume(DBT_DEVICEARRIVAL, 0x14);
     sendVolume(DBT_DEVICEREMOVECOMPLETE, 0x1);
-    EXPECT_EQ((Journal{"a:volume C+", "a:volume E+", "a:volume A-"}), journal_);
+    EXPECT_EQ((Journal{"a:volume C+", "a:volume E+", "a:volume A-"}), m_journal);
 }
 
 TEST_F(DeviceNotificationTest, OtherDeviceTypesGiveOnlyTheDeviceCall) {
@@ -157,7 +159,7 @@ TEST_F(DeviceNotificationTest, OtherDeviceTypesGiveOnlyTheDeviceCall) {
     port.dbch_size = sizeof(port);
     port.dbch_devicetype = DBT_DEVTYP_PORT;
     send(DBT_DEVICEARRIVAL, &port);
-    EXPECT_EQ((Journal{"a:device+"}), journal_);
+    EXPECT_EQ((Journal{"a:device+"}), m_journal);
 }
 
 TEST_F(DeviceNotificationTest, OtherEventsAndEmptyBroadcastsAreIgnored) {
@@ -166,7 +168,7 @@ TEST_F(DeviceNotificationTest, OtherEventsAndEmptyBroadcastsAreIgnored) {
     send(DBT_DEVICEQUERYREMOVE, &broadcast);
     send(DBT_DEVNODES_CHANGED, nullptr);
     send(DBT_DEVICEARRIVAL, nullptr);
-    EXPECT_TRUE(journal_.empty());
+    EXPECT_TRUE(m_journal.empty());
 }
 
 TEST_F(DeviceNotificationTest, AListenerRemovingItselfGetsNoInterfaceCallAndTheNextIsStillCalled) {
@@ -177,7 +179,7 @@ TEST_F(DeviceNotificationTest, AListenerRemovingItselfGetsNoInterfaceCallAndTheN
     const InterfaceBroadcast broadcast(L"p");
     send(DBT_DEVICEARRIVAL, &broadcast);
     send(DBT_DEVICEARRIVAL, &broadcast);
-    EXPECT_EQ((Journal{"a:device+", "b:device+", "b:interface p+", "b:device+", "b:interface p+"}), journal_);
+    EXPECT_EQ((Journal{"a:device+", "b:device+", "b:interface p+", "b:device+", "b:interface p+"}), m_journal);
 }
 
 TEST_F(DeviceNotificationTest, RemovingItselfDuringOtherBroadcastsSkipsNobody) {
@@ -190,7 +192,7 @@ TEST_F(DeviceNotificationTest, RemovingItselfDuringOtherBroadcastsSkipsNobody) {
     port.dbch_devicetype = DBT_DEVTYP_OEM;
     send(DBT_DEVICEARRIVAL, &port);
     send(DBT_DEVICEREMOVECOMPLETE, &port);
-    EXPECT_EQ((Journal{"a:device+", "b:device+", "b:device-"}), journal_);
+    EXPECT_EQ((Journal{"a:device+", "b:device+", "b:device-"}), m_journal);
 }
 
 TEST_F(DeviceNotificationTest, ListenersAddedDuringABroadcastAreCalledToo) {
@@ -207,7 +209,7 @@ TEST_F(DeviceNotificationTest, ListenersAddedDuringABroadcastAreCalledToo) {
     port.dbch_size = sizeof(port);
     port.dbch_devicetype = DBT_DEVTYP_OEM;
     send(DBT_DEVICEARRIVAL, &port);
-    EXPECT_EQ((Journal{"a:device+", "late:device+"}), journal_);
+    EXPECT_EQ((Journal{"a:device+", "late:device+"}), m_journal);
 }
 
 TEST_F(DeviceNotificationTest, DuplicateRegistrationsAreCalledTwiceAndRemovedOneAtATime) {
@@ -219,7 +221,7 @@ TEST_F(DeviceNotificationTest, DuplicateRegistrationsAreCalledTwiceAndRemovedOne
     sendVolume(DBT_DEVICEARRIVAL, 0x4);
     DeviceNotification::removeListener(&twice);
     sendVolume(DBT_DEVICEARRIVAL, 0x4);
-    EXPECT_EQ((Journal{"a:volume C+", "a:volume C+", "a:volume C+"}), journal_);
+    EXPECT_EQ((Journal{"a:volume C+", "a:volume C+", "a:volume C+"}), m_journal);
 }
 
 TEST_F(DeviceNotificationTest, AddingWithoutTheWindowDoesNothing) {
@@ -227,9 +229,9 @@ TEST_F(DeviceNotificationTest, AddingWithoutTheWindowDoesNothing) {
     RecordingListener& early = listener("early");
     DeviceNotification::addListener(&early);
     ASSERT_TRUE(DeviceNotification::ensureWindow());
-    window_ = FindWindowW(nullptr, windowName(codeVMQ7).c_str());
+    m_window = VM::GP::TEST::ownWindowTitled(windowName(codeVMQ7));
     sendVolume(DBT_DEVICEARRIVAL, 0x4);
-    EXPECT_TRUE(journal_.empty());
+    EXPECT_TRUE(m_journal.empty());
 }
 
 // A listener removed between an exit and the next start-up must not be
@@ -240,9 +242,9 @@ TEST_F(DeviceNotificationTest, RemovingWithoutTheWindowStillRemoves) {
     DeviceNotification::destroyWindow();
     DeviceNotification::removeListener(&gone);
     ASSERT_TRUE(DeviceNotification::ensureWindow());
-    window_ = FindWindowW(nullptr, windowName(codeVMQ7).c_str());
+    m_window = VM::GP::TEST::ownWindowTitled(windowName(codeVMQ7));
     sendVolume(DBT_DEVICEARRIVAL, 0x4);
-    EXPECT_TRUE(journal_.empty());
+    EXPECT_TRUE(m_journal.empty());
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include "vm/gp/SystemInfo.h"
 #include "vm/gp/VolumeInfo.h"
 
+#include "OwnWindow.h"
+
 #include <windows.h>
 #include <objbase.h>
 
@@ -25,18 +27,18 @@ const wchar_t* const windowName = L"VM-VMQ7-DeviceNotificationWindow";
 class StartUpTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        savedCode_ = VM::GP::applicationCode();
-        savedName_ = VM::GP::applicationName();
+        m_savedCode = VM::GP::applicationCode();
+        m_savedName = VM::GP::applicationName();
     }
     void TearDown() override {
         VM::GP::exit();
-        VM::GP::setApplicationCode(savedCode_);
-        VM::GP::setApplicationName(savedName_.c_str());
+        VM::GP::setApplicationCode(m_savedCode);
+        VM::GP::setApplicationName(m_savedName.c_str());
     }
 
 private:
-    std::uint32_t savedCode_ = 0;
-    std::string savedName_;
+    std::uint32_t m_savedCode = 0;
+    std::string m_savedName;
 };
 
 // Whether COM was already started on this thread; leaves it as it was.
@@ -57,7 +59,7 @@ TEST_F(StartUpTest, StartsEveryServiceAndExitStopsThemAll) {
     EXPECT_FALSE(VM::GP::isStopped());
     EXPECT_NE(0, VM::GP::systemInfo().logicalProcessors);
     EXPECT_NE(nullptr, VM::GP::FileTypes::standardGroup(0));
-    EXPECT_NE(nullptr, FindWindowW(nullptr, windowName));
+    EXPECT_NE(nullptr, VM::GP::TEST::ownWindowTitled(windowName));
     EXPECT_FALSE(VM::GP::VolumeInfo::volumes().empty());
     EXPECT_TRUE(comStartedHere());
 
@@ -68,7 +70,7 @@ TEST_F(StartUpTest, StartsEveryServiceAndExitStopsThemAll) {
     VM::GP::exit();
     EXPECT_TRUE(VM::GP::isStopped());
     EXPECT_EQ(nullptr, VM::GP::FileTypes::standardGroup(0));
-    EXPECT_EQ(nullptr, FindWindowW(nullptr, windowName));
+    EXPECT_EQ(nullptr, VM::GP::TEST::ownWindowTitled(windowName));
     EXPECT_TRUE(VM::GP::VolumeInfo::volumes().empty());
     EXPECT_FALSE(comStartedHere());
     EXPECT_FALSE(VM::GP::Log::isEnabled("Q7"));
@@ -76,7 +78,7 @@ TEST_F(StartUpTest, StartsEveryServiceAndExitStopsThemAll) {
 
     // A later start-up works again.
     ASSERT_TRUE(VM::GP::init(codeVMQ7, nullptr));
-    EXPECT_NE(nullptr, FindWindowW(nullptr, windowName));
+    EXPECT_NE(nullptr, VM::GP::TEST::ownWindowTitled(windowName));
 }
 
 TEST_F(StartUpTest, DisplayNameIsKeptWhenNullAndCutTo255Bytes) {
@@ -95,7 +97,7 @@ TEST_F(StartUpTest, ExitWithoutStartUpIsHarmless) {
     VM::GP::exit();
     EXPECT_TRUE(VM::GP::isStopped());
     EXPECT_FALSE(comStartedHere());
-    EXPECT_EQ(nullptr, FindWindowW(nullptr, windowName));
+    EXPECT_EQ(nullptr, VM::GP::TEST::ownWindowTitled(windowName));
 }
 
 TEST_F(StartUpTest, ExitShutsDownAndDestroysTheLocalizedStringProvider) {

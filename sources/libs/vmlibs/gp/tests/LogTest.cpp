@@ -112,10 +112,15 @@ TEST_F(LogChannels, WritesOnlyTheGivenLengthAndNothingForDisabledChannels) {
     EXPECT_EQ((std::vector<std::wstring>{L"GP: abc\n", L"GP: \n"}), lines);
 }
 
-TEST(LogDebuggerOutput, WritingWithoutAnOutputSetGoesToTheDebuggerQuietly) {
-    const char message[] = "log test line";
-    Log::write("+GP.LogTest", message, std::strlen(message));
-    SUCCEED();
+TEST(LogDebuggerOutput, ClearingTheOutputSendsLinesBackToTheDebugger) {
+    std::vector<std::wstring> captured;
+    Log::setOutput([&captured](const std::wstring& line) { captured.push_back(line); });
+    const char kept[] = "kept", debugger[] = "to the debugger";
+    Log::write("+GP.LogTest", kept, std::strlen(kept));
+    Log::setOutput(nullptr);
+    Log::write("+GP.LogTest", debugger, std::strlen(debugger));
+    Log::exit();
+    EXPECT_EQ((std::vector<std::wstring>{L"GP.LogTest: kept\n"}), captured);
 }
 
 }  // namespace

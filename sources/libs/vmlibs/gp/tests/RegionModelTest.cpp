@@ -37,9 +37,9 @@ std::string describe(const std::vector<Rect>& rects) {
 
 class RandomRects {
 public:
-    explicit RandomRects(std::uint32_t seed) : rng_(seed) {}
+    explicit RandomRects(std::uint32_t seed) : m_rng(seed) {}
 
-    int below(int n) { return static_cast<int>(rng_() % static_cast<std::uint32_t>(n)); }
+    int below(int n) { return static_cast<int>(m_rng() % static_cast<std::uint32_t>(n)); }
 
     // Mostly small rectangles on a coarse grid so edges often meet; now and then empty.
     Rect next() {
@@ -58,7 +58,7 @@ public:
     }
 
 private:
-    std::mt19937 rng_;
+    std::mt19937 m_rng;
 };
 
 // Built rectangle by rectangle in place.

@@ -24,18 +24,18 @@ public:
     void add(const Rect& r) {
         for (int y = r.top; y < r.bottom; ++y)
             for (int x = r.left; x < r.right; ++x)
-                bits_.set(index(x, y));
+                m_bits.set(index(x, y));
     }
-    bool has(int x, int y) const { return bits_.test(index(x, y)); }
-    Pixels operator|(const Pixels& o) const { return Pixels(bits_ | o.bits_); }
-    Pixels operator&(const Pixels& o) const { return Pixels(bits_ & o.bits_); }
-    bool operator==(const Pixels& o) const { return bits_ == o.bits_; }
+    bool has(int x, int y) const { return m_bits.test(index(x, y)); }
+    Pixels operator|(const Pixels& o) const { return Pixels(m_bits | o.m_bits); }
+    Pixels operator&(const Pixels& o) const { return Pixels(m_bits & o.m_bits); }
+    bool operator==(const Pixels& o) const { return m_bits == o.m_bits; }
     Pixels moved(int dx, int dy) const {
         Pixels out;
         for (int y = kOrigin; y < kOrigin + kSide; ++y)
             for (int x = kOrigin; x < kOrigin + kSide; ++x)
                 if (has(x, y))
-                    out.bits_.set(index(x + dx, y + dy));
+                    out.m_bits.set(index(x + dx, y + dy));
         return out;
     }
 
@@ -50,12 +50,12 @@ public:
     }
 
 private:
-    explicit Pixels(const std::bitset<kSide * kSide>& bits) : bits_(bits) {}
+    explicit Pixels(const std::bitset<kSide * kSide>& bits) : m_bits(bits) {}
     static std::size_t index(int x, int y) {
         return static_cast<std::size_t>((y - kOrigin) * kSide + (x - kOrigin));
     }
 
-    std::bitset<kSide * kSide> bits_;
+    std::bitset<kSide * kSide> m_bits;
 };
 
 inline Pixels pixelsOf(const std::vector<Rect>& rects) {

@@ -31,15 +31,15 @@ class RegionFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(Region::acquireNodePool());
-        usedBefore_ = Region::nodePool().usedElementCount();
+        m_usedBefore = Region::nodePool().usedElementCount();
     }
     void TearDown() override {
-        EXPECT_EQ(usedBefore_, Region::nodePool().usedElementCount()) << "nodes not given back";
+        EXPECT_EQ(m_usedBefore, Region::nodePool().usedElementCount()) << "nodes not given back";
         Region::releaseNodePool();
     }
 
 private:
-    std::size_t usedBefore_ = 0;
+    std::size_t m_usedBefore = 0;
 };
 
 inline Region regionOf(const std::vector<Rect>& rects) {

@@ -1,12 +1,17 @@
 #include "vm/gp/Text.h"
+#include "vm/gp/TextShortener.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 
 namespace {
 
+using VM::GP::TextShortener;
 using VM::GP::utf8CommonPrefixLength;
 using VM::GP::utf8FindNoCase;
 
@@ -73,9 +78,22 @@ TEST(Utf8Decoding, InvalidSequencesThrowOutOfRange) {
         {"missing continuation", "\xC3\x28"},
         {"cut off at the end", "ab\xE2\x82"},
     };
+    // The text shortener decodes by the same rule: cutting from the start steps
+    // over every code point after "ab", into the bad bytes.
+    const TextShortener atStart(TextShortener::EllipsisAtStart, "...", 3);
+    const TextShortener::tTextWidthFunction byteWidth = [](const char* text) {
+        return static_cast<std::int32_t>(std::strlen(text));
+    };
+    const TextShortener::tFitLengthFunction byteFit = [](const char* text, std::int32_t width) {
+        return std::min(static_cast<std::int32_t>(std::strlen(text)), std::max(width, 0));
+    };
     for (const auto& c : cases) {
         EXPECT_THROW(utf8FindNoCase(c.bytes, "z", 0), std::out_of_range) << c.name;
         EXPECT_THROW(utf8FindNoCase("abc", c.bytes, 0), std::out_of_range) << c.name;
+        const std::string text = "abcdefgh" + c.bytes;
+        std::string out;
+        EXPECT_THROW(atStart.shorten(out, text.c_str(), text.size(), 3, byteWidth, byteFit), std::out_of_range)
+            << c.name;
     }
     try {
         utf8CommonPrefixLength("a\x80", "ab", 0, true);

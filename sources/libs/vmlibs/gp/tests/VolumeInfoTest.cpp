@@ -1,6 +1,7 @@
 #include "vm/gp/VolumeInfo.h"
 
 #include "../src/common/VolumeDrives.h"
+#include "OwnWindow.h"
 #include "vm/gp/Application.h"
 #include "vm/gp/DeviceNotification.h"
 #include "vm/gp/Log.h"
@@ -55,14 +56,14 @@ private:
 
 class Recorder : public VolumeInfo::ListenerCallback {
 public:
-    explicit Recorder(std::vector<std::string>& journal, std::string tag) : journal_(journal), tag_(std::move(tag)) {}
+    explicit Recorder(std::vector<std::string>& journal, std::string tag) : m_journal(journal), m_tag(std::move(tag)) {}
     void onVolumeChange(bool removed, const Volume& volume) override {
-        journal_.push_back(tag_ + ":" + volume.name + (removed ? "-" : "+") + std::to_string(volume.type));
+        m_journal.push_back(m_tag + ":" + volume.name + (removed ? "-" : "+") + std::to_string(volume.type));
     }
 
 private:
-    std::vector<std::string>& journal_;
-    std::string tag_;
+    std::vector<std::string>& m_journal;
+    std::string m_tag;
 };
 
 using Journal = std::vector<std::string>;
@@ -86,8 +87,8 @@ namespace {
 class VolumeInfoTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        setDriveSource(&drives_);
-        VM::GP::Log::setOutput([this](const std::wstring& line) { logLines_.push_back(line); });
+        setDriveSource(&m_drives);
+        VM::GP::Log::setOutput([this](const std::wstring& line) { m_logLines.push_back(line); });
     }
     void TearDown() override {
         VolumeInfo::exit();
@@ -96,13 +97,13 @@ protected:
         VM::GP::Log::setOutput(nullptr);
     }
 
-    FakeDriveSource drives_;
-    std::vector<std::wstring> logLines_;
-    Journal journal_;
+    FakeDriveSource m_drives;
+    std::vector<std::wstring> m_logLines;
+    Journal m_journal;
 };
 
 TEST_F(VolumeInfoTest, RescanListsDrivesByTypeAndLeavesOutEmptyOnes) {
-    drives_.drives = {
+    m_drives.drives = {
         {L"a:\\", {kDriveRemovable, false}}, {L"C:\\", {kDriveFixed, true}},
         {L"D:\\", {kDriveCDROM, false}},     {L"E:\\", {kDriveCDROM, true}},
         {L"F:\\", {kDriveRemovable, false}}, {L"G:\\", {kDriveRemovable, true}},
@@ -120,26 +121,26 @@ TEST_F(VolumeInfoTest, RescanListsDrivesByTypeAndLeavesOutEmptyOnes) {
                                    {"J:", VolumeInfo::kFixed},
                                    {"K:", VolumeInfo::kUnrecognised}}),
               VolumeInfo::volumes());
-    EXPECT_EQ((std::vector<wchar_t>{L'D', L'E', L'F', L'G', L'K', L'L'}), drives_.mediumTests);
+    EXPECT_EQ((std::vector<wchar_t>{L'D', L'E', L'F', L'G', L'K', L'L'}), m_drives.mediumTests);
     EXPECT_EQ((std::vector<std::wstring>{
                   L"GP.VolumeInfo.rescanInternal: DriveType DRIVE_NO_ROOT_DIR detected!?!\n",
                   L"GP.VolumeInfo.rescanInternal: unknown DriveType: 7\n",
                   L"GP.VolumeInfo.rescanInternal: unknown DriveType: 0\n"}),
-              logLines_);
+              m_logLines);
 }
 
 TEST_F(VolumeInfoTest, RescanWithoutVolumesReportsNone) {
     EXPECT_FALSE(VolumeInfo::rescanInternal());
-    drives_.drives = {{L"D:\\", {kDriveCDROM, false}}};
+    m_drives.drives = {{L"D:\\", {kDriveCDROM, false}}};
     EXPECT_FALSE(VolumeInfo::rescanInternal());
-    drives_.drives = {{L"C:\\", {kDriveFixed, true}}};
+    m_drives.drives = {{L"C:\\", {kDriveFixed, true}}};
     EXPECT_TRUE(VolumeInfo::rescanInternal());
 }
 
 TEST_F(VolumeInfoTest, ListenersAreChosenByNameAndTypeAndCalledNewestFirst) {
-    drives_.drives = {{L"C:\\", {kDriveFixed, true}}, {L"D:\\", {kDriveCDROM, true}}};
+    m_drives.drives = {{L"C:\\", {kDriveFixed, true}}, {L"D:\\", {kDriveCDROM, true}}};
     ASSERT_TRUE(VolumeInfo::init());
-    Recorder any(journal_, "any"), cdrom(journal_, "cd"), onlyC(journal_, "C");
+    Recorder any(m_journal, "any"), cdrom(m_journal, "cd"), onlyC(m_journal, "C");
     VolumeInfo::addListener({"", 0, &any});
     VolumeInfo::addListener({"", VolumeInfo::kCDROM, &cdrom});
     VolumeInfo::addListener({"C:", 0, &onlyC});
@@ -147,50 +148,50 @@ TEST_F(VolumeInfoTest, ListenersAreChosenByNameAndTypeAndCalledNewestFirst) {
 
     VolumeInfo::onVolumeChange(true, Volume{"C:", VolumeInfo::kUnrecognised});
     VolumeInfo::onVolumeChange(true, Volume{"D:", VolumeInfo::kUnrecognised});
-    EXPECT_EQ((Journal{"C:C:-1", "any:C:-1", "cd:D:-2", "any:D:-2"}), journal_);
+    EXPECT_EQ((Journal{"C:C:-1", "any:C:-1", "cd:D:-2", "any:D:-2"}), m_journal);
     EXPECT_TRUE(VolumeInfo::volumes().empty());
 
-    journal_.clear();
+    m_journal.clear();
     VolumeInfo::removeListener(&any);
     VolumeInfo::onVolumeChange(false, Volume{"D:", VolumeInfo::kUnrecognised});
-    EXPECT_EQ((Journal{"cd:D:+2"}), journal_);
+    EXPECT_EQ((Journal{"cd:D:+2"}), m_journal);
     EXPECT_EQ(2u, VolumeInfo::volumes().size());
 }
 
 TEST_F(VolumeInfoTest, AnArrivalRescansAndAnUnknownVolumeKeepsTypeZero) {
-    drives_.drives = {{L"C:\\", {kDriveFixed, true}}};
+    m_drives.drives = {{L"C:\\", {kDriveFixed, true}}};
     ASSERT_TRUE(VolumeInfo::init());
-    Recorder any(journal_, "any");
+    Recorder any(m_journal, "any");
     VolumeInfo::addListener({"", 0, &any});
 
-    drives_.drives.push_back({L"E:\\", {kDriveRemovable, true}});
+    m_drives.drives.push_back({L"E:\\", {kDriveRemovable, true}});
     VolumeInfo::onVolumeChange(false, Volume{"E:", VolumeInfo::kUnrecognised});
     VolumeInfo::onVolumeChange(true, Volume{"Q:", VolumeInfo::kUnrecognised});
-    EXPECT_EQ((Journal{"any:E:+8", "any:Q:-0"}), journal_);
+    EXPECT_EQ((Journal{"any:E:+8", "any:Q:-0"}), m_journal);
     EXPECT_EQ(2u, VolumeInfo::volumes().size());
 }
 
 TEST_F(VolumeInfoTest, NothingHappensWhileInactive) {
-    drives_.drives = {{L"C:\\", {kDriveFixed, true}}};
-    Recorder any(journal_, "any");
+    m_drives.drives = {{L"C:\\", {kDriveFixed, true}}};
+    Recorder any(m_journal, "any");
     VolumeInfo::addListener({"", 0, &any});
     VolumeInfo::onVolumeChange(false, Volume{"C:", VolumeInfo::kUnrecognised});
-    EXPECT_TRUE(journal_.empty());
+    EXPECT_TRUE(m_journal.empty());
     EXPECT_TRUE(VolumeInfo::volumes().empty());
     VolumeInfo::removeListener(&any);
 }
 
 TEST_F(VolumeInfoTest, VolumeBroadcastsToTheNotificationWindowReachTheListeners) {
-    drives_.drives = {{L"C:\\", {kDriveFixed, true}}, {L"E:\\", {kDriveCDROM, true}}};
+    m_drives.drives = {{L"C:\\", {kDriveFixed, true}}, {L"E:\\", {kDriveCDROM, true}}};
     ASSERT_TRUE(VM::GP::DeviceNotification::ensureWindow());
     ASSERT_TRUE(VolumeInfo::init());
-    Recorder any(journal_, "any");
+    Recorder any(m_journal, "any");
     VolumeInfo::addListener({"", 0, &any});
 
     std::wstring name = L"VM-";
     for (int shift = 24; shift >= 0; shift -= 8)
         name += static_cast<wchar_t>((VM::GP::applicationCode() >> shift) & 0xFF);
-    const HWND window = FindWindowW(nullptr, (name + L"-DeviceNotificationWindow").c_str());
+    const HWND window = VM::GP::TEST::ownWindowTitled(name + L"-DeviceNotificationWindow");
     ASSERT_NE(nullptr, window);
 
     DEV_BROADCAST_VOLUME volume{};
@@ -198,7 +199,7 @@ TEST_F(VolumeInfoTest, VolumeBroadcastsToTheNotificationWindowReachTheListeners)
     volume.dbcv_devicetype = DBT_DEVTYP_VOLUME;
     volume.dbcv_unitmask = 0x14;
     SendMessageW(window, WM_DEVICECHANGE, DBT_DEVICEREMOVECOMPLETE, reinterpret_cast<LPARAM>(&volume));
-    EXPECT_EQ((Journal{"any:C:-1", "any:E:-2"}), journal_);
+    EXPECT_EQ((Journal{"any:C:-1", "any:E:-2"}), m_journal);
     EXPECT_TRUE(VolumeInfo::volumes().empty());
 }
 

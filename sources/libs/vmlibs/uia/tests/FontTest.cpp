@@ -71,8 +71,7 @@ class FontTest : public ::testing::Test {
 protected:
     void SetUp() override {
         bytes = fontBytes();
-        if (bytes.empty())
-            GTEST_SKIP() << "font file missing: " << UIA_TEST_FONT;
+        ASSERT_FALSE(bytes.empty()) << "font file missing: " << UIA_TEST_FONT;
     }
     Font makeFont(int size, int flags = 0, const char* name = "DejaVuSans.ttf") {
         DecodeTest::MemoryStream in(bytes);
@@ -92,6 +91,22 @@ TEST(FontWithoutData, MeasuresTenAndDrawsNothing) {
     font.drawText(p, rect(0, 0, 20, 20), "abc", -1, 0xFFFFFFFF, 0, 0);
     for (int i = 0; i < 400; ++i)
         ASSERT_EQ(0u, p.pixels()[i]);
+}
+
+// How the program loads its own fonts: "TTFd" resource 1 of uia_tests holds the test font.
+TEST_F(FontTest, LoadsFromATTFdResourceById) {
+    FontDescription fromResource = description(16, 0, "");
+    fromResource.resourceId = 1;
+    Font font(fromResource);
+    ASSERT_NE(nullptr, font.renderCache());
+    Font fromFile = makeFont(16);
+    EXPECT_EQ(fromFile.lineHeight(), font.lineHeight());
+    EXPECT_EQ(fromFile.textWidth("Marvolt Q7", -1), font.textWidth("Marvolt Q7", -1));
+    EXPECT_GT(font.textWidth("Marvolt Q7", -1), 0);
+
+    FontDescription missing = fromResource;
+    missing.resourceId = 7;
+    EXPECT_EQ(nullptr, Font(missing).renderCache());
 }
 
 TEST_F(FontTest, WidthsAndLineHeightFollowFreeType) {

@@ -67,6 +67,63 @@ TEST(AlphaCompositeOver, HonoursStridesAndRegion) {
               target);
 }
 
+// The row kernel against the one-pixel formula: every source and destination
+// alpha with every source colour, each channel over another destination colour.
+TEST(AlphaCompositeOver, EqualsThePixelFormulaForEveryAlphaPair) {
+    std::vector<std::uint32_t> source(65536), target(65536), expected(65536);
+    for (std::uint32_t sa = 0; sa < 256; ++sa) {
+        for (std::uint32_t i = 0; i < 65536; ++i) {
+            const std::uint32_t da = i >> 8, sc = i & 0xFF;
+            const std::uint32_t dc = (sc * 13 + sa * 7 + da) & 0xFF;
+            source[i] = sa << 24 | sc << 16 | (255 - sc) << 8 | ((sc * 7 + sa) & 0xFF);
+            target[i] = da << 24 | dc << 16 | ((dc + 85) & 0xFF) << 8 | ((dc * 3 + 170) & 0xFF);
+            expected[i] = compositeOverPixel(source[i], target[i]);
+        }
+        alphaCompositeOver(reinterpret_cast<const std::uint8_t*>(source.data()), 65536 * 4,
+                           reinterpret_cast<std::uint8_t*>(target.data()), 65536 * 4, 65536, 1);
+        ASSERT_EQ(expected, target) << "source alpha " << sa;
+    }
+}
+
+// Where the exact value lies next to a half, the float formula's own rounding
+// decides: 0x07AD0000 over 0xD49E0000 is red 132.5000077, which the float
+// formula rounds to 132, not 133. In every lane of a row.
+TEST(AlphaCompositeOver, KeepsTheFloatFormulasRoundingNextToAHalf) {
+    const std::uint32_t source = 0x07AD0000, destination = 0xD49E0000;
+    ASSERT_EQ(132u, channel(compositeOverPixel(source, destination), 16));
+    for (int lane = 0; lane < 16; ++lane) {
+        std::vector<std::uint32_t> s(16, 0x80402010), d(16, 0xFF102030);
+        s[lane] = source;
+        d[lane] = destination;
+        std::vector<std::uint32_t> expected(16);
+        for (int i = 0; i < 16; ++i) expected[i] = compositeOverPixel(s[i], d[i]);
+        alphaCompositeOver(reinterpret_cast<const std::uint8_t*>(s.data()), 64, reinterpret_cast<std::uint8_t*>(d.data()),
+                           64, 16, 1);
+        EXPECT_EQ(expected, d) << "lane " << lane;
+    }
+}
+
+TEST(AlphaCompositeOver, RowsOfEveryWidthAndInPlace) {
+    for (int width = 0; width <= 19; ++width) {
+        std::vector<std::uint32_t> s(20), d(20);
+        for (int i = 0; i < 20; ++i) {
+            s[i] = 0x01000000u * static_cast<std::uint32_t>(i * 13 + 60) | 0x00A0B0C0u;
+            d[i] = 0x01000000u * static_cast<std::uint32_t>(255 - i * 11) | 0x00203040u;
+        }
+        std::vector<std::uint32_t> expected = d;
+        for (int i = 0; i < width; ++i) expected[i] = compositeOverPixel(s[i], d[i]);
+        alphaCompositeOver(reinterpret_cast<const std::uint8_t*>(s.data()), 80, reinterpret_cast<std::uint8_t*>(d.data()),
+                           80, width, 1);
+        EXPECT_EQ(expected, d) << "width " << width;
+        // Source and destination the same row.
+        std::vector<std::uint32_t> same = s, sameExpected = s;
+        for (int i = 0; i < width; ++i) sameExpected[i] = compositeOverPixel(s[i], s[i]);
+        alphaCompositeOver(reinterpret_cast<const std::uint8_t*>(same.data()), 80,
+                           reinterpret_cast<std::uint8_t*>(same.data()), 80, width, 1);
+        EXPECT_EQ(sameExpected, same) << "in place, width " << width;
+    }
+}
+
 TEST(Resize, NearestPicksCentredSamples) {
     const std::vector<std::uint32_t> source = {1, 2, 3, 4};  // 2 x 2
     std::vector<std::uint32_t> up(16);

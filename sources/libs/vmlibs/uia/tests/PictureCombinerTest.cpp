@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -182,6 +183,52 @@ TEST(DrawFrame, SourceRectAndClipMoveTheSourcePoint) {
     EXPECT_EQ(0u, targetAt(target, 0, 0));
 }
 
+// A source whose block goes on past its pixels and starts with a filled header,
+// so that reading outside the picture shows in what is drawn.
+void makeCoordinatesInLargerBlock(Picture& p, int w, int h) {
+    ASSERT_TRUE(p.resize(w, 2 * h, true));
+    p.fill(0xFFABCDEF);
+    std::fill(p.block(), p.block() + Picture::kHeaderSize, 0xEE);
+    ASSERT_TRUE(p.resize(w, h, false));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            p.pixels()[y * w + x] = 0xFF000000u | static_cast<std::uint32_t>(y) << 8 | static_cast<std::uint32_t>(x);
+}
+
+TEST(DrawFrame, SourceRegionIsCutToTheSourceAndItsFrame) {
+    const struct {
+        const char* name;
+        int frames;
+        std::uint32_t frame;
+        Rect region;
+        Rect drawn;       // in the target, drawn at (0, 0)
+        int sourceX, sourceY;  // source pixel of the drawn rectangle's top-left
+    } cases[] = {
+        {"past the right and bottom", 1, 0, rect(4, 4, 16, 16), rect(0, 0, 4, 4), 4, 4},
+        {"negative left", 1, 0, rect(-3, 0, 5, 8), rect(3, 0, 8, 8), 0, 0},
+        {"negative top", 1, 0, rect(2, -2, 6, 3), rect(0, 2, 4, 5), 2, 0},
+        {"all outside", 1, 0, rect(-9, 0, -1, 8), rect(0, 0, 0, 0), 0, 0},
+        {"past its frame", 2, 1, rect(0, 2, 8, 10), rect(0, 0, 8, 2), 0, 6},
+    };
+    for (const auto& c : cases) {
+        Picture source, target;
+        makeCoordinatesInLargerBlock(source, 8, 8);
+        source.setFrameCount(c.frames);
+        make(target, 20, 20, 0);
+        VM::UIA::copyPicture(target, 0, 0, source, static_cast<int>(c.frame), &c.region);
+        for (int y = 0; y < 20; ++y) {
+            for (int x = 0; x < 20; ++x) {
+                const bool drawn = x >= c.drawn.left && x < c.drawn.right && y >= c.drawn.top && y < c.drawn.bottom;
+                const std::uint32_t expected =
+                    drawn ? 0xFF000000u | static_cast<std::uint32_t>(c.sourceY + y - c.drawn.top) << 8 |
+                                static_cast<std::uint32_t>(c.sourceX + x - c.drawn.left)
+                          : 0u;
+                ASSERT_EQ(expected, targetAt(target, x, y)) << c.name << " at " << x << ", " << y;
+            }
+        }
+    }
+}
+
 TEST(Tile, PhaseFollowsTheClip) {
     Picture source, target;
     makeCoordinates(source, 4, 4);
@@ -261,6 +308,23 @@ TEST(NineSlice, SameSizeDrawsTheFrameOnce) {
     for (int y = 0; y < 30; ++y)
         for (int x = 0; x < 30; ++x)
             ASSERT_EQ(source.pixels()[y * 30 + x], targetAt(target, x + 5, y + 5));
+}
+
+TEST(NineSlice, SameSizeWithASameSizeClipDrawsAtTheDestinationClipped) {
+    Picture source, target;
+    makeCoordinates(source, 30, 30);
+    source.setFixedLeftRight(true);
+    source.setFixedLeft(10);
+    source.setFixedRight(10);
+    make(target, 60, 60, 0);
+    const Rect clip = rect(20, 25, 50, 55);
+    VM::UIA::copyPictureNineSlice(target, rect(5, 10, 35, 40), source, 0, &clip);
+    for (int y = 0; y < 60; ++y) {
+        for (int x = 0; x < 60; ++x) {
+            const bool drawn = x >= 20 && x < 35 && y >= 25 && y < 40;
+            ASSERT_EQ(drawn ? source.pixels()[(y - 10) * 30 + (x - 5)] : 0u, targetAt(target, x, y)) << x << ", " << y;
+        }
+    }
 }
 
 TEST(NineSlice, TopAndBottomBandsOnlyRepeatAcross) {

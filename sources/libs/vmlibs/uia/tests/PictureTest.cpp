@@ -228,6 +228,25 @@ TEST(PictureLines, AntialiasedLineSplitsCoverageAcrossTwoRows) {
     EXPECT_EQ((std::vector<std::string>(4, "........")), shape(clipped, 0));
 }
 
+// Without a clip the line keeps to the picture as drawLine does, origin included:
+// nothing is written past the pixels (the block here goes on beyond them).
+TEST(PictureLines, AntialiasedLineWithoutClipStaysInsideThePicture) {
+    Picture p;
+    ASSERT_TRUE(p.resize(10, 20, true));
+    p.fill(0x12345678);
+    ASSERT_TRUE(p.resize(10, 10, false));
+    p.fill(0xFF000000);
+    p.setOrigin(VM::GP::Point{0, 5});
+    p.drawLineAntialiased(0.0f, 3.5f, 9.0f, 3.5f, 0xFFFFFFFF);  // rows 8 and 9: drawn
+    p.drawLineAntialiased(0.0f, 8.5f, 9.0f, 8.5f, 0xFFFFFFFF);  // rows 13 and 14: outside
+    p.drawLineAntialiased(0.0f, -6.5f, 9.0f, -6.5f, 0xFFFFFFFF);  // rows -2 and -1: outside
+    for (int i = 100; i < 200; ++i)
+        ASSERT_EQ(0x12345678u, p.pixels()[i]) << "past the picture at " << i;
+    EXPECT_EQ((std::vector<std::string>{"..........", "..........", "..........", "..........", "..........",
+                                        "..........", "..........", "..........", "##########", "##########"}),
+              shape(p, 0xFF000000));
+}
+
 TEST(PictureRects, FillAndSpansByAlpha) {
     Picture p;
     filled(p, 4, 3, 0xFF0000FF);

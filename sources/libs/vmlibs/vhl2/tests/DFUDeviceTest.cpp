@@ -117,7 +117,7 @@ TEST_F(DFUDeviceTest, DetachAndReconnectOpenTheSameUnitInDfuMode)
     ASSERT_TRUE(device.detach());
     ASSERT_TRUE(device.reconnectInDfuMode());
 
-    EXPECT_EQ(clock.sleeps, std::vector<uint32_t>{DFUDevice::reconnectWaitMs});
+    EXPECT_EQ(clock.sleeps(), std::vector<uint32_t>{DFUDevice::reconnectWaitMs});
     EXPECT_EQ(device.interfaceProtocol, DFUDevice::eDfuMode);
     EXPECT_EQ(device.info().productId, q7DfuProductId);
     EXPECT_EQ(device.info().serialNumber, "Q7A1000001");
@@ -142,7 +142,7 @@ TEST_F(DFUDeviceTest, ReconnectOnADeviceAlreadyInDfuModeDoesNothing)
     ASSERT_TRUE(device.openIfDfu({dfuPath()}));
     controller.clearRequests();
     EXPECT_TRUE(device.reconnectInDfuMode());
-    EXPECT_TRUE(clock.sleeps.empty());
+    EXPECT_TRUE(clock.sleeps().empty());
     EXPECT_TRUE(controller.requests().empty());
 }
 
@@ -218,7 +218,7 @@ TEST_F(DFUDeviceTest, DeviceWithoutVendorOrFamilyIsNeverReconnected)
         EXPECT_FALSE(unit.reconnectInDfuMode());
         EXPECT_TRUE(unit.isOpen());
     }
-    EXPECT_TRUE(clock.sleeps.empty());
+    EXPECT_TRUE(clock.sleeps().empty());
 }
 
 TEST_F(DFUDeviceTest, LeavingDfuModeResetsTheUnitIntoRuntimeMode)

@@ -1,7 +1,9 @@
 #include "DfuFixture.h"
 
 #include "vm/vhl2/DeviceCatalog.h"
+#include "win32/USBDeviceOSImplWin32.h"
 
+#include <algorithm>
 #include <numeric>
 
 namespace VM::VHL2::TEST {
@@ -38,11 +40,22 @@ protected:
     }
     uint32_t sleptMs() const
     {
-        return std::accumulate(clock.sleeps.begin(), clock.sleeps.end(), 0u);
+        const std::vector<uint32_t> sleeps = clock.sleeps();
+        return std::accumulate(sleeps.begin(), sleeps.end(), 0u);
     }
 
     DFUStatus status;
 };
+
+// One DFU_DNLOAD of 16 bytes, without the status polling of downloadBlock.
+void send(DFUDevice& device, uint16_t number)
+{
+    DFUDownloadBlock block;
+    block.blockNumber = number;
+    block.length = 16;
+    win32Impl(device).ioctl(uint32_t(DfuDriverIoctl::Download), &block, uint32_t(sizeof block),
+                            nullptr, 0, nullptr, 0, nullptr);
+}
 
 struct BlockingCase {
     uint32_t imageLength;
@@ -119,9 +132,10 @@ TEST_F(DFUDownloadTest, BusyDeviceIsPolledAfterItsPollTimeOutCappedAtOneSecond)
 {
     struct Case {
         uint32_t pollTimeoutMs;
-        uint32_t sleepMs;  // 0: none
+        uint32_t sleepMs;
     };
-    const Case cases[] = {{5000, 1000}, {1000, 1000}, {300, 300}, {0, 0}};
+    // Never without a pause, and never sooner than asked up to the one-second cap.
+    const Case cases[] = {{5000, 1000}, {1000, 1000}, {300, 300}, {1, 1}, {0, 1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pollTimeoutMs);
         changeBehaviour([&](auto& behaviour) {
@@ -129,20 +143,61 @@ TEST_F(DFUDownloadTest, BusyDeviceIsPolledAfterItsPollTimeOutCappedAtOneSecond)
             behaviour.busyPollsPerBlock = 2;
             behaviour.manifestPolls = 0;
         });
+        const bool beyondTheCap = c.pollTimeoutMs > DFUDevice::maxPollWaitMs;
+        SimulatedController::tDfuFaults faults;
+        if (beyondTheCap)
+            controller.setDfuFaults(faults);  // a unit that lets the host poll sooner
+        else
+            setDfuFaults(faults);
         openInDfuMode();
-        clock.sleeps.clear();
+        clock.clearSleeps();
+        const uint32_t earlyBefore = controller.pollTimingViolations();
         ASSERT_TRUE(download(testImage(3 * 4096)));
         // Three blocks with two busy answers each, then the tolerant manifestation's wait.
-        std::vector<uint32_t> expected(c.sleepMs ? 7 : 1, c.sleepMs);
+        std::vector<uint32_t> expected(7, c.sleepMs);
         expected.back() = DFUDevice::tolerantManifestationWaitMs;
-        EXPECT_EQ(clock.sleeps, expected);
+        EXPECT_EQ(clock.sleeps(), expected);
         EXPECT_EQ(requestsOf(DfuDriverIoctl::GetStatus).size(), 3u * 3 + 2);
+        const uint32_t early = controller.pollTimingViolations() - earlyBefore;
+        if (beyondTheCap) {
+            EXPECT_GT(early, 0u);
+        } else {
+            EXPECT_EQ(early, 0u);
+        }
     }
+}
+
+TEST_F(DFUDownloadTest, StrictUnitStallsAStatusRequestBeforeItsPollTimeOut)
+{
+    changeBehaviour([](auto& behaviour) {
+        behaviour.pollTimeoutMs = 500;
+        behaviour.busyPollsPerBlock = 2;
+    });
+    openInDfuMode();
+    send(device, 0);
+    ASSERT_TRUE(device.getStatus(status));
+    ASSERT_EQ(status.bState, eDfuDownloadBusy);
+    clock.sleepMs(499);
+    EXPECT_FALSE(device.getStatus(status));
+    EXPECT_EQ(controller.pollTimingViolations(), 1u);
+    EXPECT_EQ(controller.dfuState(), eDfuError);
+}
+
+TEST_F(DFUDownloadTest, StrictUnitRefusesABlockOutOfSequence)
+{
+    openInDfuMode();
+    DFUDownloadBlock block;
+    block.length = 16;
+    block.blockNumber = 0;
+    ASSERT_TRUE(device.downloadBlock(block, status));
+    block.blockNumber = 2;
+    EXPECT_FALSE(device.downloadBlock(block, status));
+    EXPECT_EQ(controller.dfuState(), eDfuError);
+    EXPECT_EQ(controller.blockNumbers(), (std::vector<uint16_t>{0, 2}));
 }
 
 struct ManifestationCase {
     const char* name;
-    SimulatedController::eManifestation manifestation;
     uint8_t bmAttributes;
     uint32_t manifestPolls;
     uint8_t bState;
@@ -152,29 +207,26 @@ struct ManifestationCase {
 TEST_F(DFUDownloadTest, EveryManifestationBranchEndsTheDownload)
 {
     const ManifestationCase cases[] = {
-        {"tolerant to idle", SimulatedController::eManifestToIdle, 0x05, 3, eDfuIdle,
-         {1000, 1000, 1000, 1000}},
-        {"tolerant to wait-reset", SimulatedController::eManifestToWaitReset, 0x05, 1,
-         eDfuManifestWaitReset, {1000, 1000}},
-        {"wait-reset at once", SimulatedController::eManifestWaitResetAtOnce, 0x01, 1,
-         eDfuManifestWaitReset, {}},
-        {"re-enumerates by itself", SimulatedController::eManifestReenumerates, 0x01, 1,
-         eDfuManifestWaitReset, {10000}},
+        // Back in dfuMANIFEST-SYNC after three dfuMANIFEST answers, then dfuIDLE.
+        {"tolerant", 0x05, 3, eDfuIdle, {1000, 1000, 1000, 1000}},
+        // Found again in runtime mode after the wait.
+        {"not tolerant, detaches by itself", 0x09, 1, eDfuManifestWaitReset, {10000}},
+        // Reset after the wait, as it waits in dfuMANIFEST-WAIT-RESET, then found again.
+        {"not tolerant, waits for a reset", 0x01, 1, eDfuManifestWaitReset, {10000}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         setDescriptor(c.bmAttributes, 4096);
         changeBehaviour([&](auto& behaviour) {
-            behaviour.manifestation = c.manifestation;
             behaviour.manifestPolls = c.manifestPolls;
             behaviour.busyPollsPerBlock = 0;
         });
         openInDfuMode();
-        clock.sleeps.clear();
+        clock.clearSleeps();
         EXPECT_TRUE(download(testImage(8192)));
         EXPECT_EQ(status.bStatus, 0);
         EXPECT_EQ(status.bState, c.bState);
-        EXPECT_EQ(clock.sleeps, c.sleeps);
+        EXPECT_EQ(clock.sleeps(), c.sleeps);
     }
 }
 
@@ -182,17 +234,18 @@ TEST_F(DFUDownloadTest, RestartedUnitIsReopenedInNormalModeWithTheImageRevision)
 {
     const auto image = testImage(393216);
     controller.setCarriedImage(image.data(), image.size());
-    setDescriptor(0x01, 4096);
-    changeBehaviour([](auto& behaviour) {
-        behaviour.manifestation = SimulatedController::eManifestReenumerates;
-    });
-    openInDfuMode();
-    ASSERT_TRUE(download(image));
-    EXPECT_TRUE(device.isOpen());
-    EXPECT_EQ(device.info().productId, q7ProductId);
-    EXPECT_EQ(device.info().bcdDevice, SimulatedController::carriedImageRevision);
-    EXPECT_EQ(device.interfaceProtocol, DFUDevice::eRuntimeMode);
-    EXPECT_TRUE(device.leaveDfuMode());
+    for (const uint8_t bmAttributes : {0x09, 0x01}) {  // detaches by itself, waits for a reset
+        SCOPED_TRACE(int(bmAttributes));
+        setDescriptor(bmAttributes, 4096);
+        openInDfuMode();
+        ASSERT_TRUE(download(image));
+        EXPECT_TRUE(device.isOpen());
+        EXPECT_EQ(device.info().productId, q7ProductId);
+        EXPECT_EQ(device.info().bcdDevice, SimulatedController::carriedImageRevision);
+        EXPECT_EQ(device.interfaceProtocol, DFUDevice::eRuntimeMode);
+        EXPECT_TRUE(device.leaveDfuMode());
+        EXPECT_EQ(requestsOf(DfuDriverIoctl::Reset).size(), bmAttributes == 0x01 ? 1u : 0u);
+    }
 }
 
 TEST_F(DFUDownloadTest, UnitKeepsItsRevisionUnlessTheImageArrivedIntact)
@@ -253,23 +306,20 @@ TEST_F(DFUDownloadTest, FaultsAtABlockFailTheDownloadAndSayWhy)
         drivers.replug(controller);
         setDfuFaults(c.faults);
         openInDfuMode();
-        clock.sleeps.clear();
+        clock.clearSleeps();
         EXPECT_FALSE(download(testImage(16 * 4096)));
         EXPECT_EQ(status.bStatus, c.bStatus);
         EXPECT_EQ(status.bState, c.bState);
         EXPECT_GE(sleptMs(), c.minimumSleptMs);
         EXPECT_LE(sleptMs(), c.minimumSleptMs + 1000);
 
-        // What the updater does next: abort, and the unit is idle for a new attempt.
-        const bool present = !drivers.interfacePaths(dfuDriverInterfaceGuid).empty();
-        if (present && c.faults.stuckBusy) {
-            setDfuFaults({});  // a busy unit refuses DFU_ABORT until it is done
-            DFUStatus idle;
-            device.getStatus(idle);
-        }
-        if (present) {
-            EXPECT_TRUE(device.abort());
-            EXPECT_EQ(controller.dfuState(), eDfuIdle);
+        // What the updater does next: DFU_ABORT, which a unit left in dfuERROR or in the
+        // middle of a block refuses, then the reset, which brings it back in runtime mode.
+        if (!drivers.interfacePaths(dfuDriverInterfaceGuid).empty()) {
+            EXPECT_FALSE(device.abort());
+            EXPECT_EQ(controller.dfuState(), eDfuError);
+            EXPECT_TRUE(device.leaveDfuMode());
+            EXPECT_EQ(controller.mode(), SimulatedController::eModeNormal);
         }
         setDfuFaults({});
     }
@@ -313,7 +363,8 @@ TEST_F(DFUDownloadTest, ErrorReportedInManifestSyncFailsWithTheDevicesStatus)
     EXPECT_FALSE(download(testImage(4096)));
     EXPECT_EQ(status.bStatus, errVerify);
     EXPECT_EQ(status.bState, eDfuError);
-    EXPECT_TRUE(clock.sleeps.empty());
+    const auto sleeps = clock.sleeps();  // the blocks' polls, but no manifestation wait
+    EXPECT_EQ(std::count(sleeps.begin(), sleeps.end(), DFUDevice::tolerantManifestationWaitMs), 0);
 }
 
 TEST_F(DFUDownloadTest, BlockLongerThanItsDataAreaIsStalled)
@@ -337,20 +388,86 @@ TEST_F(DFUDownloadTest, TolerantDeviceThatFinishesAtTheLastQuestionSucceeds)
     openInDfuMode();
     EXPECT_TRUE(download(testImage(4096)));
     EXPECT_EQ(status.bState, eDfuIdle);
-    EXPECT_EQ(clock.sleeps.size(), questions);
+    EXPECT_EQ(clock.sleeps().size(), questions);
+}
+
+TEST_F(DFUDownloadTest, AbortIsTakenOnlyInTheIdleStates)
+{
+    struct Case {
+        const char* name;
+        void (*reach)(DFUDevice& device);
+        bool accepted;
+        uint8_t stateAfter;
+    };
+    const Case cases[] = {
+        {"dfuIDLE", [](DFUDevice&) {}, true, eDfuIdle},
+        {"dfuDNLOAD-IDLE", [](DFUDevice& d) { DFUStatus s; send(d, 0); d.getStatus(s); }, true,
+         eDfuIdle},
+        {"dfuDNLOAD-SYNC", [](DFUDevice& d) { send(d, 0); }, false, eDfuError},
+        {"dfuERROR", [](DFUDevice& d) { send(d, 5); }, false, eDfuError},
+    };
+    changeBehaviour([](auto& behaviour) { behaviour.busyPollsPerBlock = 0; });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        openInDfuMode();
+        c.reach(device);
+        EXPECT_EQ(device.abort(), c.accepted);
+        EXPECT_EQ(controller.dfuState(), c.stateAfter);
+    }
 }
 
 TEST_F(DFUDownloadTest, AbortDiscardsThePartialImage)
 {
+    changeBehaviour([](auto& behaviour) { behaviour.busyPollsPerBlock = 0; });
+    const auto image = testImage(8 * 4096);
+    DFUDownloadBlock block;
+    block.length = 4096;
+    for (uint16_t number = 0; number < 3; ++number) {
+        block.blockNumber = number;
+        std::copy_n(image.begin() + number * 4096, 4096, block.data);
+        ASSERT_TRUE(device.downloadBlock(block, status));
+    }
+    ASSERT_TRUE(device.abort());
+    ASSERT_TRUE(download(image));
+    EXPECT_EQ(controller.receivedImage(), image);
+}
+
+TEST_F(DFUDownloadTest, AResetAfterAFailedDownloadAllowsANewAttempt)
+{
+    const auto image = testImage(8 * 4096);
+    controller.setCarriedImage(image.data(), image.size());
     SimulatedController::tDfuFaults faults;
     faults.stallAtBlock = 3;
     setDfuFaults(faults);
-    const auto image = testImage(8 * 4096);
     ASSERT_FALSE(download(image));
-    ASSERT_TRUE(device.abort());
+    EXPECT_FALSE(device.abort());  // in dfuERROR
+    ASSERT_TRUE(device.leaveDfuMode());
+    device.close();
+
     setDfuFaults({});
+    ASSERT_TRUE(device.openIfDfu({dfuPath()}));
+    EXPECT_EQ(device.interfaceProtocol, DFUDevice::eRuntimeMode);
+    EXPECT_EQ(device.info().bcdDevice, 0x0012);
+    ASSERT_TRUE(device.detach());
+    ASSERT_TRUE(device.reconnectInDfuMode());
     ASSERT_TRUE(download(image));
     EXPECT_EQ(controller.receivedImage(), image);
+}
+
+TEST_F(DFUDownloadTest, FailedManifestationLeavesTheOldRevision)
+{
+    const auto image = testImage(8192);
+    controller.setCarriedImage(image.data(), image.size());
+    SimulatedController::tDfuFaults faults;
+    faults.manifestationStatus = 7;  // errVERIFY
+    setDfuFaults(faults);
+    openInDfuMode();
+    ASSERT_FALSE(download(image));
+    EXPECT_EQ(controller.receivedImage(), image);
+    ASSERT_TRUE(device.leaveDfuMode());
+    device.close();
+    ASSERT_TRUE(device.openIfDfu({dfuPath()}));
+    EXPECT_EQ(device.info().bcdDevice, 0x0012);
 }
 
 TEST_F(DFUDownloadTest, ManifestationThatNeverEndsFailsWithinItsBound)
@@ -359,7 +476,6 @@ TEST_F(DFUDownloadTest, ManifestationThatNeverEndsFailsWithinItsBound)
         const char* name;
         uint8_t bmAttributes;
         uint16_t wDetachTimeOut;
-        SimulatedController::eManifestation manifestation;
         uint32_t manifestPolls;
         bool neverReturns;
         const char* returnSerial;
@@ -367,12 +483,10 @@ TEST_F(DFUDownloadTest, ManifestationThatNeverEndsFailsWithinItsBound)
     };
     const Case cases[] = {
         // wDetachTimeOut is in milliseconds: after 25 s, the fourth wait of 10 s gives up.
-        {"not tolerant, never back", 0x01, 25000, SimulatedController::eManifestReenumerates, 1,
-         true, "", 4},
-        {"not tolerant, back as another unit", 0x01, 25000,
-         SimulatedController::eManifestReenumerates, 1, false, "Q7Z9999999", 4},
-        {"tolerant, manifesting for ever", 0x05, 1000, SimulatedController::eManifestToIdle,
-         1000000, false, "", std::size_t(DFUDevice::maxManifestationWaitMs / 1000)},
+        {"not tolerant, never back", 0x09, 25000, 1, true, "", 4},
+        {"not tolerant, back as another unit", 0x09, 25000, 1, false, "Q7Z9999999", 4},
+        {"tolerant, manifesting for ever", 0x05, 1000, 1000000, false, "",
+         std::size_t(DFUDevice::maxManifestationWaitMs / 1000)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -380,7 +494,6 @@ TEST_F(DFUDownloadTest, ManifestationThatNeverEndsFailsWithinItsBound)
         drivers.replug(controller);
         setDescriptor(c.bmAttributes, 4096, c.wDetachTimeOut);
         changeBehaviour([&](auto& behaviour) {
-            behaviour.manifestation = c.manifestation;
             behaviour.manifestPolls = c.manifestPolls;
             behaviour.busyPollsPerBlock = 0;
         });
@@ -389,10 +502,10 @@ TEST_F(DFUDownloadTest, ManifestationThatNeverEndsFailsWithinItsBound)
         faults.returnSerial = c.returnSerial;
         setDfuFaults(faults);
         openInDfuMode();
-        clock.sleeps.clear();
+        clock.clearSleeps();
         EXPECT_FALSE(download(testImage(4096)));
         EXPECT_EQ(status.bStatus, eDfuErrUnknown);
-        EXPECT_EQ(clock.sleeps.size(), c.waits);
+        EXPECT_EQ(clock.sleeps().size(), c.waits);
         if (*c.returnSerial) {  // never reopened on another unit
             EXPECT_NE(device.info().serialNumber, c.returnSerial);
         }

@@ -43,6 +43,10 @@ TEST_F(DFUEndToEndTest, WholeUpdateAtRealTime)
     SimulatedController::tDfuBehaviour behaviour;
     behaviour.pollTimeoutMs = 1;
     controller.setDfuBehaviour(behaviour);  // away for 500 ms on every re-enumeration
+    SimulatedController::tDfuFaults strict;
+    strict.strictPollTiming = true;
+    strict.strictBlockSequence = true;
+    controller.setDfuFaults(strict);
 
     DFUDevice device;
     ASSERT_TRUE(findAndOpen(device));
@@ -65,6 +69,7 @@ TEST_F(DFUEndToEndTest, WholeUpdateAtRealTime)
     EXPECT_EQ(restarted.info().productId, q7ProductId);
     EXPECT_EQ(restarted.info().serialNumber, "Q7A1000001");
     EXPECT_EQ(restarted.info().bcdDevice, SimulatedController::carriedImageRevision);
+    EXPECT_EQ(controller.pollTimingViolations(), 0u);
 }
 
 }  // namespace

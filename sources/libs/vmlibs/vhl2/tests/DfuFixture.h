@@ -1,8 +1,9 @@
 #pragma once
 // Simulated drivers and a DFUDevice on a clock that does not really sleep; the unit comes
-// back at once after every re-enumeration.
+// back at once after every re-enumeration. The unit is strict: it stalls a DFU_GETSTATUS
+// that comes before its poll time-out and a block out of sequence.
 
-#include "FakeClock.h"
+#include "vm/vhl2sim/FakeClock.h"
 #include "SimulatedDriversFixture.h"
 
 #include "vm/vhl2/DFUDevice.h"
@@ -18,7 +19,9 @@ protected:
     DfuTest()
     {
         device.setClock(&clock);
+        controller.setClock(&clock);
         changeBehaviour([](auto& behaviour) { behaviour.reenumerationDelayMs = 0; });
+        setDfuFaults({});
     }
 
     template <class Change>
@@ -29,8 +32,10 @@ protected:
         change(behaviour);
         target.setDfuBehaviour(behaviour);
     }
-    void setDfuFaults(const SIM::SimulatedController::tDfuFaults& faults)
+    void setDfuFaults(SIM::SimulatedController::tDfuFaults faults)
     {
+        faults.strictPollTiming = true;
+        faults.strictBlockSequence = true;
         controller.setDfuFaults(faults);
     }
     void setDescriptor(uint8_t bmAttributes, uint16_t wTransferSize,
@@ -50,7 +55,7 @@ protected:
         return found;
     }
 
-    FakeClock clock;
+    SIM::FakeClock clock;
     DFUDevice device;
 };
 

@@ -91,6 +91,33 @@ TEST_F(DriverIoctlTest, CancelledRequestThatCompletesAnywayIsOverBeforeTheCallRe
     EXPECT_EQ(returned, driverInfoSize);
 }
 
+TEST_F(DriverIoctlTest, RequestTheDriverKeepsAfterItsCancelLeavesTheDeviceLost)
+{
+    delayCompletion(1500, true);
+    const auto start = tClock::now();
+    EXPECT_EQ(requestDriverInfo(20), uint32_t(WAIT_TIMEOUT));
+    EXPECT_LT(millisecondsSince(start), 20 + 500 + 300);  // the wait after the cancel is bounded
+    EXPECT_EQ(drivers.pendingCount(), 1u);                // still the driver's
+
+    // Nothing more goes to the unit, and the late completion writes into memory that is
+    // still the library's, not into the caller's buffer.
+    const std::size_t sent = controller.requests().size();
+    EXPECT_EQ(requestDriverInfo(0), uint32_t(ERROR_DEVICE_NOT_CONNECTED));
+    EXPECT_EQ(controller.requests().size(), sent);
+    answer.fill(0x55);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1600) - (tClock::now() - start));
+    EXPECT_EQ(drivers.pendingCount(), 0u);
+    EXPECT_EQ(answer, (std::array<uint8_t, driverInfoSize>{0x55, 0x55, 0x55, 0x55, 0x55, 0x55,
+                                                           0x55, 0x55, 0x55, 0x55, 0x55, 0x55}));
+
+    // Opened again, the unit answers on a fresh slot.
+    delayCompletion(0);
+    device.close();
+    ASSERT_TRUE(device.open({dfuPath()}));
+    EXPECT_EQ(requestDriverInfo(0), 0u);
+    EXPECT_EQ(returned, driverInfoSize);
+}
+
 TEST_F(DriverIoctlTest, SignalledAbortHandleCancelsAtOnce)
 {
     delayCompletion(5000);

@@ -103,13 +103,6 @@ TEST_F(USBDeviceFactoryTest, EveryScanReportsAPresentDeviceAgain)
     EXPECT_EQ(arrivals.size(), 2u);
 }
 
-TEST_F(USBDeviceFactoryTest, IdentityIsMatchedOnlyForKeysWithIdsAndTwoLiteralClasses)
-{
-    EXPECT_TRUE(literalClassMatchesIdentity("{6AE42F0E-3937-48C2-96A6-19C006CE2209}"));
-    EXPECT_TRUE(literalClassMatchesIdentity("{EF1B9044-40F1-4317-8870-4D017E42180B}"));
-    EXPECT_FALSE(literalClassMatchesIdentity("{4E131064-C4AB-4F92-9B75-677E24A554A4}"));
-}
-
 // Hot-plug: the simulator sends WM_DEVICECHANGE to the notification window of this thread.
 class USBDeviceFactoryNotificationTest : public USBDeviceFactoryTest {
 protected:

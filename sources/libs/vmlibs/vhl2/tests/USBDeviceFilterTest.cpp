@@ -4,7 +4,9 @@
 #include "vm/vhl2/USBDeviceFilter.h"
 #include "vm/vhl2sim/SimulatorSelection.h"
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 namespace VM::VHL2::TEST {
 namespace {
@@ -133,6 +135,36 @@ TEST_F(SimulatedEnumerationTest, ReplugGivesNewHandlesAndTheNewMode)
                                                    &returned, nullptr));
     EXPECT_EQ(GetLastError(), DWORD(ERROR_DEVICE_NOT_CONNECTED));
     deviceDriverApi().closeHandle(old);
+}
+
+TEST_F(SimulatedEnumerationTest, ReplugCancelsTheReturnThatADetachPlanned)
+{
+    auto behaviour = controller.dfuBehaviour();
+    behaviour.reenumerationDelayMs = 100;
+    controller.setDfuBehaviour(behaviour);
+    auto open = [&] {
+        return deviceDriverApi().createFile(
+            drivers.interfacePaths(dfuDriverInterfaceGuid)[0].c_str(),
+            GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_FLAG_OVERLAPPED,
+            nullptr);
+    };
+    auto answers = [&](HANDLE device) {
+        DWORD returned = 0;
+        uint8_t info[7];
+        return deviceDriverApi().deviceIoControl(device, 0x80862400, nullptr, 0, info, 7,
+                                                 &returned, nullptr) != FALSE;
+    };
+    const HANDLE runtime = open();
+    ASSERT_NE(runtime, INVALID_HANDLE_VALUE);
+    ASSERT_TRUE(deviceDriverApi().deviceIoControl(runtime, 0x80862404, nullptr, 0, nullptr, 0,
+                                                  nullptr, nullptr));  // Detach
+    drivers.replug(controller);  // back before its planned return
+    const HANDLE fresh = open();
+    ASSERT_NE(fresh, INVALID_HANDLE_VALUE);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_TRUE(answers(fresh));  // no second return has made it stale
+    deviceDriverApi().closeHandle(fresh);
+    deviceDriverApi().closeHandle(runtime);
 }
 
 TEST(SimulatorSelection, EnvironmentVariableSelectsTheSimulatedController)

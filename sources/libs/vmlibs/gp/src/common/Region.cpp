@@ -31,10 +31,10 @@ Region::Region(const Rect& rect) { setRect(rect); }
 Region::Region(const Region& other) { other.copyTo(*this); }
 
 Region::Region(Region&& other) noexcept
-    : first_(other.first_), last_(other.last_), count_(other.count_), bounds_(other.bounds_) {
-    other.first_ = other.last_ = nullptr;
-    other.count_ = 0;
-    other.bounds_ = Rect{};
+    : m_first(other.m_first), m_last(other.m_last), m_count(other.m_count), m_bounds(other.m_bounds) {
+    other.m_first = other.m_last = nullptr;
+    other.m_count = 0;
+    other.m_bounds = Rect{};
 }
 
 Region& Region::operator=(const Region& other) {
@@ -51,31 +51,31 @@ Region& Region::operator=(Region&& other) noexcept {
 Region::~Region() { clear(); }
 
 void Region::clear() {
-    RegionNode* node = first_;
+    RegionNode* node = m_first;
     while (node) {
         RegionNode* next = node->next;
         freeNode(node);
         node = next;
     }
-    first_ = last_ = nullptr;
-    count_ = 0;
+    m_first = m_last = nullptr;
+    m_count = 0;
 }
 
 void Region::setRect(const Rect& rect) {
     clear();
-    bounds_ = rect.isEmpty() ? Rect{} : rect;
+    m_bounds = rect.isEmpty() ? Rect{} : rect;
 }
 
 void Region::copyTo(Region& destination) const {
     if (&destination == this)
         return;
     if (isSingleRect()) {
-        destination.setRect(bounds_);
+        destination.setRect(m_bounds);
         return;
     }
     // Reuse the destination's nodes before asking the pool for more.
-    RegionNode* target = destination.first_;
-    for (const RegionNode* node = first_; node; node = node->next) {
+    RegionNode* target = destination.m_first;
+    for (const RegionNode* node = m_first; node; node = node->next) {
         if (target) {
             target->rect = node->rect;
             target = target->next;
@@ -86,7 +86,7 @@ void Region::copyTo(Region& destination) const {
     if (target) {
         RegionNodes::removeRange(destination, target, nullptr);
     }
-    destination.bounds_ = bounds_;
+    destination.m_bounds = m_bounds;
 }
 
 void Region::translate(std::int32_t dx, std::int32_t dy) {
@@ -98,22 +98,22 @@ void Region::translate(std::int32_t dx, std::int32_t dy) {
         r.top += dy;
         r.bottom += dy;
     };
-    move(bounds_);
-    for (RegionNode* node = first_; node; node = node->next)
+    move(m_bounds);
+    for (RegionNode* node = m_first; node; node = node->next)
         move(node->rect);
 }
 
 int Region::classifyRect(const Rect& rect) const {
-    if (isEmpty() || rect.isEmpty() || rect.left >= bounds_.right || bounds_.left >= rect.right ||
-        rect.top >= bounds_.bottom || bounds_.top >= rect.bottom)
+    if (isEmpty() || rect.isEmpty() || rect.left >= m_bounds.right || m_bounds.left >= rect.right ||
+        rect.top >= m_bounds.bottom || m_bounds.top >= rect.bottom)
         return RectOutside;
     if (isSingleRect())
-        return bounds_.contains(rect) ? RectInside : RectPartlyInside;
+        return m_bounds.contains(rect) ? RectInside : RectPartlyInside;
 
     bool partIn = false;
     bool partOut = false;
     std::int32_t y = rect.top;
-    for (const RegionNode* node = first_; node; node = node->next) {
+    for (const RegionNode* node = m_first; node; node = node->next) {
         const Rect& r = node->rect;
         if (r.bottom <= y)
             continue;
@@ -151,7 +151,7 @@ int Region::classifyRect(const Rect& rect) const {
 }
 
 const RegionNode* Region::nextIntersectingRect(const RegionNode* after, const Rect& rect) const {
-    for (const RegionNode* node = after ? after->next : first_; node; node = node->next) {
+    for (const RegionNode* node = after ? after->next : m_first; node; node = node->next) {
         const Rect& r = node->rect;
         if (r.bottom <= rect.top)
             continue;

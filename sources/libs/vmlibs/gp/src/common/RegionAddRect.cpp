@@ -18,67 +18,67 @@ bool isOneRectBand(const RegionNode* band, std::int32_t left, std::int32_t right
 
 class RectInserter {
 public:
-    RectInserter(Region& region, const Rect& rect) : region_(region), r_(rect), top_(rect.top) {}
+    RectInserter(Region& region, const Rect& rect) : m_region(region), m_rect(rect), m_top(rect.top) {}
 
     void run() {
         RegionNode* previous = nullptr;
-        RegionNode* band = RegionNodes::first(region_);
+        RegionNode* band = RegionNodes::first(m_region);
         while (band) {
-            if (top_ >= band->rect.bottom) {
+            if (m_top >= band->rect.bottom) {
                 previous = band;
                 band = RegionNodes::bandEnd(band);
                 continue;
             }
-            if (top_ < band->rect.top) {
+            if (m_top < band->rect.top) {
                 const std::int32_t bandTop = band->rect.top;
                 previous = placeAbove(band, previous);
-                top_ = bandTop;
-                if (top_ >= r_.bottom)
+                m_top = bandTop;
+                if (m_top >= m_rect.bottom)
                     return;
             }
             band = mergeInto(band, previous);
-            top_ = band->rect.bottom;
+            m_top = band->rect.bottom;
             previous = band;
-            if (top_ >= r_.bottom)
+            if (m_top >= m_rect.bottom)
                 return;
             band = RegionNodes::bandEnd(band);
         }
-        RegionNodes::append(region_, Rect{r_.left, top_, r_.right, r_.bottom});
+        RegionNodes::append(m_region, Rect{m_rect.left, m_top, m_rect.right, m_rect.bottom});
     }
 
 private:
     // The part of the rectangle between the bands before `band` and `band`
     // itself; answers the band that now comes before `band` (null: unknown).
     RegionNode* placeAbove(RegionNode* band, RegionNode* previous) {
-        if (isOneRectBand(band, r_.left, r_.right) && r_.bottom >= band->rect.top) {
-            if (previous && isOneRectBand(previous, r_.left, r_.right) && previous->rect.bottom >= top_) {
+        if (isOneRectBand(band, m_rect.left, m_rect.right) && m_rect.bottom >= band->rect.top) {
+            if (previous && isOneRectBand(previous, m_rect.left, m_rect.right) && previous->rect.bottom >= m_top) {
                 band->rect.top = previous->rect.top;
-                RegionNodes::remove(region_, previous);
+                RegionNodes::remove(m_region, previous);
             } else {
-                band->rect.top = top_;
+                band->rect.top = m_top;
             }
             return nullptr;
         }
         return RegionNodes::insertBefore(
-            region_, band, Rect{r_.left, top_, r_.right, std::min(r_.bottom, band->rect.top)});
+            m_region, band, Rect{m_rect.left, m_top, m_rect.right, std::min(m_rect.bottom, band->rect.top)});
     }
 
-    // Lays [left, right) into the band over the rows from top_ down to the
+    // Lays [left, right) into the band over the rows from m_top down to the
     // band's or the rectangle's bottom; answers the band's first node.
     RegionNode* mergeInto(RegionNode* band, RegionNode* previous) {
         RegionNode* end = RegionNodes::bandEnd(band);
         for (const RegionNode* node = band; node != end; node = node->next) {
-            if (node->rect.left <= r_.left && node->rect.right >= r_.right)
+            if (node->rect.left <= m_rect.left && node->rect.right >= m_rect.right)
                 return band;
         }
-        if (band->rect.top < top_) {
-            splitAt(band, end, top_, /*keepLower=*/true);
+        if (band->rect.top < m_top) {
+            splitAt(band, end, m_top, /*keepLower=*/true);
             previous = nullptr;
         }
-        if (r_.bottom < band->rect.bottom)
-            end = splitAt(band, end, r_.bottom, /*keepLower=*/false);
+        if (m_rect.bottom < band->rect.bottom)
+            end = splitAt(band, end, m_rect.bottom, /*keepLower=*/false);
         band = mergeInterval(band, end);
-        if (previous && RegionNodes::coalesce(region_, previous, band))
+        if (previous && RegionNodes::coalesce(m_region, previous, band))
             return previous;
         return band;
     }
@@ -93,11 +93,11 @@ private:
             Rect part = node->rect;
             if (keepLower) {
                 part.bottom = y;
-                RegionNodes::insertBefore(region_, band, part);
+                RegionNodes::insertBefore(m_region, band, part);
                 node->rect.top = y;
             } else {
                 part.top = y;
-                RegionNode* inserted = RegionNodes::insertBefore(region_, end, part);
+                RegionNode* inserted = RegionNodes::insertBefore(m_region, end, part);
                 if (!firstNew)
                     firstNew = inserted;
                 node->rect.bottom = y;
@@ -110,27 +110,27 @@ private:
     // that it overlaps or touches; answers the band's first node.
     RegionNode* mergeInterval(RegionNode* band, RegionNode* end) {
         RegionNode* node = band;
-        while (node != end && node->rect.right < r_.left)
+        while (node != end && node->rect.right < m_rect.left)
             node = node->next;
-        if (node == end || node->rect.left > r_.right) {
+        if (node == end || node->rect.left > m_rect.right) {
             const Rect& row = band->rect;
             RegionNode* inserted =
-                RegionNodes::insertBefore(region_, node, Rect{r_.left, row.top, r_.right, row.bottom});
+                RegionNodes::insertBefore(m_region, node, Rect{m_rect.left, row.top, m_rect.right, row.bottom});
             return node == band ? inserted : band;
         }
-        node->rect.left = std::min(node->rect.left, r_.left);
-        std::int32_t right = std::max(node->rect.right, r_.right);
+        node->rect.left = std::min(node->rect.left, m_rect.left);
+        std::int32_t right = std::max(node->rect.right, m_rect.right);
         while (node->next != end && node->next->rect.left <= right) {
             right = std::max(right, node->next->rect.right);
-            RegionNodes::remove(region_, node->next);
+            RegionNodes::remove(m_region, node->next);
         }
         node->rect.right = right;
         return band;
     }
 
-    Region& region_;
-    const Rect r_;
-    std::int32_t top_;
+    Region& m_region;
+    const Rect m_rect;
+    std::int32_t m_top;
 };
 
 // Bands the insertion left next to equal neighbours (above its rows, below
@@ -156,17 +156,17 @@ void Region::addRect(const Rect& rect) {
         return;
     }
     if (isSingleRect()) {
-        if (bounds_.contains(rect))
+        if (m_bounds.contains(rect))
             return;
-        if (rect.contains(bounds_)) {
+        if (rect.contains(m_bounds)) {
             setRect(rect);
             return;
         }
     }
-    if (!first_)
-        RegionNodes::append(*this, bounds_);
-    bounds_ = Rect{std::min(bounds_.left, rect.left), std::min(bounds_.top, rect.top),
-                   std::max(bounds_.right, rect.right), std::max(bounds_.bottom, rect.bottom)};
+    if (!m_first)
+        RegionNodes::append(*this, m_bounds);
+    m_bounds = Rect{std::min(m_bounds.left, rect.left), std::min(m_bounds.top, rect.top),
+                   std::max(m_bounds.right, rect.right), std::max(m_bounds.bottom, rect.bottom)};
     RectInserter(*this, rect).run();
     coalesceDownTo(*this, rect.bottom);
 }

@@ -20,10 +20,10 @@ RegionNode* newNode(const Rect& rect) {
 
 RegionNode* RegionNodes::append(Region& region, const Rect& rect) {
     RegionNode* node = newNode(rect);
-    node->previous = region.last_;
-    (region.last_ ? region.last_->next : region.first_) = node;
-    region.last_ = node;
-    ++region.count_;
+    node->previous = region.m_last;
+    (region.m_last ? region.m_last->next : region.m_first) = node;
+    region.m_last = node;
+    ++region.m_count;
     return node;
 }
 
@@ -33,16 +33,16 @@ RegionNode* RegionNodes::insertBefore(Region& region, RegionNode* before, const 
     RegionNode* node = newNode(rect);
     node->previous = before->previous;
     node->next = before;
-    (before->previous ? before->previous->next : region.first_) = node;
+    (before->previous ? before->previous->next : region.m_first) = node;
     before->previous = node;
-    ++region.count_;
+    ++region.m_count;
     return node;
 }
 
 void RegionNodes::remove(Region& region, RegionNode* node) {
-    (node->previous ? node->previous->next : region.first_) = node->next;
-    (node->next ? node->next->previous : region.last_) = node->previous;
-    --region.count_;
+    (node->previous ? node->previous->next : region.m_first) = node->next;
+    (node->next ? node->next->previous : region.m_last) = node->previous;
+    --region.m_count;
     Region::freeNode(node);
 }
 
@@ -56,13 +56,13 @@ void RegionNodes::removeRange(Region& region, RegionNode* from, RegionNode* end)
 
 void RegionNodes::moveAll(Region& to, Region& from) {
     to.clear();
-    to.first_ = from.first_;
-    to.last_ = from.last_;
-    to.count_ = from.count_;
-    to.bounds_ = from.bounds_;
-    from.first_ = from.last_ = nullptr;
-    from.count_ = 0;
-    from.bounds_ = Rect{};
+    to.m_first = from.m_first;
+    to.m_last = from.m_last;
+    to.m_count = from.m_count;
+    to.m_bounds = from.m_bounds;
+    from.m_first = from.m_last = nullptr;
+    from.m_count = 0;
+    from.m_bounds = Rect{};
 }
 
 const RegionNode* RegionNodes::bandEnd(const RegionNode* band) {
@@ -104,17 +104,17 @@ bool RegionNodes::coalesce(Region& region, RegionNode* previous, RegionNode* ban
 }
 
 void RegionNodes::updateBounds(Region& region) {
-    if (!region.first_) {
-        region.bounds_ = Rect{};
+    if (!region.m_first) {
+        region.m_bounds = Rect{};
         return;
     }
-    Rect box = region.first_->rect;
-    for (const RegionNode* node = region.first_->next; node; node = node->next) {
+    Rect box = region.m_first->rect;
+    for (const RegionNode* node = region.m_first->next; node; node = node->next) {
         box.left = std::min(box.left, node->rect.left);
         box.right = std::max(box.right, node->rect.right);
     }
-    box.bottom = region.last_->rect.bottom;
-    region.bounds_ = box;
+    box.bottom = region.m_last->rect.bottom;
+    region.m_bounds = box;
 }
 
 }  // namespace VM::GP

@@ -6,9 +6,9 @@
 namespace VM::GP {
 
 struct RegionNodes {
-    static RegionNode*& first(Region& region) { return region.first_; }
-    static RegionNode*& last(Region& region) { return region.last_; }
-    static Rect& bounds(Region& region) { return region.bounds_; }
+    static RegionNode*& first(Region& region) { return region.m_first; }
+    static RegionNode*& last(Region& region) { return region.m_last; }
+    static Rect& bounds(Region& region) { return region.m_bounds; }
 
     // Both throw std::bad_alloc when the pool has no node left.
     static RegionNode* append(Region& region, const Rect& rect);

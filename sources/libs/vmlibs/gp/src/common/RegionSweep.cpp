@@ -14,26 +14,26 @@ namespace {
 // when that continues it with the same intervals.
 class BandWriter {
 public:
-    explicit BandWriter(Region& result) : result_(result) {}
+    explicit BandWriter(Region& result) : m_result(result) {}
 
     void add(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom) {
-        RegionNode* node = RegionNodes::append(result_, Rect{left, top, right, bottom});
-        if (!bandStart_)
-            bandStart_ = node;
+        RegionNode* node = RegionNodes::append(m_result, Rect{left, top, right, bottom});
+        if (!m_bandStart)
+            m_bandStart = node;
     }
 
     void endBand() {
-        if (!bandStart_)
+        if (!m_bandStart)
             return;
-        if (!RegionNodes::coalesce(result_, previousBand_, bandStart_))
-            previousBand_ = bandStart_;
-        bandStart_ = nullptr;
+        if (!RegionNodes::coalesce(m_result, m_previousBand, m_bandStart))
+            m_previousBand = m_bandStart;
+        m_bandStart = nullptr;
     }
 
 private:
-    Region& result_;
-    RegionNode* previousBand_ = nullptr;
-    RegionNode* bandStart_ = nullptr;
+    Region& m_result;
+    RegionNode* m_previousBand = nullptr;
+    RegionNode* m_bandStart = nullptr;
 };
 
 using BandFunction = void (*)(BandWriter& out, const RegionNode* a, const RegionNode* aEnd,

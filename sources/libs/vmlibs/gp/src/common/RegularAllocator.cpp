@@ -43,32 +43,32 @@ ElementHeader* headerOf(void* element) {
 
 }  // namespace
 
-TURegularAllocatorWT::TURegularAllocatorWT(const tSettings& settings) : settings_(settings) {
+TURegularAllocatorWT::TURegularAllocatorWT(const tSettings& settings) : m_settings(settings) {
     // An element must at least hold the free-chain link and keep the next header aligned.
     const std::size_t align = alignof(void*);
-    settings_.elementSize = std::max(settings_.elementSize, sizeof(void*));
-    settings_.elementSize = (settings_.elementSize + align - 1) / align * align;
-    settings_.firstBlockElements = std::max<std::size_t>(settings_.firstBlockElements, 1);
-    settings_.maxBlockElements = std::max(settings_.maxBlockElements, settings_.firstBlockElements);
+    m_settings.elementSize = std::max(m_settings.elementSize, sizeof(void*));
+    m_settings.elementSize = (m_settings.elementSize + align - 1) / align * align;
+    m_settings.firstBlockElements = std::max<std::size_t>(m_settings.firstBlockElements, 1);
+    m_settings.maxBlockElements = std::max(m_settings.maxBlockElements, m_settings.firstBlockElements);
     loadSettings();
 }
 
 TURegularAllocatorWT::~TURegularAllocatorWT() { freeAllBlocks(); }
 
 std::size_t TURegularAllocatorWT::elementStride() const {
-    return sizeof(ElementHeader) + settings_.elementSize;
+    return sizeof(ElementHeader) + m_settings.elementSize;
 }
 
 void TURegularAllocatorWT::loadSettings() {
-    nextBlockElements_ = settings_.firstBlockElements;
-    largestBlockElements_ = 0;
+    m_nextBlockElements = m_settings.firstBlockElements;
+    m_largestBlockElements = 0;
 }
 
 bool TURegularAllocatorWT::addBlock() {
-    if ((settings_.flags & OneBlockOnly) && firstBlock_)
+    if ((m_settings.flags & OneBlockOnly) && m_firstBlock)
         return false;
-    const std::size_t count = nextBlockElements_;
-    const std::size_t extra = sizeof(tBlockHeader) + ((settings_.flags & AlignElementArea32) ? kAlignExtra : 0);
+    const std::size_t count = m_nextBlockElements;
+    const std::size_t extra = sizeof(tBlockHeader) + ((m_settings.flags & AlignElementArea32) ? kAlignExtra : 0);
     if (count > (std::numeric_limits<std::size_t>::max() - extra) / elementStride())
         return false;
     void* memory = nullptr;
@@ -82,14 +82,14 @@ bool TURegularAllocatorWT::addBlock() {
 
     auto* block = static_cast<tBlockHeader*>(memory);
     char* elements = static_cast<char*>(memory) + sizeof(tBlockHeader);
-    if (settings_.flags & AlignElementArea32) {
+    if (m_settings.flags & AlignElementArea32) {
         // The header moves with the element area, so it stays right before it.
         const auto address = reinterpret_cast<std::uintptr_t>(elements);
         const std::size_t shift = (32 - address % 32) % 32;
         elements += shift;
         block = reinterpret_cast<tBlockHeader*>(elements - sizeof(tBlockHeader));
     }
-    *block = tBlockHeader{lastBlock_, nullptr, nullptr, nullptr, nullptr, 0, count, memory};
+    *block = tBlockHeader{m_lastBlock, nullptr, nullptr, nullptr, nullptr, 0, count, memory};
 
     // Chain the elements in address order.
     void* chain = nullptr;
@@ -101,29 +101,29 @@ bool TURegularAllocatorWT::addBlock() {
     }
     block->freeChain = chain;
 
-    if (lastBlock_)
-        lastBlock_->next = block;
+    if (m_lastBlock)
+        m_lastBlock->next = block;
     else
-        firstBlock_ = block;
-    lastBlock_ = block;
-    ++blockCount_;
+        m_firstBlock = block;
+    m_lastBlock = block;
+    ++m_blockCount;
     linkFree(block);
 
-    largestBlockElements_ = std::max(largestBlockElements_, count);
-    if (nextBlockElements_ >= largestBlockElements_)
-        nextBlockElements_ = std::min(nextBlockElements_ * 2, settings_.maxBlockElements);
+    m_largestBlockElements = std::max(m_largestBlockElements, count);
+    if (m_nextBlockElements >= m_largestBlockElements)
+        m_nextBlockElements = std::min(m_nextBlockElements * 2, m_settings.maxBlockElements);
     return true;
 }
 
 void* TURegularAllocatorWT::takeElement() {
-    if (!firstFreeBlock_ && !addBlock())
+    if (!m_firstFreeBlock && !addBlock())
         return nullptr;
-    tBlockHeader* block = firstFreeBlock_;
+    tBlockHeader* block = m_firstFreeBlock;
     void* element = block->freeChain;
     block->freeChain = chainLink(element);
     headerOf(element)->block = block;
     ++block->used;
-    ++usedElements_;
+    ++m_usedElements;
     if (block->used == block->count)
         unlinkFree(block);
     return element;
@@ -135,53 +135,53 @@ void TURegularAllocatorWT::returnElement(void* element) {
     block->freeChain = element;
     const bool wasFull = block->used == block->count;
     --block->used;
-    --usedElements_;
+    --m_usedElements;
     if (wasFull)
         linkFree(block);
-    if (block->used == 0 && block != firstBlock_) {
+    if (block->used == 0 && block != m_firstBlock) {
         unlinkFree(block);
         unlinkAll(block);
-        if (block->count == largestBlockElements_)
-            nextBlockElements_ = block->count;
+        if (block->count == m_largestBlockElements)
+            m_nextBlockElements = block->count;
         freeBlock(block->memory);
     }
 }
 
 void TURegularAllocatorWT::freeAllBlocks() {
-    while (firstBlock_) {
-        tBlockHeader* block = firstBlock_;
-        firstBlock_ = block->next;
+    while (m_firstBlock) {
+        tBlockHeader* block = m_firstBlock;
+        m_firstBlock = block->next;
         freeBlock(block->memory);
     }
-    lastBlock_ = firstFreeBlock_ = lastFreeBlock_ = nullptr;
-    blockCount_ = 0;
-    usedElements_ = 0;
+    m_lastBlock = m_firstFreeBlock = m_lastFreeBlock = nullptr;
+    m_blockCount = 0;
+    m_usedElements = 0;
 }
 
 void TURegularAllocatorWT::linkFree(tBlockHeader* block) {
-    block->previousFree = lastFreeBlock_;
+    block->previousFree = m_lastFreeBlock;
     block->nextFree = nullptr;
-    if (lastFreeBlock_)
-        lastFreeBlock_->nextFree = block;
+    if (m_lastFreeBlock)
+        m_lastFreeBlock->nextFree = block;
     else
-        firstFreeBlock_ = block;
-    lastFreeBlock_ = block;
+        m_firstFreeBlock = block;
+    m_lastFreeBlock = block;
 }
 
 void TURegularAllocatorWT::unlinkFree(tBlockHeader* block) {
-    (block->previousFree ? block->previousFree->nextFree : firstFreeBlock_) = block->nextFree;
-    (block->nextFree ? block->nextFree->previousFree : lastFreeBlock_) = block->previousFree;
+    (block->previousFree ? block->previousFree->nextFree : m_firstFreeBlock) = block->nextFree;
+    (block->nextFree ? block->nextFree->previousFree : m_lastFreeBlock) = block->previousFree;
     block->previousFree = block->nextFree = nullptr;
 }
 
 void TURegularAllocatorWT::unlinkAll(tBlockHeader* block) {
-    (block->previous ? block->previous->next : firstBlock_) = block->next;
-    (block->next ? block->next->previous : lastBlock_) = block->previous;
-    --blockCount_;
+    (block->previous ? block->previous->next : m_firstBlock) = block->next;
+    (block->next ? block->next->previous : m_lastBlock) = block->previous;
+    --m_blockCount;
 }
 
 void* TURegularAllocator::allocate() {
-    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     void* element = takeElement();
     if (!element)
         throw std::bad_alloc();
@@ -191,7 +191,7 @@ void* TURegularAllocator::allocate() {
 void TURegularAllocator::free(void* element) {
     if (!element)
         return;
-    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     returnElement(element);
 }
 
@@ -200,28 +200,28 @@ void TURegularAllocator::free(void* element) {
 namespace DA {
 
 bool RegularAllocator::acquire() {
-    std::lock_guard<std::recursive_mutex> lock(mutex_);
-    if (references_ != 0) {
-        ++references_;
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    if (m_references != 0) {
+        ++m_references;
         return true;
     }
-    if (!initialised_) {
+    if (!m_initialised) {
         loadSettings();
         if (!addBlock())
             return false;
-        initialised_ = true;
+        m_initialised = true;
     }
-    references_ = 1;
+    m_references = 1;
     return true;
 }
 
 void RegularAllocator::release() {
-    std::lock_guard<std::recursive_mutex> lock(mutex_);
-    if (references_ < 1)
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    if (m_references < 1)
         return;
-    if (--references_ == 0) {
+    if (--m_references == 0) {
         freeAllBlocks();
-        initialised_ = false;
+        m_initialised = false;
     }
 }
 

@@ -1,8 +1,7 @@
 #include "vm/gp/TextShortener.h"
 
 #include "common/TextShortenerDetail.h"
-
-#include <boost/regex/pending/unicode_iterator.hpp>
+#include "common/Utf8Decoding.h"
 
 #include <algorithm>
 
@@ -16,12 +15,7 @@ std::size_t TextMeasure::fitLength(const std::string& text, std::int32_t width) 
 }
 
 std::size_t nextCodePoint(const std::string& text, std::size_t position) {
-    // The decoder stops at the terminating NUL, so a cut-off sequence throws
-    // rather than reading past the text.
-    boost::u8_to_u32_iterator<const char*> at(text.c_str() + position);
-    [[maybe_unused]] char32_t value = *at;
-    ++at;
-    return static_cast<std::size_t>(at.base() - text.c_str());
+    return position + decodeUtf8At(text, position).length;
 }
 
 std::size_t previousCodePoint(const std::string& text, std::size_t position) {

@@ -1,7 +1,11 @@
 #include "vm/uia/ImageKernels.h"
 
+#include "CompositeOverPixel.h"
+#include "CompositeOverSse2.h"
+
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -11,41 +15,25 @@ void fill32(std::uint32_t* destination, std::size_t count, std::uint32_t value) 
     std::fill_n(destination, count, value);
 }
 
-namespace {
-
-inline std::uint8_t overChannel(unsigned sc, unsigned sa, unsigned dc, unsigned da) {
-    // Every product stays below 2^24, so the float terms are exact before the divisions.
-    const float kept = static_cast<float>(dc * (255 - sa) * da) / 255.0f;
-    const float value = (static_cast<float>(sc * sa) + kept) / 255.0f;
-    // Adding and removing 1.5 * 2^23 rounds to nearest, ties to even, like
-    // nearbyint in the default rounding mode but without a library call.
-    constexpr float kRound = 12582912.0f;
-    return static_cast<std::uint8_t>((value + kRound) - kRound);
-}
-
-inline std::uint8_t overAlpha(unsigned sa, unsigned da) {
-    const unsigned x = (255 - sa) * da;
-    return static_cast<std::uint8_t>(sa + ((x + ((x + 128) >> 8) + 128) >> 8));
-}
-
-inline void overPixel(const std::uint8_t* s, std::uint8_t* d) {
-    const unsigned sa = s[3];
-    const unsigned da = d[3];
-    d[0] = overChannel(s[0], sa, d[0], da);
-    d[1] = overChannel(s[1], sa, d[1], da);
-    d[2] = overChannel(s[2], sa, d[2], da);
-    d[3] = overAlpha(sa, da);
-}
-
-}  // namespace
-
 void alphaCompositeOver(const std::uint8_t* source, int sourceStride, std::uint8_t* destination,
                         int destinationStride, int width, int height) {
+    if (width <= 0)
+        return;
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
     for (int y = 0; y < height; ++y) {
         const std::uint8_t* s = source + static_cast<std::ptrdiff_t>(y) * sourceStride;
         std::uint8_t* d = destination + static_cast<std::ptrdiff_t>(y) * destinationStride;
-        for (int x = 0; x < width; ++x, s += 4, d += 4)
-            overPixel(s, d);
+#if defined(__SSE2__)
+        // The wide path reads a group's source after writing the group before it:
+        // rows that share memory go pixel by pixel, as they always did.
+        const auto sAt = reinterpret_cast<std::uintptr_t>(s), dAt = reinterpret_cast<std::uintptr_t>(d);
+        if (sAt + rowBytes <= dAt || dAt + rowBytes <= sAt) {
+            DETAIL::compositeOverRowSse2(s, d, width);
+            continue;
+        }
+#endif
+        for (std::size_t x = 0; x < rowBytes; x += 4)
+            DETAIL::overPixel(s + x, d + x);
     }
 }
 
@@ -53,7 +41,7 @@ std::uint32_t compositeOverPixel(std::uint32_t source, std::uint32_t destination
     std::uint8_t s[4], d[4];
     std::memcpy(s, &source, 4);
     std::memcpy(d, &destination, 4);
-    overPixel(s, d);
+    DETAIL::overPixel(s, d);
     std::uint32_t result;
     std::memcpy(&result, d, 4);
     return result;

@@ -47,11 +47,13 @@ void Picture::drawLineAntialiased(float x0, float y0, float x1, float y1, std::u
     if (D == 0)
         return;
     const std::uint32_t rgb = colour & 0x00FFFFFFu;
+    // The same bounds as drawLine: the clip, or without one the picture itself.
+    const GP::Rect b = m_clipActive ? m_clip : pictureBounds();
     auto plot = [&](std::int64_t major, std::int64_t minor, std::int64_t weight) {
-        const int px = static_cast<int>(steep ? minor : major);
-        const int py = static_cast<int>(steep ? major : minor);
-        if (px >= m_clip.left && px < m_clip.right && py >= m_clip.top && py < m_clip.bottom)
-            blendPixel(px, py, rgb | static_cast<std::uint32_t>(weight) << 24);
+        const std::int64_t px = steep ? minor : major;
+        const std::int64_t py = steep ? major : minor;
+        if (px >= b.left && px < b.right && py >= b.top && py < b.bottom)
+            blendPixel(static_cast<int>(px), static_cast<int>(py), rgb | static_cast<std::uint32_t>(weight) << 24);
     };
     // Two pixels per column, split by the fractional minor position; coverage in 0..D.
     auto column = [&](std::int64_t i, std::int64_t o, std::int64_t coverage) {

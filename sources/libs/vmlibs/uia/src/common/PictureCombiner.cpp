@@ -28,21 +28,23 @@ GP::Point frameOffset(const Picture& source, std::uint32_t frame) {
 template <class Functor>
 void PictureCombiner<Functor>::drawFrame(int x, int y, const Picture& source, std::uint32_t frame,
                                          const GP::Rect* sourceRect) {
-    GP::Rect region = sourceRect ? *sourceRect : makeRect(0, 0, source.width(), source.height());
-    int width = region.right - region.left;
-    int height = region.bottom - region.top;
-    if (source.frameCount() >= 2) {
-        const GP::Point offset = frameOffset(source, frame);
-        region.left += offset.x;
-        region.top += offset.y;
-        if (!sourceRect) {
-            width = source.frameWidth();
-            height = source.frameHeight();
-        }
+    const GP::Point offset = frameOffset(source, frame);
+    const GP::Rect frameRect =
+        makeRect(offset.x, offset.y, offset.x + source.frameWidth(), offset.y + source.frameHeight());
+    GP::Rect region = frameRect;
+    if (sourceRect) {
+        region.left = offset.x + sourceRect->left;
+        region.top = offset.y + sourceRect->top;
+        region.right = region.left + (sourceRect->right - sourceRect->left);
+        region.bottom = region.top + (sourceRect->bottom - sourceRect->top);
     }
-    if (region.left >= source.width() || region.top >= source.height())
+    // Only the frame is read: what lies outside it draws nothing, and what is
+    // left keeps its place at (x, y).
+    const GP::Rect inside = intersection(region, frameRect);
+    if (inside.isEmpty())
         return;
-    blit(x, y, width, height, source, region.left, region.top);
+    blit(x + (inside.left - region.left), y + (inside.top - region.top), inside.right - inside.left,
+         inside.bottom - inside.top, source, inside.left, inside.top);
 }
 
 template <class Functor>
@@ -106,8 +108,13 @@ void PictureCombiner<Functor>::drawNineSlice(const GP::Rect& d, const Picture& s
         return r.width() == source.width() && r.height() == source.height();
     };
     if (hasSourceSize(d) && (!clip || hasSourceSize(*clip))) {
-        const GP::Rect& at = clip ? *clip : d;
-        drawFrame(at.left, at.top, source, frame, nullptr);
+        // Unsliced, at the destination; a clip of the same size still limits it.
+        if (clip) {
+            ClipScope scope(*m_target, *clip);
+            drawFrame(d.left, d.top, source, frame, nullptr);
+        } else {
+            drawFrame(d.left, d.top, source, frame, nullptr);
+        }
         return;
     }
 

@@ -54,10 +54,38 @@ void SimulatedController::setCarriedImage(const uint8_t* data, std::size_t lengt
     carriedSet = true;
 }
 
+void SimulatedController::setClock(Clock* clock)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    timeSource = clock ? clock : &systemClock();
+    statusDueMs = 0;
+}
+
 uint8_t SimulatedController::dfuState() const
 {
     std::lock_guard<std::mutex> guard(lock);
     return state;
+}
+
+uint32_t SimulatedController::pollTimingViolations() const
+{
+    std::lock_guard<std::mutex> guard(lock);
+    return earlyStatusRequests;
+}
+
+std::vector<uint16_t> SimulatedController::blockNumbers() const
+{
+    std::lock_guard<std::mutex> guard(lock);
+    return receivedBlockNumbers;
+}
+
+SimulatedAnswer SimulatedController::refuse()
+{
+    if (state != dfuError) {
+        state = dfuError;
+        errorStatus = errStalledPkt;
+    }
+    return stall();
 }
 
 std::vector<uint8_t> SimulatedController::receivedImage() const
@@ -70,7 +98,16 @@ SimulatedAnswer SimulatedController::dfuDriverAnswer(DWORD code, const uint8_t* 
                                                      DWORD inputSize)
 {
     const bool dfuMode = unitMode == eModeDfu;
-    switch (DfuDriverIoctl(code)) {
+    const auto request = DfuDriverIoctl(code);
+    const bool deviceRequest = request != DfuDriverIoctl::GetInfo && request != DfuDriverIoctl::Reset;
+    if (dfuMode && deviceRequest) {
+        // Waiting for a reset, the unit answers nothing; while busy only DFU_GETSTATUS.
+        if (state == manifestWaitReset)
+            return stall();
+        if (state == dnBusy && request != DfuDriverIoctl::GetStatus)
+            return refuse();
+    }
+    switch (request) {
     case DfuDriverIoctl::GetInfo: {
         if (dfuFaults.getInfoFails)
             return stall();
@@ -85,7 +122,9 @@ SimulatedAnswer SimulatedController::dfuDriverAnswer(DWORD code, const uint8_t* 
         return {0, info};
     }
     case DfuDriverIoctl::Detach:
-        if (dfuMode || dfuFaults.detachFails)
+        if (dfuMode)
+            return refuse();
+        if (dfuFaults.detachFails)
             return stall();
         return reenumerateInto(eModeDfu, {});
     case DfuDriverIoctl::Download:
@@ -97,11 +136,12 @@ SimulatedAnswer SimulatedController::dfuDriverAnswer(DWORD code, const uint8_t* 
     case DfuDriverIoctl::GetState:
         return dfuGetState();
     case DfuDriverIoctl::Abort:
-        if (!dfuMode || state == dnBusy || state == manifest)
+        if (!dfuMode)
             return stall();
+        if (state != dfuIdle && state != dnloadIdle)
+            return refuse();
         image.clear();
         lastBlock = -1;
-        errorStatus = 0;
         state = dfuIdle;
         return {};
     case DfuDriverIoctl::Reset:
@@ -116,17 +156,17 @@ SimulatedAnswer SimulatedController::dfuDownload(const uint8_t* input, DWORD inp
         return {ERROR_INVALID_PARAMETER, {}};
     const uint16_t number = readLittle16(input);
     const uint16_t length = readLittle16(input + 2);
+    receivedBlockNumbers.push_back(number);
 
     if (length == 0) {
-        // The empty block ends the image.
-        if (state != dnloadIdle) {
-            state = dfuError;
-            errorStatus = errStalledPkt;
-            return stall();
-        }
-        finishImage();
-        state = behaviour.manifestation == eManifestWaitResetAtOnce ? manifestWaitReset
-                                                                    : manifestSync;
+        // The empty block ends the image; manifestation begins with the next GETSTATUS.
+        if (state != dnloadIdle)
+            return refuse();
+        lastImage = image;
+        image.clear();
+        lastBlock = -1;
+        manifestationEnded = false;
+        state = manifestSync;
         return {};
     }
     if (number == dfuFaults.vanishAtBlock) {
@@ -134,12 +174,11 @@ SimulatedAnswer SimulatedController::dfuDownload(const uint8_t* input, DWORD inp
         return {ERROR_DEVICE_NOT_CONNECTED, {}, SimulatedAnswer::eVanish};
     }
     // A length beyond the record's data area is refused like any other bad request.
+    const uint16_t expected = state == dfuIdle ? 0 : uint16_t(lastBlock + 1);
     if ((state != dfuIdle && state != dnloadIdle) || length > dfuDescriptor.wTransferSize ||
-        length > inputSize - 4 || number == dfuFaults.stallAtBlock) {
-        state = dfuError;
-        errorStatus = errStalledPkt;
-        return stall();
-    }
+        length > inputSize - 4 || number == dfuFaults.stallAtBlock ||
+        (dfuFaults.strictBlockSequence && number != expected))
+        return refuse();
     if (state == dfuIdle)
         image.clear();
     image.insert(image.end(), input + 4, input + 4 + length);
@@ -151,9 +190,17 @@ SimulatedAnswer SimulatedController::dfuDownload(const uint8_t* input, DWORD inp
 
 SimulatedAnswer SimulatedController::dfuGetStatus()
 {
+    const uint64_t now = timeSource->nowMs();
+    if (now < statusDueMs) {
+        ++earlyStatusRequests;
+        if (dfuFaults.strictPollTiming)
+            return refuse();
+    }
     uint32_t pollTimeout = 0;
     uint8_t status = 0;
     SimulatedAnswer::eAfter after = SimulatedAnswer::eStay;
+    const bool tolerant = dfuDescriptor.bmAttributes & bitManifestationTolerant;
+    uint8_t answeredState = 0;
 
     switch (state) {
     case dnloadSync:
@@ -178,9 +225,22 @@ SimulatedAnswer SimulatedController::dfuGetStatus()
             errorStatus = dfuFaults.manifestationStatus;
             break;
         }
-        state = manifest;
-        manifestLeft = behaviour.manifestPolls;
-        if (behaviour.manifestation == eManifestReenumerates)
+        if (manifestationEnded) {
+            state = dfuIdle;
+            install();
+            break;
+        }
+        pollTimeout = behaviour.pollTimeoutMs;
+        if (tolerant) {
+            state = manifest;
+            manifestLeft = behaviour.manifestPolls;
+            break;
+        }
+        // Reports dfuMANIFEST and cannot be asked again before it ends: it ends at once.
+        answeredState = manifest;
+        install();
+        state = manifestWaitReset;
+        if (dfuDescriptor.bmAttributes & bitWillDetach)
             after = SimulatedAnswer::eReenumerate;
         break;
     default:
@@ -188,13 +248,16 @@ SimulatedAnswer SimulatedController::dfuGetStatus()
     }
     if (state == dfuError)
         status = errorStatus;
+    if (answeredState == 0)
+        answeredState = state;
+    statusDueMs = now + pollTimeout;
 
     std::vector<uint8_t> record(dfuStatusSize);
     record[0] = status;
     record[1] = uint8_t(pollTimeout);
     record[2] = uint8_t(pollTimeout >> 8);
     record[3] = uint8_t(pollTimeout >> 16);
-    record[4] = state;
+    record[4] = answeredState;
     if (dfuFaults.getStatusLength && *dfuFaults.getStatusLength < record.size())
         record.resize(*dfuFaults.getStatusLength);
     if (after == SimulatedAnswer::eReenumerate)
@@ -206,21 +269,19 @@ SimulatedAnswer SimulatedController::dfuGetState()
 {
     if (dfuFaults.getStateFails)
         return stall();
-    if (state == manifest && behaviour.manifestation != eManifestReenumerates) {
-        if (manifestLeft > 0)
+    if (state == manifest) {
+        if (manifestLeft > 0) {
             --manifestLeft;
-        else
-            state = behaviour.manifestation == eManifestToWaitReset ? manifestWaitReset
-                                                                     : dfuIdle;
+        } else {
+            state = manifestSync;
+            manifestationEnded = true;
+        }
     }
     return {0, {state}};
 }
 
-void SimulatedController::finishImage()
+void SimulatedController::install()
 {
-    lastImage = image;
-    image.clear();
-    lastBlock = -1;
     if (carriedSet && imageHash(lastImage.data(), lastImage.size()) == carriedHash)
         installedRevision = carriedImageRevision;
 }
@@ -243,6 +304,7 @@ SimulatedAnswer SimulatedController::reenumerateInto(eMode mode, SimulatedAnswer
     image.clear();
     lastBlock = -1;
     errorStatus = 0;
+    statusDueMs = 0;
     if (mode == eModeNormal)
         unitIdentity.bcdDevice = installedRevision;
     if (!dfuFaults.returnSerial.empty())

@@ -165,6 +165,10 @@ void SimulatedDrivers::leaveBus(tUnit& unit, bool comesBack,
 
 void SimulatedDrivers::comeBack(tUnit& unit)
 {
+    // Back now: a return still planned would announce it twice and kill its new handles.
+    returning.erase(std::remove_if(returning.begin(), returning.end(),
+                                   [&](const auto& entry) { return entry.second == &unit; }),
+                    returning.end());
     abortPendingOf(&unit);
     unit.present = true;
     ++unit.generation;

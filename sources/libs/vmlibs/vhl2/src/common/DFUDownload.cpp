@@ -56,6 +56,8 @@ bool DFUDevice::download(const uint8_t* data, uint32_t length, DFUStatus& status
         return false;
     }
 
+    // Many short polls follow: on a coarse system tick each would cost up to 15.6 ms.
+    const Clock::FineSleeps fineSleeps(clock());
     const uint32_t fullBlocks = length / transferSize;
     const uint32_t remainder = length % transferSize;
     block.length = uint16_t(transferSize);
@@ -106,8 +108,8 @@ bool DFUDevice::downloadBlock(const DFUDownloadBlock& sent, DFUStatus& status)
             fail(status, eDfuErrUnknown);
             return false;
         }
-        if (const uint32_t waitMs = std::min(status.pollTimeoutMs(), maxPollWaitMs))
-            clock().sleepMs(waitMs);
+        // Never without a pause, even when the unit asks for none.
+        clock().sleepMs(std::clamp(status.pollTimeoutMs(), minPollWaitMs, maxPollWaitMs));
     }
 }
 
@@ -117,6 +119,8 @@ bool DFUDevice::manifest(DFUStatus& status)
     getState(awaitedState);
 
     const bool tolerant = bmAttributes & manifestationTolerantBit;
+    // A unit that will not detach by itself waits in dfuMANIFEST-WAIT-RESET for a reset.
+    bool resetPending = !tolerant && !(bmAttributes & willDetachBit);
     const uint32_t waitMs = tolerant ? tolerantManifestationWaitMs : manifestationWaitMs;
     uint64_t elapsedMs = 0;
 
@@ -141,25 +145,34 @@ bool DFUDevice::manifest(DFUStatus& status)
             }
             return status.bStatus == eDfuStatusOk;
         case eDfuManifestSync:
-            if (getStatus(status) && status.bStatus != eDfuStatusOk)
-                return false;
+            if (getStatus(status)) {
+                if (status.bStatus != eDfuStatusOk)
+                    return false;
+                // A tolerant unit that has manifested goes to dfuIDLE on this request.
+                if (status.bState == eDfuIdle)
+                    return true;
+            }
             awaitedState = eDfuManifest;
             break;
         case eDfuManifest:
+            // A tolerant unit still manifesting after the bound is stuck; an answer that
+            // ends the phase is taken even at the last question.
+            if (tolerant && elapsedMs >= maxManifestationWaitMs) {
+                fail(status, eDfuErrUnknown);
+                break;
+            }
             clock().sleepMs(waitMs);
             if (tolerant) {
-                // Stuck when still manifesting after the bound; an answer that ends the
-                // phase is taken even at the last question.
-                const bool answered = getState(awaitedState);
-                const bool manifesting =
-                    awaitedState == eDfuManifestSync || awaitedState == eDfuManifest;
-                if (!answered ||
-                    (manifesting && elapsedMs + waitMs >= maxManifestationWaitMs))
+                if (!getState(awaitedState))
                     fail(status, eDfuErrUnknown);
             } else if (elapsedMs > wDetachTimeOut) {
                 fail(status, eDfuErrUnknown);
-            } else if (const uint16_t family = productFamily(info().productId)) {
-                if (const USBDeviceFilter* filter = familyVendorDriverFilter(family)) {
+            } else {
+                if (resetPending && plainRequest(uint32_t(DfuDriverIoctl::Reset)))
+                    resetPending = false;
+                const uint16_t family = productFamily(info().productId);
+                if (const USBDeviceFilter* filter = family ? familyVendorDriverFilter(family)
+                                                           : nullptr) {
                     finder.scan(*filter, false);
                     finder.stop();
                 }

@@ -20,12 +20,12 @@ std::string utf16ToUtf8Skipping(const wchar_t* begin, const wchar_t* end)
     return boost::locale::conv::utf_to_utf<char>(begin, end, boost::locale::conv::skip);
 }
 
-uint32_t getDescriptor(HANDLE device, OVERLAPPED& overlapped, uint8_t type, uint8_t index,
+uint32_t getDescriptor(HANDLE device, tRequestSlot& slot, uint8_t type, uint8_t index,
                        uint8_t* output, uint32_t outputSize, uint32_t& returned)
 {
     const auto request = makeDescriptorRequest(type, index);
     returned = 0;
-    return overlappedIoctl(device, overlapped, uint32_t(UsbDriverIoctl::GetDescriptor),
+    return overlappedIoctl(device, slot, uint32_t(UsbDriverIoctl::GetDescriptor),
                            request.data(), uint32_t(request.size()), output, outputSize,
                            &returned, 0, nullptr);
 }
@@ -51,13 +51,13 @@ private:
 
 }  // namespace
 
-bool readStringDescriptor(HANDLE device, OVERLAPPED& overlapped, uint8_t index,
+bool readStringDescriptor(HANDLE device, tRequestSlot& slot, uint8_t index,
                           std::string& text)
 {
     text.clear();
     std::array<uint8_t, stringDescriptorBufferSize> answer{};
     uint32_t returned = 0;
-    if (getDescriptor(device, overlapped, stringDescriptorType, index, answer.data(),
+    if (getDescriptor(device, slot, stringDescriptorType, index, answer.data(),
                       uint32_t(answer.size()), returned) != 0 ||
         returned < 4)
         return false;
@@ -65,14 +65,14 @@ bool readStringDescriptor(HANDLE device, OVERLAPPED& overlapped, uint8_t index,
     return true;
 }
 
-bool readDescriptors(HANDLE device, OVERLAPPED& overlapped, USBDeviceInfo& info,
+bool readDescriptors(HANDLE device, tRequestSlot& slot, USBDeviceInfo& info,
                      bool withStrings)
 {
     if (device == INVALID_HANDLE_VALUE)
         return false;
     std::array<uint8_t, deviceDescriptorSize> descriptor{};
     uint32_t returned = 0;
-    if (getDescriptor(device, overlapped, deviceDescriptorType, 0, descriptor.data(),
+    if (getDescriptor(device, slot, deviceDescriptorType, 0, descriptor.data(),
                       uint32_t(descriptor.size()), returned) != 0 ||
         returned < deviceDescriptorSize)
         return false;
@@ -89,7 +89,7 @@ bool readDescriptors(HANDLE device, OVERLAPPED& overlapped, USBDeviceInfo& info,
         for (const auto& string : strings) {
             string.second->clear();
             if (string.first != 0)
-                readStringDescriptor(device, overlapped, string.first, *string.second);
+                readStringDescriptor(device, slot, string.first, *string.second);
         }
     }
     return true;

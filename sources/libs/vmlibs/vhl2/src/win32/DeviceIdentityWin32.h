@@ -2,6 +2,7 @@
 // Identity reading on an open device handle.
 
 #include "vm/vhl2/USBDeviceInfo.h"
+#include "win32/IoctlWin32.h"
 
 #include <windows.h>
 
@@ -12,10 +13,10 @@ namespace VM::VHL2 {
 
 // Device descriptor (ids, revision) and, with strings, the product, manufacturer and
 // serial number strings; failed strings stay empty. Requests go overlapped through
-// `overlapped`.
-bool readDescriptors(HANDLE device, OVERLAPPED& overlapped, USBDeviceInfo& info,
+// `slot`.
+bool readDescriptors(HANDLE device, tRequestSlot& slot, USBDeviceInfo& info,
                      bool withStrings);
-bool readStringDescriptor(HANDLE device, OVERLAPPED& overlapped, uint8_t index,
+bool readStringDescriptor(HANDLE device, tRequestSlot& slot, uint8_t index,
                           std::string& text);
 
 // The same with a request slot of their own.

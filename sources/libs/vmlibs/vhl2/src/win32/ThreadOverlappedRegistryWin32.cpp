@@ -9,7 +9,11 @@ ThreadOverlappedRegistry::ThreadOverlappedRegistry(int32_t flags) : flags(flags)
 ThreadOverlappedRegistry::~ThreadOverlappedRegistry()
 {
     for (auto& entry : records) {
-        for (tSlot& slot : entry.second.slots) {
+        if (entry.second->abandoned()) {
+            entry.second.release();  // the driver may still complete into it
+            continue;
+        }
+        for (tSlot& slot : entry.second->slots) {
             if (slot.event)
                 CloseHandle(slot.event);
         }
@@ -21,13 +25,16 @@ ThreadOverlappedRegistry::tRecord& ThreadOverlappedRegistry::forCurrentThread(ui
     {
         std::shared_lock<std::shared_mutex> shared(lock);
         auto found = records.find(threadId);
-        if (found != records.end())
-            return found->second;
+        if (found != records.end() && !found->second->abandoned())
+            return *found->second;
     }
     std::unique_lock<std::shared_mutex> exclusive(lock);
-    auto inserted = records.try_emplace(threadId);
-    tRecord& record = inserted.first->second;
-    if (inserted.second) {
+    std::unique_ptr<tRecord>& entry = records[threadId];
+    if (entry && entry->abandoned())
+        entry.release();  // left to the driver, which may still complete into it
+    if (!entry) {
+        entry = std::make_unique<tRecord>();
+        tRecord& record = *entry;
         for (int i = 0; i < 2; ++i) {
             if (flags & (1 << i)) {
                 record.slots[i].event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
@@ -35,7 +42,7 @@ ThreadOverlappedRegistry::tRecord& ThreadOverlappedRegistry::forCurrentThread(ui
             }
         }
     }
-    return record;
+    return *entry;
 }
 
 std::size_t ThreadOverlappedRegistry::recordCount() const

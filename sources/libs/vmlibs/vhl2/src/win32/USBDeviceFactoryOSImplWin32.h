@@ -23,10 +23,6 @@ public:
     void handleRemoval(const wchar_t* path);
     void onDeviceInterfaceChange(bool removed, const _DEV_BROADCAST_HDR* header) override;
 
-    bool isRegistered() const { return registered; }
-    // Every path seen since the last stop, true once reported.
-    const std::map<std::wstring, bool>& known() const { return knownPaths; }
-
 private:
     void unregister();
 
@@ -35,6 +31,7 @@ private:
     GUID classGuid{};
     bool matchIdentity = false;
     bool registered = false;
+    // Every path seen since the last stop, true once reported.
     std::map<std::wstring, bool> knownPaths;
 };
 

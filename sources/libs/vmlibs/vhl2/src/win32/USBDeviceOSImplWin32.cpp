@@ -35,6 +35,7 @@ bool USBDeviceOSImplWin32::open(const std::wstring& path)
     if (opened == INVALID_HANDLE_VALUE)
         return false;
     device = opened;
+    lost = false;
     return true;
 }
 
@@ -46,14 +47,14 @@ void USBDeviceOSImplWin32::close()
     }
 }
 
-OVERLAPPED& USBDeviceOSImplWin32::threadOverlapped()
+tRequestSlot& USBDeviceOSImplWin32::threadSlot()
 {
-    return overlappedRegistry.forCurrentThread(GetCurrentThreadId()).slots[1].overlapped;
+    return overlappedRegistry.forCurrentThread(GetCurrentThreadId()).slots[1];
 }
 
 bool USBDeviceOSImplWin32::readIdentity(USBDeviceInfo& info)
 {
-    if (device && readDescriptors(device, threadOverlapped(), info, true))
+    if (device && !lost && readDescriptors(device, threadSlot(), info, true))
         return true;
     if (owner.noPathFallback())
         return false;
@@ -81,8 +82,13 @@ uint32_t USBDeviceOSImplWin32::ioctl(uint32_t code, const void* input, uint32_t 
                                      void* output, uint32_t outputSize, uint32_t* bytesReturned,
                                      uint32_t timeoutMs, const HANDLE* abortHandle)
 {
-    return overlappedIoctl(device, threadOverlapped(), code, input, inputSize, output,
-                           outputSize, bytesReturned, timeoutMs, abortHandle);
+    if (lost)
+        return ERROR_DEVICE_NOT_CONNECTED;
+    tRequestSlot& slot = threadSlot();
+    const uint32_t result = overlappedIoctl(device, slot, code, input, inputSize, output,
+                                            outputSize, bytesReturned, timeoutMs, abortHandle);
+    lost = slot.abandoned;
+    return result;
 }
 
 uint32_t USBDeviceOSImplWin32::request(uint32_t code, const void* input, uint32_t inputSize,

@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -27,7 +28,8 @@ public:
                      uint32_t outputSize, uint32_t* bytesReturned) override;
 
     // A Windows error code, 0 for success; see overlappedIoctl. Uses the calling thread's
-    // own record, so requests from several threads may run at once.
+    // own record, so requests from several threads may run at once. Once a request has
+    // been abandoned, every request fails with ERROR_DEVICE_NOT_CONNECTED until reopened.
     uint32_t ioctl(uint32_t code, const void* input, uint32_t inputSize, void* output,
                    uint32_t outputSize, uint32_t* bytesReturned, uint32_t timeoutMs,
                    const HANDLE* abortHandle);
@@ -36,10 +38,12 @@ public:
     const ThreadOverlappedRegistry& registry() const { return overlappedRegistry; }
 
 private:
-    OVERLAPPED& threadOverlapped();
+    tRequestSlot& threadSlot();
 
     USBDevice& owner;
     HANDLE device = nullptr;
+    // A request the driver kept after its cancel: the unit counts as gone until reopened.
+    std::atomic<bool> lost{false};
     int32_t cachedDriverVersion = 0;
     ThreadOverlappedRegistry overlappedRegistry{2};
 };

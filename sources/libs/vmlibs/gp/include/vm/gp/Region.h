@@ -63,20 +63,20 @@ public:
     // The next node after `after` (null: from the first) that meets the rectangle, or null.
     const RegionNode* nextIntersectingRect(const RegionNode* after, const Rect& rect) const;
 
-    const Rect& bounds() const { return bounds_; }
-    std::int64_t nodeCount() const { return count_; }
-    const RegionNode* firstNode() const { return first_; }
-    const RegionNode* lastNode() const { return last_; }
-    bool isEmpty() const { return count_ == 0 && bounds_.isEmpty(); }
-    bool isSingleRect() const { return count_ == 1 || (count_ == 0 && !bounds_.isEmpty()); }
+    const Rect& bounds() const { return m_bounds; }
+    std::int64_t nodeCount() const { return m_count; }
+    const RegionNode* firstNode() const { return m_first; }
+    const RegionNode* lastNode() const { return m_last; }
+    bool isEmpty() const { return m_count == 0 && m_bounds.isEmpty(); }
+    bool isSingleRect() const { return m_count == 1 || (m_count == 0 && !m_bounds.isEmpty()); }
 
 private:
     friend struct RegionNodes;
 
-    RegionNode* first_ = nullptr;
-    RegionNode* last_ = nullptr;
-    std::int64_t count_ = 0;
-    Rect bounds_;
+    RegionNode* m_first = nullptr;
+    RegionNode* m_last = nullptr;
+    std::int64_t m_count = 0;
+    Rect m_bounds;
 };
 
 }  // namespace VM::GP

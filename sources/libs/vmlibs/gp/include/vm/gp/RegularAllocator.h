@@ -46,9 +46,9 @@ public:
     TURegularAllocatorWT(const TURegularAllocatorWT&) = delete;
     TURegularAllocatorWT& operator=(const TURegularAllocatorWT&) = delete;
 
-    std::size_t blockCount() const { return blockCount_; }
-    std::size_t usedElementCount() const { return usedElements_; }
-    std::size_t nextBlockElementCount() const { return nextBlockElements_; }
+    std::size_t blockCount() const { return m_blockCount; }
+    std::size_t usedElementCount() const { return m_usedElements; }
+    std::size_t nextBlockElementCount() const { return m_nextBlockElements; }
 
 protected:
     struct tBlockHeader;
@@ -68,16 +68,16 @@ private:
     void unlinkAll(tBlockHeader* block);
     std::size_t elementStride() const;
 
-    tSettings settings_;
-    TUResourceTracker tracker_;
-    tBlockHeader* firstBlock_ = nullptr;
-    tBlockHeader* lastBlock_ = nullptr;
-    tBlockHeader* firstFreeBlock_ = nullptr;
-    tBlockHeader* lastFreeBlock_ = nullptr;
-    std::size_t blockCount_ = 0;
-    std::size_t usedElements_ = 0;
-    std::size_t nextBlockElements_ = 0;
-    std::size_t largestBlockElements_ = 0;
+    tSettings m_settings;
+    TUResourceTracker m_tracker;
+    tBlockHeader* m_firstBlock = nullptr;
+    tBlockHeader* m_lastBlock = nullptr;
+    tBlockHeader* m_firstFreeBlock = nullptr;
+    tBlockHeader* m_lastFreeBlock = nullptr;
+    std::size_t m_blockCount = 0;
+    std::size_t m_usedElements = 0;
+    std::size_t m_nextBlockElements = 0;
+    std::size_t m_largestBlockElements = 0;
 };
 
 // Adds the lock: every allocation and release may come from any thread.
@@ -91,7 +91,7 @@ public:
     void free(void* element);
 
 protected:
-    std::recursive_mutex mutex_;
+    std::recursive_mutex m_mutex;
 };
 
 }  // namespace DETAIL
@@ -108,12 +108,12 @@ public:
     bool acquire();
     void release();
 
-    int referenceCount() const { return references_; }
-    bool isInitialised() const { return initialised_; }
+    int referenceCount() const { return m_references; }
+    bool isInitialised() const { return m_initialised; }
 
 private:
-    int references_ = 0;
-    bool initialised_ = false;
+    int m_references = 0;
+    bool m_initialised = false;
 };
 
 }  // namespace DA

@@ -25,6 +25,7 @@ public:
     // Interface protocol values.
     enum eProtocol : uint8_t { eNoDfu = 0, eRuntimeMode = 1, eDfuMode = 2 };
     static constexpr uint8_t manifestationTolerantBit = 0x04;
+    static constexpr uint8_t willDetachBit = 0x08;
 
     // Generous bounds past which a device that keeps the host waiting counts as stuck.
     static constexpr uint64_t maxBusyWaitMs = 2 * 60 * 1000;           // per block
@@ -33,6 +34,7 @@ public:
     static constexpr uint32_t reconnectWaitMs = 5000;
     static constexpr uint32_t tolerantManifestationWaitMs = 1000;
     static constexpr uint32_t manifestationWaitMs = 10000;
+    static constexpr uint32_t minPollWaitMs = 1;
     static constexpr uint32_t maxPollWaitMs = 1000;
 
     // From the last successful GetInfo; close keeps them.

@@ -2,7 +2,11 @@
 // One controller of the maker as its two drivers present it: identity, descriptors,
 // driver information, control transfers and a USB DFU 1.1 function (runtime and DFU
 // mode, download and manifestation), with switches for the faults a real unit or driver
-// shows.
+// shows. The DFU function follows the state table of DFU 1.1: a request that its state
+// does not allow is stalled and leaves the unit in dfuERROR, which only DFU_CLRSTATUS (no
+// driver request sends it) or a USB reset leaves.
+
+#include "vm/vhl2/Clock.h"
 
 #include <windows.h>
 
@@ -41,27 +45,25 @@ public:
         std::string serialNumber;
     };
 
-    // The DFU functional descriptor as GetInfo reports it.
+    // bmAttributes bits of the DFU functional descriptor.
+    static constexpr uint8_t bitManifestationTolerant = 0x04;
+    static constexpr uint8_t bitWillDetach = 0x08;
+
+    // The DFU functional descriptor as GetInfo reports it. A tolerant unit goes back to
+    // dfuMANIFEST-SYNC when manifestation ends and needs a DFU_GETSTATUS to reach dfuIDLE;
+    // any other waits in dfuMANIFEST-WAIT-RESET, for a USB reset unless it will detach,
+    // that is re-enumerate in runtime mode by itself.
     struct tDfuDescriptor {
         uint8_t bmAttributes = 0x05;  // can download, manifestation tolerant
         uint16_t wDetachTimeOut = 1000;
         uint16_t wTransferSize = 4096;
     };
 
-    // How the manifestation after the empty block goes.
-    enum eManifestation {
-        eManifestToIdle,           // dfuMANIFEST for a while, then dfuIDLE (tolerant)
-        eManifestToWaitReset,      // dfuMANIFEST for a while, then dfuMANIFEST-WAIT-RESET
-        eManifestWaitResetAtOnce,  // straight to dfuMANIFEST-WAIT-RESET
-        eManifestReenumerates,     // dfuMANIFEST, then back in runtime mode by itself
-    };
-
     // The unit's DFU timing and manifestation.
     struct tDfuBehaviour {
         uint32_t pollTimeoutMs = 0;     // bwPollTimeout of the dfuDNBUSY answers
         uint32_t busyPollsPerBlock = 1;  // dfuDNBUSY answers before dfuDNLOAD-IDLE
-        uint32_t manifestPolls = 1;      // dfuMANIFEST answers to GetState
-        eManifestation manifestation = eManifestToIdle;
+        uint32_t manifestPolls = 1;      // a tolerant unit's dfuMANIFEST answers to GetState
         // After DETACH, Reset or a manifestation that re-enumerates, the unit is away for
         // this long (well under the 5 s the library waits); 0 comes back at once.
         uint32_t reenumerationDelayMs = 500;
@@ -83,6 +85,13 @@ public:
         bool getInfoFails = false;
         std::optional<uint32_t> getInfoLength;  // GetInfo answers only this many bytes
         std::optional<uint32_t> getStatusLength;  // GetStatus answers only this many bytes
+        // A DFU_GETSTATUS sent before the previous answer's bwPollTimeout has passed is
+        // always counted; with this switch it is also stalled into dfuERROR.
+        bool strictPollTiming = false;
+        // A DFU_DNLOAD whose block number does not follow the previous one (0 after
+        // dfuIDLE) is stalled into dfuERROR. The empty block that ends the image is not
+        // checked: it carries the last block's number or the next one.
+        bool strictBlockSequence = false;
     };
 
     struct tFaults {
@@ -135,7 +144,13 @@ public:
     // The image that makes the unit report carriedImageRevision: it compares a hash of
     // what it received with this one's.
     void setCarriedImage(const uint8_t* data, std::size_t length);
+    // The clock on which poll time-outs are kept; null puts the system clock back.
+    void setClock(Clock* clock);
     uint8_t dfuState() const;
+    // DFU_GETSTATUS requests that came before the previous answer's bwPollTimeout.
+    uint32_t pollTimingViolations() const;
+    // The block number of every DFU_DNLOAD received, in order.
+    std::vector<uint16_t> blockNumbers() const;
     // The image of the last completed download, as the unit received it.
     std::vector<uint8_t> receivedImage() const;
 
@@ -156,9 +171,12 @@ private:
     SimulatedAnswer dfuDownload(const uint8_t* input, DWORD inputSize);
     SimulatedAnswer dfuGetStatus();
     SimulatedAnswer dfuGetState();
+    // A request the present state does not allow: stalled, and the unit is in dfuERROR.
+    SimulatedAnswer refuse();
+    // Manifestation succeeded: the received image runs from the next runtime-mode start.
+    void install();
     // Leaves the bus; comes back in `mode` unless a fault keeps it away.
     SimulatedAnswer reenumerateInto(eMode mode, SimulatedAnswer answer);
-    void finishImage();
     void rememberShown() { lastShown = {unitIdentity, unitMode}; }
     // The product id of the present mode; called with the lock held.
     uint16_t shownProductId() const;
@@ -179,9 +197,14 @@ private:
     uint8_t errorStatus = 0;
     uint32_t busyLeft = 0;
     uint32_t manifestLeft = 0;
+    bool manifestationEnded = false;  // a tolerant unit back in dfuMANIFEST-SYNC
     int32_t lastBlock = -1;
+    Clock* timeSource = &systemClock();
+    uint64_t statusDueMs = 0;  // no DFU_GETSTATUS before this time
+    uint32_t earlyStatusRequests = 0;
+    std::vector<uint16_t> receivedBlockNumbers;
     std::vector<uint8_t> image;          // the download in progress
-    std::vector<uint8_t> lastImage;      // the last one completed
+    std::vector<uint8_t> lastImage;      // the last one received whole
     uint64_t carriedHash = 0;
     bool carriedSet = false;
     uint16_t installedRevision;          // reported from the next runtime-mode start

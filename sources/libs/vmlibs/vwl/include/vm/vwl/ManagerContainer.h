@@ -1,0 +1,76 @@
+#pragma once
+// The widget toolkit's one place to find resources (module resources or the
+// skin folder) and its font and picture caches, so each is loaded once.
+
+#include "vm/uia/Font.h"
+#include "vm/vwl/LazyPicture.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <tuple>
+
+namespace VM::GP {
+class Stream;
+}
+
+namespace VM::UIA {
+class Picture;
+class PictureProperties;
+}  // namespace VM::UIA
+
+namespace VM::VWL {
+
+class ManagerContainer {
+public:
+    // Resource kinds: the skin subfolder and the module resource type of each.
+    enum eResourceKind { KindPicture = 0, KindStyleSheet = 1, KindFont = 2 };
+    // Resource modes.
+    enum eResourceMode { ModeUndecided = 0, ModeModule = 1, ModeSkinFolder = 2 };
+
+    ManagerContainer() = default;
+    ManagerContainer(const ManagerContainer&) = delete;
+    ManagerContainer& operator=(const ManagerContainer&) = delete;
+    ~ManagerContainer();
+
+    // Null when the resource cannot be opened; with report set, a missing
+    // resource is broadcast as a diagnostic.
+    std::shared_ptr<GP::Stream> getResourceStream(const std::string& name, int kind, bool report);
+    std::shared_ptr<GP::Stream> getStreamFromGPResources(const std::string& name, int kind, bool report);
+    void resolveResourceMode();
+
+    // The cached font for the description, or null; a font that cannot be
+    // loaded is tried again at the next call.
+    UIA::Font* getFont(const UIA::FontDescription& description);
+    // One uncached load; margins are scaled.
+    std::shared_ptr<UIA::Picture> loadPicture(const std::string& name, const UIA::PictureProperties& properties,
+                                              float scale);
+    // Loads through the picture cache, the "@2x" name for scale 2.
+    LazyPicture::tProvider pictureProvider(const std::string& name, const UIA::PictureProperties& properties);
+
+    std::int32_t resourceMode() const { return m_resourceMode; }
+    const std::wstring& skinFolder() const { return m_skinFolder; }
+
+private:
+    struct FontDescriptionLess {
+        bool operator()(const UIA::FontDescription& a, const UIA::FontDescription& b) const {
+            return std::tie(a.name, a.resourceId, a.size, a.styleFlags, a.engine) <
+                   std::tie(b.name, b.resourceId, b.size, b.styleFlags, b.engine);
+        }
+    };
+    // Name, frame count, fixed top, bottom, left, right, frame orientation and
+    // fixed-margin flags; the has-alpha flag is left to the decoder.
+    using tPictureKey = std::tuple<std::string, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
+                                   std::int32_t, std::uint32_t>;
+    static tPictureKey pictureKey(const std::string& name, const UIA::PictureProperties& properties);
+    std::shared_ptr<const UIA::Picture> cachedPicture(const std::string& name, const UIA::PictureProperties& properties,
+                                                      float scale);
+
+    std::int32_t m_resourceMode = ModeUndecided;
+    std::wstring m_skinFolder;
+    std::map<UIA::FontDescription, std::shared_ptr<UIA::Font>, FontDescriptionLess> m_fontCache;
+    std::map<tPictureKey, std::shared_ptr<const UIA::Picture>> m_pictureCache;
+};
+
+}  // namespace VM::VWL

@@ -1,0 +1,118 @@
+#pragma once
+// Turns style-sheet text into rule records: reads the text, recognises a
+// byte-order mark, runs a grammar over it, keeps the constants, follows
+// imports and reports every error, each followed by a recovery.
+
+#include "vm/gp/Geometry.h"
+#include "vm/gp/Identifier.h"
+#include "vm/vwl/AttibuteSelector.h"
+#include "vm/vwl/LazyPicture.h"
+#include "vm/vwl/Property.h"
+#include "vm/vwl/Selector.h"
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace VM::GP {
+class Stream;
+}
+namespace VM::UIA {
+class Font;
+}
+
+namespace VM::VWL {
+
+class ManagerContainer;
+
+class StyleParser2 {
+public:
+    // Alternatives in the order of their index: empty, float, colour
+    // 0xAARRGGBB, int, bool, text, font, point, picture.
+    using tValue = std::variant<std::monostate, float, std::uint32_t, std::int32_t, bool, std::string,
+                                const UIA::Font*, GP::Point, LazyPicture>;
+
+    struct tPropertyValue {
+        tValue value;
+        Property::eUnit unit = Property::UnitNone;
+
+        // A bool; an int of unit 0 (not 0: true); the words "yes", "true",
+        // "no", "false". Nothing for anything else.
+        std::optional<bool> asBool() const;
+        // The bare word "no": explicitly nothing.
+        bool isNo() const;
+    };
+    struct tAttrSelector {
+        GP::Identifier name;
+        AttibuteSelector::eRule rule;
+        std::string value;
+    };
+    struct tStateSelector {
+        bool negated;
+        GP::Identifier name;
+    };
+    struct tConstant {
+        std::string name;  // without "$"
+        tPropertyValue value;
+    };
+    struct tDeclaration {
+        tPropertyValue value;
+        GP::Identifier key;
+    };
+    struct tRule {
+        std::vector<Selector> selectors;
+        std::vector<tDeclaration> declarations;
+        std::int32_t startLine = 0;
+    };
+    // Encodings found from the byte-order mark.
+    enum eEncoding { NoMark = 0, Utf8 = 1, Utf16BE = 2, Utf16LE = 3, Utf32BE = 4, Utf32LE = 5 };
+    // Imports nest at most this deep; a deeper one fails and is reported.
+    static constexpr int kMaxImportDepth = 16;
+
+    // Imports are looked up through the container's resources when there is
+    // one, otherwise beside the importing file.
+    explicit StyleParser2(ManagerContainer* resources = nullptr);
+    StyleParser2(const StyleParser2&) = delete;
+    StyleParser2& operator=(const StyleParser2&) = delete;
+
+    // A text held in memory, up to its NUL, under the source name
+    // "(StyleParser2::processString)". True when all of it was parsed.
+    bool processString(const char* text);
+    bool parseStream(GP::Stream& stream, const std::string& sourceName);
+    bool parseBuffer(const std::string& bytes, const std::string& sourceName);
+    bool parseFile(const std::wstring& path);
+
+    // Grammar actions.
+    void importStyleSheet(std::uint32_t line, const std::string& name);
+    void defineConstant(std::uint32_t line, const tConstant& constant);
+    tPropertyValue constantValue(const std::string& name, std::int32_t line);
+    void reportError(const std::string& file, std::int32_t line, const std::string& message);
+    // "PARSER ERROR at line N: " and the message, for the text being parsed.
+    void reportParseError(std::int32_t line, const std::string& message);
+    void addRule(const tRule& rule);
+
+    const std::vector<tRule>& rules() const { return m_rules; }
+    const std::map<std::string, tPropertyValue>& constants() const { return m_constants; }
+    const std::map<std::string, std::multimap<std::int32_t, std::string>>& errors() const { return m_errors; }
+    std::int32_t encoding() const { return m_encoding; }
+    // The file named in messages: the path of the text being parsed.
+    std::string pathUtf8() const;
+
+private:
+    bool parseImport(const std::string& resolved);
+
+    ManagerContainer* m_resources;
+    std::vector<tRule> m_rules;
+    std::map<std::string, tPropertyValue> m_constants;
+    std::map<std::string, std::multimap<std::int32_t, std::string>> m_errors;
+    std::int32_t m_encoding = NoMark;
+    std::wstring m_path;
+    std::set<std::string> m_imported;
+    int m_importDepth = 0;
+};
+
+}  // namespace VM::VWL

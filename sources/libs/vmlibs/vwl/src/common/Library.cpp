@@ -1,0 +1,97 @@
+#include "vm/vwl/Library.h"
+
+#include "vm/gp/Assertion.h"
+#include "vm/gp/Region.h"
+#include "vm/uia/FontEngine.h"
+#include "vm/vwl/ManagerContainer.h"
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace VM::VWL {
+namespace {
+
+struct LibraryState {
+    bool initialised = false;
+    bool skinFolderEnabled = false;
+    bool opaqueBackBuffer = false;
+    bool defaultFontHinting = false;
+    std::unique_ptr<ManagerContainer> container;
+    std::vector<std::pair<std::size_t, tDiagnosticsListener>> listeners;
+    std::size_t nextListener = 1;
+};
+
+LibraryState& state() {
+    static LibraryState instance;
+    return instance;
+}
+
+}  // namespace
+
+void init_vwl() {
+    LibraryState& library = state();
+    if (library.initialised)
+        GP::assertionFailed("init_vwl", 27, nullptr);
+    GP::Region::acquireNodePool();
+    library.container = std::make_unique<ManagerContainer>();
+    library.initialised = true;
+}
+
+void exit_vwl() {
+    LibraryState& library = state();
+    std::unique_ptr<ManagerContainer> container = std::move(library.container);
+    container.reset();
+    if (library.initialised)
+        GP::Region::releaseNodePool();
+    library.initialised = false;
+}
+
+bool isInitialised() { return state().initialised; }
+
+void setSkinFolderEnabled(bool enabled) { state().skinFolderEnabled = enabled; }
+bool skinFolderEnabled() { return state().skinFolderEnabled; }
+bool opaqueBackBuffer() { return state().opaqueBackBuffer; }
+bool defaultFontHinting() { return state().defaultFontHinting; }
+
+ManagerContainer* managerContainer() { return state().container.get(); }
+
+std::size_t addDiagnosticsListener(tDiagnosticsListener listener) {
+    LibraryState& library = state();
+    const std::size_t handle = library.nextListener++;
+    library.listeners.emplace_back(handle, std::move(listener));
+    return handle;
+}
+
+void removeDiagnosticsListener(std::size_t handle) {
+    auto& listeners = state().listeners;
+    for (auto it = listeners.begin(); it != listeners.end(); ++it) {
+        if (it->first == handle) {
+            listeners.erase(it);
+            return;
+        }
+    }
+}
+
+void broadcastDiagnostic(const std::string& message) {
+    // A copy, so that a listener may remove itself while being called.
+    const auto listeners = state().listeners;
+    for (const auto& entry : listeners) {
+        if (entry.second)
+            entry.second(message);
+    }
+}
+
+const UIA::FontDescription& defaultFontDescription() {
+    static const UIA::FontDescription description = [] {
+        UIA::FontDescription made;
+        made.resourceId = 1;
+        made.size = 12;
+        made.styleFlags = defaultFontHinting() ? UIA::FontDescription::Hinting : 0;
+        made.engine = &UIA::FontEngine::instance();
+        return made;
+    }();
+    return description;
+}
+
+}  // namespace VM::VWL

@@ -1,0 +1,271 @@
+// The rules of the style-sheet grammar, in parser combinators. This is the
+// only translation unit that sees them: they take long to compile.
+//
+// No rule refers to itself, directly or through others, and every repetition
+// is a loop, so the parse needs a fixed depth of stack whatever the text.
+
+#include "common/StyleGrammar.h"
+
+#include <boost/phoenix/bind/bind_function.hpp>
+#include <boost/phoenix/bind/bind_member_function.hpp>
+#include <boost/phoenix/operator.hpp>
+#include <boost/spirit/include/qi.hpp>
+
+namespace VM::VWL {
+namespace {
+
+namespace qi = boost::spirit::qi;
+namespace phx = boost::phoenix;
+using Iterator = const char*;
+using Value = StyleParser2::tPropertyValue;
+
+Value intValue(std::int32_t number) { return {number, Property::UnitNone}; }
+Value floatValue(float number) { return {number, Property::UnitNone}; }
+Value withUnit(Value value, int unit) {
+    value.unit = static_cast<Property::eUnit>(unit);
+    return value;
+}
+Value boolValue(bool flag) { return {flag, Property::UnitBool}; }
+Value textValue(const std::string& text, int unit) { return {text, static_cast<Property::eUnit>(unit)}; }
+Value colorValue(std::uint32_t color) { return {color, Property::UnitColor}; }
+std::uint32_t hexColor(unsigned value) { return 0xFF000000u | (value & 0x00FFFFFFu); }
+StyleParser2::tConstant makeConstant(const std::string& name, const Value& value) { return {name, value}; }
+
+// A literal describes itself by its own text, anything else by its tag (a
+// rule's name, "sequence", "eoi", "symbols", "unsigned-integer").
+std::string describe(const boost::spirit::info& what) {
+    if (what.tag == "literal-char" || what.tag == "literal-string") {
+        if (const auto* text = boost::get<boost::spirit::utf8_string>(&what.value))
+            return *text;
+    }
+    return what.tag;
+}
+
+}  // namespace
+
+struct StyleGrammar::Rules {
+    using Rule = qi::rule<Iterator>;
+    using TextRule = qi::rule<Iterator, std::string()>;
+    using ValueRule = qi::rule<Iterator, Value()>;
+    using ColorRule = qi::rule<Iterator, std::uint32_t()>;
+
+    // The recovery of a rule that carries one (see StyleGrammar::onError).
+    struct Recovery {
+        StyleGrammar* grammar;
+        char stop;
+        bool consume;
+        qi::error_handler_result result;
+        eDiscard discard;
+
+        template <class Arguments, class Context>
+        void operator()(Arguments& arguments, Context&, qi::error_handler_result& action) const {
+            Iterator& position = boost::fusion::at_c<0>(arguments);
+            const Iterator end = boost::fusion::at_c<1>(arguments);
+            const Iterator errorAt = boost::fusion::at_c<2>(arguments);
+            const boost::spirit::info& what = boost::fusion::at_c<3>(arguments);
+            position = grammar->onError(errorAt, end, describe(what), stop, consume, discard);
+            action = result;
+        }
+    };
+
+    static void mark(StyleGrammar* grammar, const boost::iterator_range<Iterator>& here) {
+        grammar->m_here = here.begin();
+    }
+    static void countLine(StyleGrammar* grammar) { grammar->countLine(grammar->m_here); }
+    static void defineConstant(StyleGrammar* grammar, const StyleParser2::tConstant& constant) {
+        grammar->defineConstant(constant, grammar->m_here);
+    }
+    static void importStyleSheet(StyleGrammar* grammar, const std::string& name) {
+        grammar->importStyleSheet(name, grammar->m_here);
+    }
+    static Value constantValue(StyleGrammar* grammar, const std::string& name) {
+        return grammar->constantValue(name, grammar->m_here);
+    }
+    // Apart from the other mark: line ends inside the colour move that one.
+    static void markColor(StyleGrammar* grammar, const boost::iterator_range<Iterator>& here) {
+        grammar->m_colorAt = here.begin();
+    }
+    static std::uint32_t makeColor(StyleGrammar* grammar, const std::vector<unsigned>& components, bool withAlpha) {
+        return grammar->makeColor(components, withAlpha, grammar->m_colorAt);
+    }
+
+    explicit Rules(StyleGrammar& grammar);
+
+    qi::symbols<char, int> attributeOperators;
+    qi::symbols<char, int> units;
+
+    Rule Mark, ColorMark, lineEnd, EOL, blank, lineComment, blockComment, quietBlockComment, WS, quietSpace;
+    Rule comma, semicolon, openParen, closeParen;
+    TextRule Identifier, identifierTail, ConstIdentifier, doubleQuoted, singleQuoted, QuotedString;
+    TextRule typeName, typeArgument;
+    Rule TypeSelector, StyleSelector, ElementSelector, Attribute, AttributeSelector, stateBody, StateSelector;
+    Rule SimpleSelector, childRelation, descendantRelation, SelectorRelations, Selector, Selectors;
+    qi::rule<Iterator, int()> unit;
+    qi::rule<Iterator, std::int32_t()> integer;
+    ValueRule NumericProperty, BoolProperty, URLProperty, ColorProperty, ConstantProperty, StringProperty, Property;
+    TextRule URL;
+    qi::rule<Iterator, std::vector<unsigned>()> colorComponents;
+    ColorRule rgb, rgba, HexColor, Color;
+    Rule Declaration, Properties, Style;
+    qi::rule<Iterator, StyleParser2::tConstant()> constantBody;
+    Rule Constant, Import, ATDeclaration, Statement, Stylesheet;
+};
+
+StyleGrammar::Rules::Rules(StyleGrammar& grammar) {
+    using qi::_1;
+    using qi::_2;
+    using qi::_pass;
+    using qi::_val;
+    using qi::lit;
+    using qi::standard::char_;
+    using qi::standard::no_case;
+    StyleGrammar* const g = &grammar;
+
+    attributeOperators.add("=", AttibuteSelector::Equal)("^=", AttibuteSelector::BeginsWith)(
+        "$=", AttibuteSelector::EndsWith)("*=", AttibuteSelector::Contains)("!=", AttibuteSelector::NotEqual);
+    units.add("px", Property::UnitPixels)("%", Property::UnitPercent);
+
+    // Lexical rules.
+    Mark = qi::raw[qi::eps][phx::bind(&Rules::mark, g, _1)];
+    ColorMark = qi::raw[qi::eps][phx::bind(&Rules::markColor, g, _1)];
+    lineEnd = lit("\r\n") | lit('\r') | lit('\n');
+    EOL = (lineEnd >> Mark)[phx::bind(&Rules::countLine, g)];
+    blank = lit(' ') | lit('\t');
+    lineComment = lit("//") >> *(char_ - lineEnd);
+    blockComment = lit("/*") >> *(EOL | (char_ - lineEnd - lit("*/"))) >> lit("*/");
+    quietBlockComment = lit("/*") >> *(char_ - lit("*/")) >> lit("*/");
+    WS = +(blank | lineComment | blockComment | EOL);
+    quietSpace = +(blank | lineComment | quietBlockComment | lineEnd);
+    comma = lit(',') >> -WS;
+    semicolon = lit(';') >> -WS;
+    openParen = lit('(') >> -WS;
+    closeParen = -WS >> lit(')');
+    Identifier = qi::raw[(char_('_') | char_("a-zA-Z")) >> *(char_("a-zA-Z0-9") | char_('_') | char_('-'))];
+    identifierTail = qi::raw[*(char_("a-zA-Z0-9") | char_('_') | char_('-'))];
+    ConstIdentifier = lit('$') > Identifier;
+    doubleQuoted = qi::raw[*(char_ - lit('"') - lineEnd)];
+    singleQuoted = qi::raw[*(char_ - lit('\'') - lineEnd)];
+    QuotedString = (lit('"') > doubleQuoted > lit('"')) | (lit('\'') > singleQuoted > lit('\''));
+
+    // Selectors.
+    typeName = qi::standard::string("*") | Identifier;
+    typeArgument = lit('<') > -WS > Identifier > -WS > lit('>');
+    TypeSelector = typeName[phx::bind(&StyleGrammar::setType, g, _1)] >>
+                   -typeArgument[phx::bind(&StyleGrammar::setTypeArgument, g, _1)];
+    StyleSelector = lit('.') > identifierTail[phx::bind(&StyleGrammar::setClass, g, _1)];
+    ElementSelector = lit('#') > identifierTail[phx::bind(&StyleGrammar::setId, g, _1)];
+    Attribute = (Identifier > attributeOperators > Identifier)[phx::bind(&StyleGrammar::addAttributeSelector, g, _1,
+                                                                         _2, qi::_3)];
+    AttributeSelector = lit('[') > -WS > Attribute > -WS > lit(']');
+    stateBody = (qi::matches[lit('!')] > Identifier)[phx::bind(&StyleGrammar::addStateSelector, g, _1, _2)];
+    StateSelector = !lit("::") >> (lit(':') > stateBody);
+    SimpleSelector = TypeSelector >> -StyleSelector >> -ElementSelector >> *AttributeSelector >> *StateSelector;
+    childRelation = &(-quietSpace >> lit("::")) >> -WS >> lit("::") >> -WS;
+    descendantRelation = !(quietSpace >> (lit(',') | lit('{'))) >> WS;
+    SelectorRelations = childRelation[phx::bind(&StyleGrammar::setRelation, g, true)] |
+                        descendantRelation[phx::bind(&StyleGrammar::setRelation, g, false)];
+    Selector = (SimpleSelector[_pass = phx::bind(&StyleGrammar::closeSimpleSelector, g)] % SelectorRelations) >> -WS;
+    Selectors = Selector[phx::bind(&StyleGrammar::closeSelector, g)] % comma;
+
+    // Values.
+    unit = units | qi::attr(0);
+    integer = &(qi::int_ >> -quietSpace >> unit >> -quietSpace >> (lit(';') | lit('}'))) >> qi::int_;
+    NumericProperty = (integer[_val = phx::bind(&intValue, _1)] | qi::float_[_val = phx::bind(&floatValue, _1)]) >>
+                      -WS >> unit[_val = phx::bind(&withUnit, _val, _1)];
+    BoolProperty = lit("true")[_val = phx::bind(&boolValue, true)] | lit("false")[_val = phx::bind(&boolValue, false)];
+    URL = no_case[lit("url")] > -WS > openParen > QuotedString > closeParen;
+    URLProperty = URL[_val = phx::bind(&textValue, _1, int(Property::UnitURL))];
+    colorComponents = (qi::uint_ >> -WS) % comma;
+    rgba = (ColorMark >> (no_case[lit("rgba")] > -WS > openParen > colorComponents >
+                     closeParen))[_val = phx::bind(&Rules::makeColor, g, _1, true)];
+    rgb = (ColorMark >> (no_case[lit("rgb")] > -WS > openParen > colorComponents >
+                    closeParen))[_val = phx::bind(&Rules::makeColor, g, _1, false)];
+    HexColor = lit('#') > qi::hex[_val = phx::bind(&hexColor, _1)];
+    Color = rgba | rgb | HexColor;
+    ColorProperty = Color[_val = phx::bind(&colorValue, _1)];
+    ConstantProperty = (Mark >> ConstIdentifier)[_val = phx::bind(&Rules::constantValue, g, _1)];
+    StringProperty = Identifier[_val = phx::bind(&textValue, _1, int(Property::UnitWord))];
+    Property = NumericProperty | BoolProperty | URLProperty | ColorProperty | ConstantProperty | StringProperty;
+
+    // Statements.
+    Declaration = Identifier[phx::bind(&StyleGrammar::setPendingName, g, _1)] > -WS > lit(':') > -WS >
+                  (Property[phx::bind(&StyleGrammar::setPendingValue, g, _1)] >> -WS);
+    Properties = Declaration[phx::bind(&StyleGrammar::addDeclaration, g)] % semicolon;
+    Style = Selectors > -WS > lit('{') > -WS > -Properties > -lit(';') > -quietSpace > lit('}');
+    constantBody = (ConstIdentifier > WS > Property)[_val = phx::bind(&makeConstant, _1, _2)];
+    Constant = (lit("@define") > WS > constantBody > Mark)[phx::bind(&Rules::defineConstant, g, _1)];
+    Import = (lit("@import") > WS > URL > Mark)[phx::bind(&Rules::importStyleSheet, g, _1)];
+    ATDeclaration = (Import | Constant) > -WS > lit(';');
+    Statement = Style[phx::bind(&StyleGrammar::closeStyle, g)] | ATDeclaration;
+    Stylesheet = *(Statement | WS) > qi::eoi;
+
+    // Names, as the "Expecting" messages give them.
+    EOL.name("EOL");
+    WS.name("WS");
+    comma.name(",");
+    semicolon.name(";");
+    openParen.name("(");
+    closeParen.name(")");
+    Identifier.name("Identifier");
+    ConstIdentifier.name("ConstIdentifier");
+    doubleQuoted.name("String");
+    singleQuoted.name("String");
+    QuotedString.name("QuotedString");
+    TypeSelector.name("TypeSelector");
+    StyleSelector.name("StyleSelector");
+    ElementSelector.name("ElementSelector");
+    Attribute.name("Attribute");
+    AttributeSelector.name("AttributeSelector");
+    StateSelector.name("StateSelector");
+    SimpleSelector.name("SimpleSelector");
+    SelectorRelations.name("SelectorRelations");
+    Selector.name("Selector");
+    Selectors.name("Selectors");
+    NumericProperty.name("NumericProperty");
+    BoolProperty.name("BoolProperty");
+    URL.name("URL");
+    URLProperty.name("URLProperty");
+    HexColor.name("HexColor");
+    Color.name("Color");
+    ColorProperty.name("ColorProperty");
+    ConstantProperty.name("ConstantProperty");
+    StringProperty.name("StringProperty");
+    Property.name("Property");
+    Declaration.name("Declaration");
+    Properties.name("Properties");
+    Style.name("Style");
+    Constant.name("Constant");
+    Import.name("Import");
+    ATDeclaration.name("ATDeclaration");
+    Statement.name("Statement");
+    Stylesheet.name("Stylesheet");
+    // Unnamed, reported as "unnamed-rule": the colour components, the
+    // constant body, the state body, the type name and argument.
+
+    // Recovery: the rule, its stop character, whether the stop is consumed,
+    // and whether the rule is then taken as matched or run again.
+    qi::on_error<qi::retry>(Identifier, Recovery{g, '\n', true, qi::retry, eDiscard::Nothing});
+    qi::on_error<qi::accept>(AttributeSelector, Recovery{g, ']', true, qi::accept, eDiscard::Nothing});
+    // A broken selector is skipped up to its block, which then goes with the
+    // whole rule: skipping to the line end instead would leave the block
+    // behind to be read as a second error, and it would eat the next rule.
+    qi::on_error<qi::accept>(Selector, Recovery{g, '{', false, qi::accept, eDiscard::Rule});
+    qi::on_error<qi::accept>(Declaration, Recovery{g, '}', false, qi::accept, eDiscard::Declaration});
+    qi::on_error<qi::retry>(Style, Recovery{g, '}', true, qi::retry, eDiscard::Rule});
+    qi::on_error<qi::retry>(Stylesheet, Recovery{g, '\n', true, qi::retry, eDiscard::Rule});
+}
+
+StyleGrammar::StyleGrammar(StyleParser2& parser, std::string source)
+    : m_parser(parser), m_source(std::move(source)), m_rules(std::make_unique<Rules>(*this)) {}
+
+StyleGrammar::~StyleGrammar() = default;
+
+bool StyleGrammar::parse(const char* begin, const char* end) {
+    m_lines = std::make_unique<DETAIL::LineIndex>(begin, end);
+    m_here = begin;
+    Iterator position = begin;
+    const bool matched = qi::parse(position, end, m_rules->Stylesheet);
+    return matched && position == end;
+}
+
+}  // namespace VM::VWL

@@ -1,0 +1,88 @@
+#pragma once
+// The style-sheet grammar for one text: the rules (kept out of this header,
+// they are heavy to compile) and what the rules' actions collect until a
+// selector, a declaration or a style block is complete.
+
+#include "common/LineIndex.h"
+#include "vm/vwl/StyleParser2.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace VM::VWL {
+
+class StyleGrammar {
+public:
+    // A selector of more simple selectors than this is an error: no sheet
+    // needs one, and it bounds what one selector can cost.
+    static constexpr std::size_t kMaxSimpleSelectors = 256;
+
+    StyleGrammar(StyleParser2& parser, std::string source);
+    ~StyleGrammar();
+    StyleGrammar(const StyleGrammar&) = delete;
+    StyleGrammar& operator=(const StyleGrammar&) = delete;
+
+    // Runs the start rule over the text; true when it matched all of it.
+    bool parse(const char* begin, const char* end);
+
+private:
+    struct Rules;  // the grammar's rules, in StyleGrammar.cpp
+    friend struct Rules;
+
+    struct SimpleSelectorParts {
+        std::string type;
+        std::string typeArgument;
+        std::string styleClass;
+        std::string id;
+        std::vector<StyleParser2::tStateSelector> states;
+        std::vector<StyleParser2::tAttrSelector> attributes;
+        bool relation = false;
+    };
+    // What an error recovery throws away of the pending state.
+    enum class eDiscard { Nothing, SimpleSelector, Selector, Declaration, Rule };
+
+    // Actions; `here` is the position the action belongs to.
+    void countLine(const char* here);
+    void setType(const std::string& type) { m_current.type = type; }
+    void setTypeArgument(const std::string& argument) { m_current.typeArgument = argument; }
+    void setClass(const std::string& styleClass) { m_current.styleClass = styleClass; }
+    void setId(const std::string& id) { m_current.id = id; }
+    void setRelation(bool relation) { m_current.relation = relation; }
+    void addAttributeSelector(const std::string& name, int rule, const std::string& value);
+    void addStateSelector(bool negated, const std::string& name);
+    bool closeSimpleSelector();
+    void closeSelector();
+    Selector convertSelector() const;
+    void setPendingName(const std::string& name) { m_pendingName = name; }
+    void setPendingValue(const StyleParser2::tPropertyValue& value) { m_pendingValue = value; }
+    void addDeclaration();
+    void closeStyle();
+    void defineConstant(const StyleParser2::tConstant& constant, const char* here);
+    void importStyleSheet(const std::string& name, const char* here);
+    StyleParser2::tPropertyValue constantValue(const std::string& name, const char* here);
+    std::uint32_t makeColor(const std::vector<unsigned>& components, bool withAlpha, const char* here);
+
+    // Error recovery: reports what was expected at errorAt, throws away what
+    // `discard` names, then skips to the stop character outside comments
+    // ('\n' stands for any line end). Gives the position to go on from.
+    const char* onError(const char* errorAt, const char* end, const std::string& what, char stop, bool consume,
+                        eDiscard discard);
+    void reportExpectation(const std::string& what, const char* at);
+    void reportParseError(const std::string& message, const char* at);
+
+    StyleParser2& m_parser;
+    std::string m_source;
+    std::unique_ptr<DETAIL::LineIndex> m_lines;
+    SimpleSelectorParts m_current;
+    std::vector<SimpleSelectorParts> m_chain;
+    std::string m_pendingName;
+    StyleParser2::tPropertyValue m_pendingValue;
+    StyleParser2::tRule m_pendingRule;
+    const char* m_here = nullptr;
+    const char* m_colorAt = nullptr;
+    std::unique_ptr<Rules> m_rules;
+};
+
+}  // namespace VM::VWL

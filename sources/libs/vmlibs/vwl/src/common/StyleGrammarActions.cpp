@@ -1,0 +1,210 @@
+// The grammar's actions and its error recovery. They live apart from the
+// rules so that changing them does not recompile the parser combinators.
+
+#include "common/StyleGrammar.h"
+
+#include <map>
+
+namespace VM::VWL {
+namespace {
+
+// Expectation texts that read better than the failing part's own name.
+const std::map<std::string, std::string>& expectationTexts() {
+    static const std::map<std::string, std::string> texts = {
+        {"eoi", "statement, whitespace or eoi"},
+        {"{", "selector relation operator or {"},
+        {"}", "} or ;"},
+        {"symbols", "keyword"},
+        {"ConstIdentifier", "const identifier"},
+        {"Value", "value declaration"},
+        {"Attribute", "attribute declaration"},
+        {"QuotedString", "string"},
+    };
+    return texts;
+}
+
+GP::Identifier identifierOf(const std::string& text) { return GP::Identifier(text); }
+
+}  // namespace
+
+void StyleGrammar::countLine(const char* here) {
+    if (m_pendingRule.selectors.empty() && m_chain.empty())
+        m_pendingRule.startLine = m_lines->lineAt(here);
+}
+
+void StyleGrammar::addAttributeSelector(const std::string& name, int rule, const std::string& value) {
+    m_current.attributes.push_back({identifierOf(name), static_cast<AttibuteSelector::eRule>(rule), value});
+}
+
+void StyleGrammar::addStateSelector(bool negated, const std::string& name) {
+    m_current.states.push_back({negated, identifierOf(name)});
+}
+
+bool StyleGrammar::closeSimpleSelector() {
+    if (m_chain.size() >= kMaxSimpleSelectors)
+        return false;
+    m_chain.push_back(std::move(m_current));
+    m_current = SimpleSelectorParts();
+    return true;
+}
+
+void StyleGrammar::closeSelector() {
+    if (m_chain.empty())
+        return;
+    m_pendingRule.selectors.push_back(convertSelector());
+    m_chain.clear();
+}
+
+Selector StyleGrammar::convertSelector() const {
+    Selector selector;
+    selector.source = identifierOf(m_source);
+    selector.line = m_pendingRule.startLine;
+    for (std::size_t i = m_chain.size(); i-- > 0;) {
+        const SimpleSelectorParts& parts = m_chain[i];
+        std::string type;
+        if (parts.type != "*") {
+            type = parts.type;
+            if (!parts.typeArgument.empty())
+                type += "<" + parts.typeArgument + ">";
+        }
+        AttibuteSelector attributes;
+        for (const StyleParser2::tAttrSelector& attribute : parts.attributes)
+            attributes.add(attribute.name, attribute.rule, attribute.value);
+
+        if (i + 1 == m_chain.size()) {
+            selector.type = identifierOf(type);
+            selector.styleClass = identifierOf(parts.styleClass);
+            selector.id = identifierOf(parts.id);
+            for (const StyleParser2::tStateSelector& state : parts.states) {
+                const int index = Selector::stateIndex(state.name);
+                if (index >= 0)
+                    selector.states[index] = state.negated ? Selector::MustBeFalse : Selector::MustBeTrue;
+            }
+            selector.attributes = std::move(attributes);
+        } else {
+            SimpleSelector ancestor;
+            ancestor.type = identifierOf(type);
+            ancestor.styleClass = identifierOf(parts.styleClass);
+            ancestor.id = identifierOf(parts.id);
+            ancestor.attributes = std::move(attributes);
+            // The relation written between this one and the next belongs to the next.
+            ancestor.relation = m_chain[i + 1].relation;
+            selector.ancestors.push_back(std::move(ancestor));
+        }
+    }
+    return selector;
+}
+
+void StyleGrammar::addDeclaration() {
+    if (m_pendingName.empty())
+        return;
+    m_pendingRule.declarations.push_back({m_pendingValue, identifierOf(m_pendingName)});
+    m_pendingName.clear();
+    m_pendingValue = StyleParser2::tPropertyValue{std::int32_t{0}, Property::UnitNone};
+}
+
+void StyleGrammar::closeStyle() {
+    if (!m_pendingRule.selectors.empty() && !m_pendingRule.declarations.empty())
+        m_parser.addRule(m_pendingRule);
+    m_pendingRule = StyleParser2::tRule();
+}
+
+void StyleGrammar::defineConstant(const StyleParser2::tConstant& constant, const char* here) {
+    m_parser.defineConstant(static_cast<std::uint32_t>(m_lines->lineAt(here)), constant);
+}
+
+void StyleGrammar::importStyleSheet(const std::string& name, const char* here) {
+    m_parser.importStyleSheet(static_cast<std::uint32_t>(m_lines->lineAt(here)), name);
+}
+
+StyleParser2::tPropertyValue StyleGrammar::constantValue(const std::string& name, const char* here) {
+    return m_parser.constantValue(name, m_lines->lineAt(here));
+}
+
+std::uint32_t StyleGrammar::makeColor(const std::vector<unsigned>& components, bool withAlpha, const char* here) {
+    if (components.size() != (withAlpha ? 4u : 3u)) {
+        reportParseError("invalid color declaration", here);
+        return 0;
+    }
+    const std::uint32_t rgb =
+        ((components[0] & 255u) << 16) | ((components[1] & 255u) << 8) | (components[2] & 255u);
+    return rgb | (withAlpha ? (components[3] & 255u) << 24 : 0xFF000000u);
+}
+
+const char* StyleGrammar::onError(const char* errorAt, const char* end, const std::string& what, char stop,
+                                  bool consume, eDiscard discard) {
+    reportExpectation(what, errorAt);
+
+    // What the broken part collected must not leak into the next selector,
+    // declaration or block.
+    switch (discard) {
+    case eDiscard::Nothing:
+        break;
+    case eDiscard::Declaration:
+        m_pendingName.clear();
+        break;
+    case eDiscard::Rule:
+        m_pendingRule = StyleParser2::tRule();
+        m_pendingName.clear();
+        [[fallthrough]];
+    case eDiscard::Selector:
+        m_chain.clear();
+        [[fallthrough]];
+    case eDiscard::SimpleSelector:
+        m_current = SimpleSelectorParts();
+        break;
+    }
+
+    bool inLineComment = false;
+    bool inBlockComment = false;
+    const char* p = errorAt;
+    bool found = false;
+    while (p != end) {
+        const char c = *p;
+        if (c == '\r' || c == '\n') {
+            const char* next = p + 1;
+            if (c == '\r' && next != end && *next == '\n')
+                ++next;
+            inLineComment = false;
+            countLine(next);
+            p = next;
+            if (stop == '\n' && !inBlockComment) {
+                found = true;
+                break;
+            }
+            continue;
+        }
+        if (c == stop && !inLineComment && !inBlockComment) {
+            ++p;
+            found = true;
+            break;
+        }
+        if (p + 1 != end) {
+            const char n = p[1];
+            if (inBlockComment) {
+                if (c == '*' && n == '/')
+                    inBlockComment = false;
+            } else if (!inLineComment && c == '/') {
+                inLineComment = n == '/';
+                inBlockComment = n == '*';
+            }
+        }
+        ++p;
+    }
+    // Back onto the stop character, for the rule after this one to take.
+    if (!consume && found)
+        --p;
+    return p;
+}
+
+void StyleGrammar::reportExpectation(const std::string& what, const char* at) {
+    const auto& texts = expectationTexts();
+    const auto text = texts.find(what);
+    reportParseError("Expecting " + (text == texts.end() ? what : text->second), at);
+}
+
+void StyleGrammar::reportParseError(const std::string& message, const char* at) {
+    m_parser.reportParseError(m_lines->lineAt(at), message);
+}
+
+}  // namespace VM::VWL

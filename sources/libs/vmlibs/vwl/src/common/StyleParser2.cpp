@@ -1,0 +1,190 @@
+#include "vm/vwl/StyleParser2.h"
+
+#include "common/ResourceName.h"
+#include "common/StyleGrammar.h"
+#include "vm/gp/FileStream.h"
+#include "vm/gp/Text.h"
+#include "vm/vwl/Library.h"
+#include "vm/vwl/ManagerContainer.h"
+
+#include <boost/filesystem/path.hpp>
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace VM::VWL {
+namespace {
+
+const char* const kProcessStringSource = "(StyleParser2::processString)";
+
+std::int32_t encodingOf(const std::string& bytes) {
+    if (bytes.size() <= 3)
+        return StyleParser2::NoMark;
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+    if (byte(0) == 0xEF && byte(1) == 0xBB && byte(2) == 0xBF)
+        return StyleParser2::Utf8;
+    if (byte(0) == 0xFE && byte(1) == 0xFF)
+        return StyleParser2::Utf16BE;
+    if (byte(0) == 0xFF && byte(1) == 0xFE)
+        return byte(2) == 0 && byte(3) == 0 ? StyleParser2::Utf32LE : StyleParser2::Utf16LE;
+    if (byte(0) == 0 && byte(1) == 0 && byte(2) == 0xFE && byte(3) == 0xFF)
+        return StyleParser2::Utf32BE;
+    return StyleParser2::NoMark;
+}
+
+std::size_t markLength(std::int32_t encoding) {
+    static const std::size_t lengths[] = {0, 3, 2, 2, 4, 4};
+    return encoding >= 0 && encoding <= 5 ? lengths[encoding] : 0;
+}
+
+}  // namespace
+
+std::optional<bool> StyleParser2::tPropertyValue::asBool() const {
+    if (const bool* flag = std::get_if<bool>(&value))
+        return *flag;
+    if (const std::int32_t* number = std::get_if<std::int32_t>(&value); number && unit == Property::UnitNone)
+        return *number != 0;
+    if (const std::string* word = std::get_if<std::string>(&value); word && unit == Property::UnitWord) {
+        if (*word == "yes" || *word == "true")
+            return true;
+        if (*word == "no" || *word == "false")
+            return false;
+    }
+    return std::nullopt;
+}
+
+bool StyleParser2::tPropertyValue::isNo() const {
+    const std::string* word = std::get_if<std::string>(&value);
+    return word && unit == Property::UnitWord && *word == "no";
+}
+
+StyleParser2::StyleParser2(ManagerContainer* resources) : m_resources(resources) {}
+
+std::string StyleParser2::pathUtf8() const { return GP::utf16ToUtf8(m_path); }
+
+bool StyleParser2::processString(const char* text) {
+    m_encoding = NoMark;
+    StyleGrammar grammar(*this, kProcessStringSource);
+    return grammar.parse(text, text + std::strlen(text));
+}
+
+bool StyleParser2::parseStream(GP::Stream& stream, const std::string& sourceName) {
+    GP::IStorage* storage = stream.storage();
+    if (!storage)
+        return false;
+    storage->seek64(0, GP::IStorage::FromEnd);
+    const std::int64_t size = storage->tell64();
+    if (size < 0)
+        return false;
+    storage->seek64(0, GP::IStorage::FromStart);
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    const std::size_t read = bytes.empty() ? 0 : storage->read(bytes.data(), bytes.size());
+    // Bytes a short read leaves out would be parsed as NULs, and the sheet
+    // taken in without its end.
+    if (read != bytes.size()) {
+        reportError(pathUtf8(), 0, fmt::format("Stylesheet could not be read: {} of {} bytes", read, bytes.size()));
+        return false;
+    }
+    m_encoding = encodingOf(bytes);
+    return parseBuffer(bytes, sourceName);
+}
+
+bool StyleParser2::parseBuffer(const std::string& bytes, const std::string& sourceName) {
+    if (m_encoding > Utf8) {
+        reportError(pathUtf8(), 0, "Unsupported buffer encoding");
+        return false;
+    }
+    StyleGrammar grammar(*this, sourceName);
+    const std::size_t skip = std::min(markLength(m_encoding), bytes.size());
+    return grammar.parse(bytes.data() + skip, bytes.data() + bytes.size());
+}
+
+bool StyleParser2::parseFile(const std::wstring& path) {
+    GP::FileStream stream;
+    stream.fileStorage().open(path, GP::IStorage::AccessRead, GP::FileStorage::NoLock);
+    const std::int32_t state = stream.fileStorage().state();
+    if (state != GP::IStorage::Ok && state != GP::IStorage::AtEnd)
+        return false;
+    m_path = path;
+    return parseStream(stream, GP::utf16ToUtf8(boost::filesystem::path(path).filename().wstring()));
+}
+
+void StyleParser2::importStyleSheet(std::uint32_t line, const std::string& name) {
+    const std::wstring savedPath = m_path;
+    const std::int32_t savedEncoding = m_encoding;
+    const std::string file = pathUtf8();
+    const std::int32_t at = static_cast<std::int32_t>(line);
+    const auto report = [&](const std::string& message) {
+        reportError(file, at, fmt::format("PARSER ERROR at line {}: ", at) + message);
+    };
+
+    try {
+        GP::utf8ToUtf16Strict(name);
+    } catch (const std::exception&) {
+        report("Failed to import stylesheet " + name);
+        return;
+    }
+    // A sheet reads only sheets beside or below itself: never a rooted path,
+    // a network share or a way up.
+    if (!DETAIL::isConfinedName(name)) {
+        report("Failed to import stylesheet " + name + ": only names relative to the importing stylesheet are allowed");
+        return;
+    }
+    if (m_importDepth >= kMaxImportDepth) {
+        report("Failed to import stylesheet " + name + ": imports nest too deeply");
+        return;
+    }
+
+    const std::size_t slash = file.find_last_of("/\\");
+    std::string resolved = (slash == std::string::npos ? std::string() : file.substr(0, slash + 1)) + name;
+    std::replace(resolved.begin(), resolved.end(), '\\', '/');
+    if (m_imported.count(resolved) != 0) {
+        report("recursive import of stylesheet " + name);
+        return;
+    }
+    m_imported.insert(resolved);
+    ++m_importDepth;
+    const bool parsed = parseImport(resolved);
+    --m_importDepth;
+    if (!parsed) {
+        report("Failed to import stylesheet " + pathUtf8());
+        m_imported.erase(resolved);
+    }
+    m_path = savedPath;
+    m_encoding = savedEncoding;
+}
+
+bool StyleParser2::parseImport(const std::string& resolved) {
+    m_path = GP::utf8ToUtf16(resolved);
+    if (!m_resources)
+        return parseFile(m_path);
+    std::shared_ptr<GP::Stream> stream = m_resources->getResourceStream(resolved, ManagerContainer::KindStyleSheet, true);
+    return stream && parseStream(*stream, resolved);
+}
+
+void StyleParser2::defineConstant(std::uint32_t line, const tConstant& constant) {
+    if (!m_constants.emplace(constant.name, constant.value).second)
+        reportParseError(static_cast<std::int32_t>(line), "constant already defined");
+}
+
+StyleParser2::tPropertyValue StyleParser2::constantValue(const std::string& name, std::int32_t line) {
+    if (auto found = m_constants.find(name); found != m_constants.end())
+        return found->second;
+    reportParseError(line, "use of undefined constant " + name);
+    return {std::int32_t{0}, Property::UnitNone};
+}
+
+void StyleParser2::reportError(const std::string& file, std::int32_t line, const std::string& message) {
+    m_errors[file].emplace(line, message);
+    broadcastDiagnostic(fmt::format("Stylesheet error: {0}:{1} - {2}", file, line, message));
+}
+
+void StyleParser2::reportParseError(std::int32_t line, const std::string& message) {
+    // The line goes in by itself: names in the message are never read as a format.
+    reportError(pathUtf8(), line, fmt::format("PARSER ERROR at line {}: ", line) + message);
+}
+
+void StyleParser2::addRule(const tRule& rule) { m_rules.push_back(rule); }
+
+}  // namespace VM::VWL

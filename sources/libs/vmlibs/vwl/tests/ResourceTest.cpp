@@ -1,0 +1,286 @@
+// Library start-up, the resource look-up in module resources and in a skin
+// folder, and the font and picture caches.
+
+#include "StyleTestSupport.h"
+#include "TempFolder.h"
+
+#include "vm/gp/MessageBox.h"
+#include "vm/gp/ResourceStream.h"
+#include "vm/gp/Text.h"
+#include "vm/uia/Picture.h"
+#include "vm/uia/PictureProperties.h"
+#include "vm/vwl/ManagerContainer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+
+namespace VM::VWL {
+namespace {
+
+using Testing::DiagnosticsRecorder;
+using Testing::TempFolder;
+
+std::string moduleResource(const char* name, const char* type) {
+    HINSTANCE module = nullptr;
+    GP::moduleHandle(module);
+    GP::ResourceStream stream;
+    if (!stream.open(module, name, type))
+        return {};
+    GP::IStorage& storage = stream.resourceStorage();
+    storage.seek64(0, GP::IStorage::FromEnd);
+    std::string bytes(static_cast<std::size_t>(storage.tell64()), '\0');
+    storage.seek64(0, GP::IStorage::FromStart);
+    bytes.resize(storage.read(bytes.data(), bytes.size()));
+    return bytes;
+}
+
+struct Properties : UIA::PictureProperties {};
+
+TEST(LibraryTest, StartsStopsAndStartsAgain) {
+    init_vwl();
+    EXPECT_TRUE(isInitialised());
+    EXPECT_NE(nullptr, managerContainer());
+    exit_vwl();
+    EXPECT_FALSE(isInitialised());
+    EXPECT_EQ(nullptr, managerContainer());
+    init_vwl();
+    EXPECT_NE(nullptr, managerContainer());
+    exit_vwl();
+}
+
+TEST(LibraryDeathTest, ASecondStartIsAnAssertionFailure) {
+    EXPECT_EXIT(
+        {
+            GP::setMessageBoxHandler([](const std::string& text, GP::MessageBoxButtons, GP::MessageBoxAnswer,
+                                        GP::MessageBoxIcon, const char*) {
+                std::fprintf(stderr, "[box:%s]", text.c_str());
+                return GP::MessageBoxAnswer::OK;
+            });
+            init_vwl();
+            init_vwl();
+        },
+        ::testing::ExitedWithCode(1), "\\[box:Error init_vwl:27\\]");
+}
+
+TEST(LibraryTest, DiagnosticsReachEveryListenerInOrderUntilRemoved) {
+    std::string journal;
+    const std::size_t first = addDiagnosticsListener([&](std::string m) { journal += "1:" + m + ";"; });
+    const std::size_t second = addDiagnosticsListener([&](std::string m) { journal += "2:" + m + ";"; });
+    broadcastDiagnostic("x");
+    removeDiagnosticsListener(first);
+    broadcastDiagnostic("y");
+    removeDiagnosticsListener(second);
+    broadcastDiagnostic("z");
+    EXPECT_EQ("1:x;2:x;2:y;", journal);
+}
+
+TEST(LibraryTest, TheDefaultFontIsResourceOneAtTwelvePixels) {
+    const UIA::FontDescription& description = defaultFontDescription();
+    EXPECT_TRUE(description.name.empty());
+    EXPECT_EQ(1, description.resourceId);
+    EXPECT_EQ(12, description.size);
+    EXPECT_EQ(0, description.styleFlags);
+    EXPECT_EQ(&UIA::FontEngine::instance(), description.engine);
+}
+
+// Module resources, the skin folder option off.
+TEST(ModuleResourceTest, PicturesSheetsAndFontsComeFromTheModule) {
+    setSkinFolderEnabled(false);
+    DiagnosticsRecorder diagnostics;
+    ManagerContainer container;
+    EXPECT_TRUE(container.getResourceStream("Tile.png", ManagerContainer::KindPicture, true));
+    EXPECT_EQ(ManagerContainer::ModeModule, container.resourceMode());
+    EXPECT_TRUE(container.getResourceStream("base.txt", ManagerContainer::KindStyleSheet, true));
+    EXPECT_TRUE(container.getResourceStream("sans.ttf", ManagerContainer::KindFont, true));
+    EXPECT_FALSE(container.getResourceStream("base.txt", ManagerContainer::KindPicture, false));
+    EXPECT_TRUE(diagnostics.messages().empty());
+    EXPECT_FALSE(container.getResourceStream("gone.png", ManagerContainer::KindPicture, true));
+    EXPECT_EQ(std::vector<std::string>{"VWL::ManagerContainer::getStreamFromGPResources - can't load linked resource gone.png"},
+              diagnostics.messages());
+}
+
+TEST(ModuleResourceTest, EachFontIsLoadedOnce) {
+    setSkinFolderEnabled(false);
+    DiagnosticsRecorder diagnostics;
+    ManagerContainer container;
+    UIA::Font* byId = container.getFont(defaultFontDescription());
+    ASSERT_NE(nullptr, byId);
+    EXPECT_EQ(byId, container.getFont(defaultFontDescription()));
+    UIA::FontDescription byName;
+    byName.name = "sans.ttf";
+    byName.size = 14;
+    UIA::Font* named = container.getFont(byName);
+    ASSERT_NE(nullptr, named);
+    EXPECT_NE(byId, named);
+    EXPECT_EQ(named, container.getFont(byName));
+    EXPECT_GT(named->lineHeight(), 0);
+    byName.name = "gone.ttf";
+    EXPECT_EQ(nullptr, container.getFont(byName));
+    EXPECT_EQ(std::vector<std::string>{"VWL::ManagerContainer::getStreamFromGPResources - can't load linked resource gone.ttf"},
+              diagnostics.messages());
+}
+
+TEST(ModuleResourceTest, PicturesAreCachedPerNameAndPropertiesAndMarginsScale) {
+    setSkinFolderEnabled(false);
+    ManagerContainer container;
+    Properties properties;
+    properties.setFrameCount(2);
+    properties.setFixedLeft(3);
+    properties.setFixedLeftRight(true);
+    LazyPicture first(container, "tile.png", properties);
+    LazyPicture second(container, "tile.png", properties);
+    Properties other;
+    LazyPicture third(container, "tile.png", other);
+    const UIA::Picture* picture = first.get(1.0f);
+    ASSERT_NE(nullptr, picture);
+    EXPECT_EQ(picture, second.get(1.0f));
+    EXPECT_NE(picture, third.get(1.0f));
+    EXPECT_EQ(2, picture->frameCount());
+    EXPECT_EQ(3, picture->fixedLeft());
+    EXPECT_EQ(UIA::PictureProperties::kFixedLeftRight, picture->fixedMarginFlags());
+    EXPECT_TRUE(picture->hasAlpha());
+
+    std::shared_ptr<UIA::Picture> scaled = container.loadPicture("tile.png", properties, 2.0f);
+    ASSERT_TRUE(scaled);
+    EXPECT_EQ(6, scaled->fixedLeft());
+}
+
+TEST(LazyPictureTest, EachScaleIsMadeOnceAndAMissingScaleIsEnlarged) {
+    auto base = std::make_shared<UIA::Picture>();
+    ASSERT_TRUE(base->resize(4, 3, false));
+    std::vector<float> asked;
+    LazyPicture picture([&](float scale) -> std::shared_ptr<const UIA::Picture> {
+        asked.push_back(scale);
+        return scale == 1.0f ? base : nullptr;
+    });
+    const UIA::Picture* doubled = picture.get(2.0f);
+    ASSERT_NE(nullptr, doubled);
+    EXPECT_EQ(8, doubled->width());
+    EXPECT_EQ(6, doubled->height());
+    EXPECT_EQ(doubled, picture.get(2.0f));
+    EXPECT_EQ(base.get(), picture.get(1.0f));
+    EXPECT_EQ((std::vector<float>{2.0f, 1.0f}), asked);
+
+    LazyPicture copy = picture;
+    EXPECT_EQ(doubled, copy.get(2.0f));
+    EXPECT_EQ(nullptr, LazyPicture().get(1.0f));
+}
+
+// A skin folder in the current directory of a clean temporary folder.
+class SkinFolderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_savedDirectory = std::filesystem::current_path();
+        std::filesystem::current_path(m_folder.path());
+        setSkinFolderEnabled(true);
+    }
+    void TearDown() override {
+        setSkinFolderEnabled(false);
+        std::filesystem::current_path(m_savedDirectory);
+    }
+    std::string skinPath(const std::string& name) {
+        return GP::utf16ToUtf8((m_folder.path() / "skin" / std::filesystem::path(name).make_preferred()).wstring());
+    }
+
+    TempFolder m_folder;
+    std::filesystem::path m_savedDirectory;
+    DiagnosticsRecorder m_diagnostics;
+};
+
+TEST_F(SkinFolderTest, ResourcesComeOnlyFromTheSkinFolder) {
+    m_folder.write("skin/pictures/tile.png", moduleResource("TILE-WIDE.PNG", "PICTURE"));
+    m_folder.write("skin/pictures/deep/er/tile.png", moduleResource("TILE.PNG", "PICTURE"));
+    m_folder.write("skin/stylesheets/own.txt", "A { a: 1 }");
+    ManagerContainer container;
+    Properties properties;
+    std::shared_ptr<UIA::Picture> picture = container.loadPicture("tile.png", properties, 1.0f);
+    EXPECT_EQ(ManagerContainer::ModeSkinFolder, container.resourceMode());
+    EXPECT_EQ((m_folder.path() / "skin").wstring(), container.skinFolder());
+    ASSERT_TRUE(picture);
+    EXPECT_FALSE(picture->hasAlpha());
+    std::shared_ptr<UIA::Picture> deep = container.loadPicture("deep/er/tile.png", properties, 1.0f);
+    ASSERT_TRUE(deep);
+    EXPECT_TRUE(deep->hasAlpha());
+    EXPECT_TRUE(container.getResourceStream("own.txt", ManagerContainer::KindStyleSheet, true));
+    EXPECT_TRUE(m_diagnostics.messages().empty());
+
+    EXPECT_FALSE(container.getResourceStream("base.txt", ManagerContainer::KindStyleSheet, true));
+    EXPECT_EQ(std::vector<std::string>{"VWL::ManagerContainer::getResourceStream - can't find resource: " +
+                                       skinPath("stylesheets/base.txt")},
+              m_diagnostics.messages());
+}
+
+TEST_F(SkinFolderTest, APlainFileNamedSkinIsNotASkinFolder) {
+    m_folder.write("skin", "not a folder");
+    ManagerContainer container;
+    EXPECT_TRUE(container.getResourceStream("base.txt", ManagerContainer::KindStyleSheet, true));
+    EXPECT_EQ(ManagerContainer::ModeModule, container.resourceMode());
+    EXPECT_TRUE(m_diagnostics.messages().empty());
+}
+
+TEST_F(SkinFolderTest, TheModeIsDecidedOncePerContainer) {
+    ManagerContainer container;
+    EXPECT_TRUE(container.getResourceStream("base.txt", ManagerContainer::KindStyleSheet, true));
+    m_folder.write("skin/stylesheets/own.txt", "A { a: 1 }");
+    EXPECT_FALSE(container.getResourceStream("own.txt", ManagerContainer::KindStyleSheet, false));
+    ManagerContainer later;
+    EXPECT_TRUE(later.getResourceStream("own.txt", ManagerContainer::KindStyleSheet, false));
+}
+
+TEST_F(SkinFolderTest, NamesThatLeaveTheSkinFolderAreRefused) {
+    m_folder.write("skin/pictures/inside.txt", "in");
+    m_folder.write("secret.txt", "secret");
+    const std::string outside = GP::utf16ToUtf8((m_folder.path() / "secret.txt").wstring());
+    const std::string names[] = {"..\\..\\secret.txt", "../../secret.txt", outside, "\\\\server\\share\\x",
+                                 "//server/share/x", "\\secret.txt", "C:secret.txt", "a/.../secret.txt", ".. \\x"};
+    ManagerContainer container;
+    for (const std::string& name : names) {
+        m_diagnostics.clear();
+        EXPECT_FALSE(container.getResourceStream(name, ManagerContainer::KindPicture, true)) << name;
+        EXPECT_EQ(std::vector<std::string>{"VWL::ManagerContainer::getResourceStream - refused resource name outside "
+                                           "the skin folder: " + name},
+                  m_diagnostics.messages());
+    }
+    EXPECT_TRUE(container.getResourceStream("./inside.txt", ManagerContainer::KindPicture, true));
+}
+
+TEST_F(SkinFolderTest, AMissingScaledPictureIsEnlargedAndOnlyTheUnscaledNameIsReported) {
+    m_folder.write("skin/pictures/a.png", moduleResource("TILE.PNG", "PICTURE"));
+    m_folder.write("skin/pictures/b.png", moduleResource("TILE.PNG", "PICTURE"));
+    m_folder.write("skin/pictures/b@2x.png", moduleResource("TILE-WIDE.PNG", "PICTURE"));
+    ManagerContainer container;
+    Properties properties;
+    LazyPicture a(container, "a.png", properties);
+    const UIA::Picture* enlarged = a.get(2.0f);
+    ASSERT_NE(nullptr, enlarged);
+    EXPECT_EQ(64, enlarged->width());
+    LazyPicture b(container, "b.png", properties);
+    const UIA::Picture* own = b.get(2.0f);
+    ASSERT_NE(nullptr, own);
+    EXPECT_EQ(32, own->width());
+    EXPECT_FALSE(own->hasAlpha());
+    EXPECT_TRUE(m_diagnostics.messages().empty());
+
+    LazyPicture gone(container, "gone.png", properties);
+    EXPECT_EQ(nullptr, gone.get(2.0f));
+    EXPECT_EQ(std::vector<std::string>{"VWL::ManagerContainer::getResourceStream - can't find resource: " +
+                                       skinPath("pictures/gone.png")},
+              m_diagnostics.messages());
+}
+
+TEST_F(SkinFolderTest, AMissingFontIsTriedAgainAtTheNextRequest) {
+    std::filesystem::create_directories(m_folder.path() / "skin" / "fonts");
+    ManagerContainer container;
+    UIA::FontDescription description;
+    description.name = "later.ttf";
+    description.size = 12;
+    EXPECT_EQ(nullptr, container.getFont(description));
+    EXPECT_EQ(1u, m_diagnostics.messages().size());
+    m_folder.write("skin/fonts/later.ttf", moduleResource("SANS.TTF", "TTFd"));
+    EXPECT_NE(nullptr, container.getFont(description));
+}
+
+}  // namespace
+}  // namespace VM::VWL

@@ -1,0 +1,226 @@
+// Reading sheets from streams and files, byte-order marks, constants and
+// imports.
+
+#include "StyleTestSupport.h"
+#include "TempFolder.h"
+
+#include "vm/gp/MemoryStorage.h"
+#include "vm/gp/Stream.h"
+#include "vm/gp/Text.h"
+#include "vm/vwl/ManagerContainer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+
+namespace VM::VWL {
+namespace {
+
+using Testing::DiagnosticsRecorder;
+using Testing::renderRules;
+using Testing::TempFolder;
+
+struct StreamCase {
+    std::string bytes;
+    bool parsed;
+    std::int32_t encoding;
+    std::vector<std::string> errors;
+    const char* rules;
+};
+
+TEST(StyleParserTest, ByteOrderMarksDecideWhetherASheetIsRead) {
+    const StreamCase cases[] = {
+        {"A{a:1}", true, 0, {}, "A { a=i1/0 }"},
+        {"\xEF\xBB\xBF" "A{a:1}", true, 1, {}, "A { a=i1/0 }"},
+        {"\xEF\xBB\xBF", true, 0, {Testing::parseError(1, "Expecting statement, whitespace or eoi")}, ""},
+        {std::string("\xFF\xFE" "A\0{\0", 6), false, 3, {"Stylesheet error: :0 - Unsupported buffer encoding"}, ""},
+        {std::string("\xFE\xFF\0A\0{", 6), false, 2, {"Stylesheet error: :0 - Unsupported buffer encoding"}, ""},
+        {std::string("\xFF\xFE\0\0A\0\0\0", 8), false, 5, {"Stylesheet error: :0 - Unsupported buffer encoding"}, ""},
+        {std::string("\0\0\xFE\xFF\0\0\0A", 8), false, 4, {"Stylesheet error: :0 - Unsupported buffer encoding"}, ""},
+        {"", true, 0, {}, ""},
+    };
+    for (const StreamCase& c : cases) {
+        DiagnosticsRecorder diagnostics;
+        GP::MemoryStorage storage;
+        ASSERT_TRUE(storage.attach(c.bytes.data(), static_cast<std::int64_t>(c.bytes.size())));
+        GP::Stream stream(&storage);
+        StyleParser2 parser;
+        EXPECT_EQ(c.parsed, parser.parseStream(stream, "memory")) << c.bytes;
+        EXPECT_EQ(c.encoding, parser.encoding()) << c.bytes;
+        EXPECT_EQ(c.errors, diagnostics.messages()) << c.bytes;
+        EXPECT_EQ(c.rules, renderRules(parser.rules())) << c.bytes;
+    }
+}
+
+// A storage that claims more bytes than it delivers.
+class ShortStorage : public GP::MemoryStorage {
+public:
+    std::size_t read(void* destination, std::size_t length) override {
+        return GP::MemoryStorage::read(destination, length / 2);
+    }
+};
+
+TEST(StyleParserTest, AShortReadIsReportedAndFailsTheParse) {
+    const std::string bytes = "A { a: 1 }\nB { b: 2 }\n";
+    ShortStorage storage;
+    ASSERT_TRUE(storage.attach(bytes.data(), static_cast<std::int64_t>(bytes.size())));
+    GP::Stream stream(&storage);
+    DiagnosticsRecorder diagnostics;
+    StyleParser2 parser;
+    EXPECT_FALSE(parser.parseStream(stream, "short"));
+    EXPECT_EQ(std::vector<std::string>{"Stylesheet error: :0 - Stylesheet could not be read: 11 of 22 bytes"},
+              diagnostics.messages());
+    EXPECT_TRUE(parser.rules().empty());
+}
+
+TEST(StyleParserTest, AStreamWithoutStorageFails) {
+    GP::Stream stream;
+    StyleParser2 parser;
+    EXPECT_FALSE(parser.parseStream(stream, "none"));
+}
+
+TEST(StyleParserTest, ValuesReadAsBooleans) {
+    using V = StyleParser2::tPropertyValue;
+    const struct {
+        V value;
+        std::optional<bool> expected;
+    } cases[] = {
+        {{true, Property::UnitBool}, true},
+        {{std::int32_t{2}, Property::UnitNone}, true},
+        {{std::int32_t{0}, Property::UnitNone}, false},
+        {{std::int32_t{2}, Property::UnitPixels}, std::nullopt},
+        {{std::string("yes"), Property::UnitWord}, true},
+        {{std::string("true"), Property::UnitWord}, true},
+        {{std::string("no"), Property::UnitWord}, false},
+        {{std::string("false"), Property::UnitWord}, false},
+        {{std::string("maybe"), Property::UnitWord}, std::nullopt},
+        {{std::string("yes"), Property::UnitURL}, std::nullopt},
+        {{1.0f, Property::UnitNone}, std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.expected, c.value.asBool()) << Testing::renderValue(c.value);
+    EXPECT_TRUE((V{std::string("no"), Property::UnitWord}.isNo()));
+    EXPECT_FALSE((V{std::string("no"), Property::UnitURL}.isNo()));
+}
+
+// Imported texts are named by their resolved names, written with slashes.
+std::string slashed(std::string path) {
+    std::replace(path.begin(), path.end(), '\\', '/');
+    return path;
+}
+
+std::string importError(const std::string& file, int line, const std::string& message) {
+    return "Stylesheet error: " + file + ":" + std::to_string(line) + " - PARSER ERROR at line " +
+           std::to_string(line) + ": " + message;
+}
+
+// Imports beside the importing file, when the parser has no resource container.
+class StyleImportTest : public ::testing::Test {
+protected:
+    std::string pathOf(const std::string& name) {
+        return GP::utf16ToUtf8((m_folder.path() / std::filesystem::path(name).make_preferred()).wstring());
+    }
+    bool parse(const std::string& name) { return m_parser.parseFile((m_folder.path() / name).wstring()); }
+
+    TempFolder m_folder;
+    DiagnosticsRecorder m_diagnostics;
+    StyleParser2 m_parser;
+};
+
+TEST_F(StyleImportTest, ImportedRulesStandWhereTheImportIsAndConstantsCarryOn) {
+    m_folder.write("main.txt", "A { a: 1 }\n@import url(\"sub/b.txt\");\nM { m: $fromC }\n");
+    m_folder.write("sub/b.txt", "@import url('c.txt');\nB { b: $fromC }\n");
+    m_folder.write("sub/c.txt", "@define $fromC 3;\nC { c: 1 }\n");
+    ASSERT_TRUE(parse("main.txt"));
+    EXPECT_EQ("A { a=i1/0 } | C { c=i1/0 } | B { b=i3/0 } | M { m=i3/0 }", renderRules(m_parser.rules()));
+    EXPECT_TRUE(m_diagnostics.messages().empty());
+    EXPECT_EQ("c.txt", m_parser.rules()[1].selectors[0].source.str());
+    EXPECT_EQ("main.txt", m_parser.rules()[0].selectors[0].source.str());
+}
+
+TEST_F(StyleImportTest, AnImportCycleIsCutAtTheSecondImportOfAName) {
+    m_folder.write("t.txt", "@import url(\"b.txt\");\nT { t: 1 }\n");
+    m_folder.write("b.txt", "B { b: 1 }\n@import url(\"t.txt\");\n");
+    ASSERT_TRUE(parse("t.txt"));
+    EXPECT_EQ("B { b=i1/0 } | T { t=i1/0 } | T { t=i1/0 }", renderRules(m_parser.rules()));
+    EXPECT_EQ(std::vector<std::string>{importError(slashed(pathOf("t.txt")), 1, "recursive import of stylesheet b.txt")},
+              m_diagnostics.messages());
+}
+
+TEST_F(StyleImportTest, ANameImportedTwiceIsReadOnceWhateverItsSlashes) {
+    m_folder.write("main.txt", "@import url(\"d/x.txt\");\n@import url(\"d\\x.txt\");\n");
+    m_folder.write("d/x.txt", "X { x: 1 }\n");
+    ASSERT_TRUE(parse("main.txt"));
+    EXPECT_EQ("X { x=i1/0 }", renderRules(m_parser.rules()));
+    EXPECT_EQ(std::vector<std::string>{importError(pathOf("main.txt"), 2, "recursive import of stylesheet d\\x.txt")},
+              m_diagnostics.messages());
+}
+
+TEST_F(StyleImportTest, AMissingImportIsReportedAndTriedAgainLater) {
+    m_folder.write("main.txt", "@import url(\"gone.txt\");\nA { a: 1 }\n@import url(\"gone.txt\");\n");
+    ASSERT_TRUE(parse("main.txt"));
+    EXPECT_EQ("A { a=i1/0 }", renderRules(m_parser.rules()));
+    // Resolved beside the importing file, written with slashes.
+    std::string gone = pathOf("main.txt");
+    std::replace(gone.begin(), gone.end(), '\\', '/');
+    gone.replace(gone.size() - 8, 8, "gone.txt");
+    EXPECT_EQ((std::vector<std::string>{importError(pathOf("main.txt"), 1, "Failed to import stylesheet " + gone),
+                                        importError(pathOf("main.txt"), 3, "Failed to import stylesheet " + gone)}),
+              m_diagnostics.messages());
+}
+
+// A sheet reads only sheets beside or below itself.
+TEST_F(StyleImportTest, RootedNetworkAndClimbingImportsAreRefused) {
+    const std::string outside = pathOf("outside.txt");
+    m_folder.write("outside.txt", "Outside { o: 1 }\n");
+    const std::string names[] = {outside, "../outside.txt", "sub/../../outside.txt", "\\\\server\\share\\x.txt",
+                                 "//server/share/x.txt", "/outside.txt", "\\outside.txt", "C:outside.txt",
+                                 "sub/.../outside.txt"};
+    for (const std::string& name : names) {
+        m_diagnostics.clear();
+        StyleParser2 parser;
+        m_folder.write("sub/main.txt", "@import url(\"" + name + "\");\nA { a: 1 }\n");
+        ASSERT_TRUE(parser.parseFile((m_folder.path() / "sub" / "main.txt").wstring()));
+        EXPECT_EQ("A { a=i1/0 }", renderRules(parser.rules())) << name;
+        EXPECT_EQ(std::vector<std::string>{importError(
+                      pathOf("sub/main.txt"), 1,
+                      "Failed to import stylesheet " + name + ": only names relative to the importing stylesheet are allowed")},
+                  m_diagnostics.messages())
+            << name;
+    }
+}
+
+TEST_F(StyleImportTest, ImportsNestAtMostSixteenDeep) {
+    for (int i = 0; i < 20; ++i)
+        m_folder.write("s" + std::to_string(i) + ".txt",
+                       "@import url(\"s" + std::to_string(i + 1) + ".txt\");\nS" + std::to_string(i) + " { a: 1 }\n");
+    ASSERT_TRUE(parse("s0.txt"));
+    EXPECT_EQ(17u, m_parser.rules().size());
+    EXPECT_EQ(std::vector<std::string>{importError(slashed(pathOf("s16.txt")), 1,
+                                                   "Failed to import stylesheet s17.txt: imports nest too deeply")},
+              m_diagnostics.messages());
+}
+
+TEST(StyleParserImportTest, WithAContainerImportsComeFromItsResources) {
+    DiagnosticsRecorder diagnostics;
+    setSkinFolderEnabled(false);
+    ManagerContainer container;
+    StyleParser2 parser(&container);
+    std::shared_ptr<GP::Stream> stream = container.getResourceStream("imports-base.txt", ManagerContainer::KindStyleSheet, true);
+    ASSERT_TRUE(stream);
+    ASSERT_TRUE(parser.parseStream(*stream, "imports-base.txt"));
+    EXPECT_EQ("Bar { margin=i4/1 } | Label { margin=i4/1 }", renderRules(parser.rules()));
+    EXPECT_TRUE(diagnostics.messages().empty());
+
+    StyleParser2 missing(&container);
+    EXPECT_TRUE(missing.processString("@import url(\"nothing.txt\");"));
+    EXPECT_EQ((std::vector<std::string>{
+                  "VWL::ManagerContainer::getStreamFromGPResources - can't load linked resource nothing.txt",
+                  Testing::parseError(1, "Failed to import stylesheet nothing.txt")}),
+              diagnostics.messages());
+}
+
+}  // namespace
+}  // namespace VM::VWL
