@@ -189,12 +189,17 @@ uint32_t usbDriverAnswer(const tFace& face, const tUnit& unit, uint32_t code, co
     case UsbDriverIoctl::ControlTransfer: {
         if (!input || inputSize < controlHeaderSize)
             return DfuFunction::errorInvalidParameter;
-        const ControlSetup setup = parseControlHeader(input);
-        // GET_DESCRIPTOR (device) is the one standard request answered; others stall.
-        if (setup.bmRequestType == 0x80 && setup.bRequest == 6 && setup.wValue >> 8 == deviceDescriptorType) {
+        // GET_DESCRIPTOR (device) to the device is the one standard request answered;
+        // others stall. The header's fields: direction, type and recipient as uint32 at 0,
+        // 1 and 5, then bRequest, wValue, wIndex, wLength.
+        const bool standardToHost = (input[0] & 1) && readLittle32(input + 1) == 0 &&
+                                    readLittle32(input + 5) == 0;
+        const uint16_t wValue = readLittle16(input + 10);
+        const uint16_t wLength = readLittle16(input + 14);
+        if (standardToHost && input[9] == 6 && wValue >> 8 == deviceDescriptorType) {
             length = deviceDescriptor(face, unit, out);
-            if (length > setup.wLength)
-                length = setup.wLength;
+            if (length > wLength)
+                length = wLength;
             return 0;
         }
         return DfuFunction::errorGenFailure;

@@ -275,8 +275,8 @@ TEST_F(DriverBackEndTest, RequestThatTimesOutIsCancelledAndTheNextOneIsAnswered)
     uint8_t info[dfuInfoSize] = {};
     uint32_t returned = 0;
     const auto start = std::chrono::steady_clock::now();
-    const uint32_t result = device.osImpl().ioctl(uint32_t(DfuDriverIoctl::GetInfo), nullptr, 0, info,
-                                                  sizeof info, &returned, 100, nullptr);
+    const uint32_t result = win32Impl(device).ioctl(uint32_t(DfuDriverIoctl::GetInfo), nullptr, 0,
+                                                    info, sizeof info, &returned, 100, nullptr);
     const auto waited = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(result, uint32_t(WAIT_TIMEOUT));
     EXPECT_LT(waited, std::chrono::milliseconds(2000));  // cancelled, not waited out
@@ -309,8 +309,8 @@ TEST_F(DriverBackEndTest, UnitVanishingMidDownloadFailsItAndIsHeardLeaving)
     DFUStatus status;
     EXPECT_FALSE(device.download(image.data(), uint32_t(image.size()), status));
     uint8_t state = 0;
-    EXPECT_EQ(device.osImpl().ioctl(uint32_t(DfuDriverIoctl::GetState), nullptr, 0, &state, 1,
-                                    nullptr, 0, nullptr),
+    EXPECT_EQ(win32Impl(device).ioctl(uint32_t(DfuDriverIoctl::GetState), nullptr, 0, &state, 1,
+                                      nullptr, 0, nullptr),
               uint32_t(ERROR_DEVICE_NOT_CONNECTED));
     EXPECT_TRUE(pumpMessagesUntil([&] { return removals == 1; }));
     EXPECT_FALSE(unitShown(q7DfuProductId));
