@@ -33,9 +33,10 @@ if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
   export WINEPREFIX=$build/wineprefix-person WINEDEBUG=-all WINEARCH=win64
   [ -f "$WINEPREFIX/system.reg" ] || wineboot -i </dev/null >/dev/null 2>&1
   echo "the updater opens on $DISPLAY (scenario $scenario); close it to end"
-  Q7_SIMULATED_CONTROLLER=1 Q7_SIMULATED_SCENARIO=$scenario wine "$program"
-  echo "the program ended with exit code $?"
-  exit 0
+  code=0
+  Q7_SIMULATED_CONTROLLER=1 Q7_SIMULATED_SCENARIO=$scenario wine "$program" || code=$?
+  echo "the program ended with exit code $code"
+  exit "$code"
 fi
 
 screens=$build/screens/$scenario
