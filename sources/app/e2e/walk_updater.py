@@ -41,10 +41,11 @@ REFERENCE_FILES = {
     "connect-prompt": "page-0-connect-prompt.png", "up-to-date": "page-1-up-to-date.png",
     "update-available": "page-2-update-available.png", "updating": "page-3-updating.png",
     "boot-failed": "page-4-boot-failed.png", "update-succeeded": "page-5-update-succeeded.png",
-    "update-error": "page-6-update-error.png", "about": "page-about.png",
+    "update-error": "page-6-update-error.png", "update-error-1": "page-6-update-error-1.png",
+    "about": "page-about.png",
 }
 # Where each scenario's update ends, and the error number its message must carry (the
-# references show -2; another number must not look like it).
+# references show -2 and 1).
 ENDS = {
     "success": ("update-succeeded", None), "detach-fails": ("boot-failed", None),
     "no-dfu-return": ("boot-failed", None), "block-fails": ("update-error", "-2"),
@@ -87,6 +88,10 @@ class Walk:
         self.display = os.environ["DISPLAY"]
         self.out = args.out
         os.makedirs(self.out, exist_ok=True)
+        # Only this walk's screenshots: those of an earlier one go.
+        for old in os.listdir(self.out):
+            if re.fullmatch(r"\d\d-[a-z0-9-]+\.png", old):
+                os.remove(os.path.join(self.out, old))
         self.refs = {k: Image.open(os.path.join(args.references, f)).convert("RGB")
                      for k, f in REFERENCE_FILES.items()}
         self.start_time = time.monotonic()
@@ -205,7 +210,9 @@ class Walk:
         return sum(ImageStat.Stat(ImageChops.difference(a.crop(box), b.crop(box))).mean) / 3
 
     def matches(self, image, state, regions):
-        return all(self.difference(image, self.refs[state], r) < 1.0 for r in regions)
+        # The window paints what the page's pictures show pixel for pixel; a different error
+        # number alone moves the mean of the message panel by about 1.
+        return all(self.difference(image, self.refs[state], r) < 0.2 for r in regions)
 
     def state_of(self, image):
         """The state whose view the picture shows, by its button row, its message (its text
@@ -307,11 +314,9 @@ class Walk:
                 self.say("the wheel turned: another frame")
                 self.save(second, "updating-wheel-turned")
             image = self.wait_state([end], 40)
-            if number == "-2":
-                self.check(self.matches(image, "update-error", ["text"]), "the message names error -2")
-            elif number is not None:
-                self.check(not self.matches(image, "update-error", ["text"]),
-                           "the message names error %s, not -2" % number)
+            if number is not None:
+                reference = "update-error" if number == "-2" else "update-error-" + number
+                self.check(self.matches(image, reference, ["message"]), "the message names error %s" % number)
         # In the final views QUIT (or FINISH) stands alone where the action button was.
         self.click(QUIT_BUTTON if end == "boot-failed" else ACTION_BUTTON,
                    "FINISH" if end == "update-succeeded" else "QUIT")
