@@ -43,5 +43,5 @@ screens=$build/screens/$scenario
 [ "$road" = quit-during-update ] && screens+=-close-during-update
 rm -rf "$screens"
 "$root/tools/in-wine.sh" /usr/bin/python3 "$root/sources/app/e2e/walk_updater.py" \
-  --program "$program" --references "$root/docs/page" \
+  --program "$program" --probe "$build/sources/app/q7_window_probe.exe" --references "$root/docs/page" \
   --icon "$root/sources/app/resources/icon/OMQ7Updater.ico" --out "$screens" "$road" "$scenario"

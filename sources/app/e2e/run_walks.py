@@ -18,11 +18,11 @@ WALKS = [
 
 def main():
     parser = argparse.ArgumentParser()
-    for name in ("--program", "--references", "--icon", "--out"):
+    for name in ("--program", "--probe", "--references", "--icon", "--out"):
         parser.add_argument(name, required=True)
     args = parser.parse_args()
     here = os.path.dirname(os.path.abspath(__file__))
-    walker = [sys.executable, os.path.join(here, "walk_updater.py"), "--program", args.program,
+    walker = [sys.executable, os.path.join(here, "walk_updater.py"), "--program", args.program, "--probe", args.probe,
               "--references", args.references, "--icon", args.icon]
     started = time.monotonic()
     runs = []

@@ -258,15 +258,19 @@ class Walk:
         self.start(scenario)
         expected = {"no-controller": "connect-prompt", "up-to-date": "up-to-date"}.get(scenario, "update-available")
         self.wait_state([expected], 10)
-        self.check(subprocess.run(["xdotool", "getwindowname", str(self.window)], capture_output=True,
-                                  text=True).stdout.strip() == TITLE, "caption %r" % TITLE)
-        self.check(self.client_size() == (WIDTH, HEIGHT), "client area %d by %d" % (WIDTH, HEIGHT))
+        reported = self.probe()
+        self.say("Win32 reports: " + "; ".join("%s %s" % item for item in sorted(reported.items())))
+        self.check(reported.get("caption") == TITLE, "caption %r" % TITLE)
+        self.check(reported.get("client") == "%d %d" % (WIDTH, HEIGHT), "client area %d by %d" % (WIDTH, HEIGHT))
+        self.check(reported.get("iconic") == "0", "the window is not minimized")
         self.check(self.icon_is_resource_1(), "the window's icon is the program's icon resource 1")
 
-    def client_size(self):
-        x, y, w, h = self.outer
-        border = (w - WIDTH) // 2
-        return (w - 2 * border, HEIGHT) if h - HEIGHT - border > border else (0, 0)
+    def probe(self, *options):
+        command = ["wine", self.args.probe, TITLE] + list(options)
+        if self.desktop:
+            command = ["wine", "explorer", "/desktop=%s,800x500" % self.desktop, self.args.probe, TITLE] + list(options)
+        output = subprocess.run(command, capture_output=True, text=True, stdin=subprocess.DEVNULL).stdout
+        return dict(line.split(" ", 1) for line in output.splitlines() if " " in line)
 
     def icon_is_resource_1(self):
         # Wine hands the window's icon to X; compare its largest image with the .ico's.
@@ -367,6 +371,14 @@ class Walk:
     def second_start(self, scenario):
         self.start_state(scenario)
         first = self.window
+        # The focus goes elsewhere first, so that bringing the window forward shows.
+        root = re.search(r"Window id: (0x[0-9a-f]+)",
+                         subprocess.run(["xwininfo", "-root"], capture_output=True, text=True).stdout).group(1)
+        subprocess.run(["xdotool", "windowfocus", "--sync", str(int(root, 16))], check=False)
+        focus = subprocess.run(["xdotool", "getwindowfocus"], capture_output=True, text=True).stdout.strip()
+        self.say("keyboard focus moved away from the window (to %s)" % focus)
+        self.check(focus != str(first), "the focus left the first window")
+        self.check(self.probe("--minimize").get("iconic") == "1", "the first window is minimized")
         second = self.start(scenario, expect_window=False)
         try:
             code = second.wait(30)
@@ -375,7 +387,8 @@ class Walk:
             code = None
         self.say("the second start ended with exit code %s" % code)
         self.check(code == 0, "the second start exits with code 0")
-        self.check(self.windows(TITLE) == [first], "still one window")
+        self.check(self.windows(TITLE) == [first], "still one window, shown")
+        self.check(self.probe().get("iconic") == "0", "the first window is restored")
         focus = subprocess.run(["xdotool", "getwindowfocus"], capture_output=True, text=True).stdout.strip()
         self.check(focus == str(first), "the first window has the keyboard focus (brought forward)")
         self.click_close()
@@ -395,6 +408,7 @@ class Walk:
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--program", required=True)
+    parser.add_argument("--probe", required=True, help="q7_window_probe.exe: what Win32 reports of the window")
     parser.add_argument("--references", required=True)
     parser.add_argument("--icon", required=True)
     parser.add_argument("--out", required=True)
