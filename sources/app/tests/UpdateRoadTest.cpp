@@ -78,7 +78,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ScenarioCase{"block-fails=0", UpdateRoad::eDownloadFailed, -2, false},
                       ScenarioCase{"block-fails=95", UpdateRoad::eDownloadFailed, -2, false},
                       ScenarioCase{"not-back", UpdateRoad::eNotVerified, 1, true},
-                      ScenarioCase{"old-revision", UpdateRoad::eNotVerified, 1, true}));
+                      ScenarioCase{"old-revision", UpdateRoad::eNotVerified, 1, true},
+                      ScenarioCase{"up-to-date", UpdateRoad::eUpToDate, 0, false}));
 
 TEST_F(UpdateRoadTest, SuccessRoadTakesTheWaitsOfTheRealOne)
 {
