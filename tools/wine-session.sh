@@ -23,6 +23,8 @@ wine_session_start() {
   [ -s "$display_file" ] || { echo "Xvfb did not start" >&2; rm -f "$display_file"; return 1; }
   export DISPLAY=":$(tr -d '[:space:]' <"$display_file")"
   rm -f "$display_file"
+  # A fixed layout, so that key tests see the same characters on every machine.
+  setxkbmap -layout us -model pc105 || { echo "setxkbmap failed" >&2; return 1; }
 
   mkdir -p "$WINEPREFIX"
   wineserver -p
@@ -39,6 +41,9 @@ wine_session_start() {
   # time-out: a debugger that cannot be started makes Wine end the process.
   wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' \
     /v Debugger /d q7-no-debugger.exe /f </dev/null >/dev/null 2>&1
+  # No window manager runs on Xvfb: windows that Wine leaves to one would wait
+  # for it (2 s on every hide) and never get frame drags or the keyboard focus.
+  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >/dev/null 2>&1
 }
 
 wine_session_stop() {

@@ -3,8 +3,10 @@
 // loop, the quit protocol, the event-timer manager, posted calls and one-shot
 // timers. Windows hand it the events they do not handle.
 
+#include "vm/uia/AcceleratorManagerImpl.h"
 #include "vm/uia/EventTarget.h"
 #include "vm/uia/EventTimerManager.h"
+#include "vm/uia/HMenu.h"
 #include "vm/uia/IApplication.h"
 
 #include <cstdint>
@@ -68,6 +70,10 @@ public:
     bool isQuitRequested() const { return m_quitRequested; }
     bool isDpiAware() const { return m_dpiAware; }
     EventTimerManager& timers() { return m_timers; }
+    // Given to every new top-level window when it holds a menu.
+    HMenuBar& menuBar() { return m_menuBar; }
+    // Looked up on key messages in host mode 1 only.
+    AcceleratorManagerImplMap& accelerators() { return m_accelerators; }
 
     // The single-instance guard: true when another instance runs and this one must
     // not start (its first argument has then been forwarded to that instance).
@@ -83,6 +89,8 @@ private:
     bool m_quitRequested = false;
     bool m_dpiAware = false;
     EventTimerManager m_timers;
+    HMenuBar m_menuBar;
+    AcceleratorManagerImplMap m_accelerators;
 };
 
 }  // namespace VM::UIA

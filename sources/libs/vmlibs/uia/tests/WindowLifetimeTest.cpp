@@ -1,0 +1,105 @@
+// Who deletes a window object and its implementation, and when; run under the
+// test window's own count of deletions, which never frees, so a second deletion
+// is counted rather than corrupting the heap.
+#include "WindowTestSupport.h"
+
+#include "vm/uia/EventCode.h"
+#include "vm/uia/WindowParams.h"
+#include "../src/win32/WindowImplWin32.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+namespace {
+
+using WindowTest::RecordingWindow;
+using WindowTest::WindowFixture;
+using VM::UIA::WindowParams;
+namespace EC = VM::UIA::EventCode;
+
+using WindowLifetime = WindowFixture;
+
+TEST_F(WindowLifetime, AnAutoDeletedWindowIsDeletedExactlyOnceWithItsNativeWindow) {
+    RecordingWindow* window = createHiddenWindow(true);
+    HWND hwnd = window->hwnd();
+    ASSERT_NE(nullptr, hwnd);
+    EXPECT_EQ(0, RecordingWindow::deletionsOf(window));
+    DestroyWindow(hwnd);
+    EXPECT_EQ(1, RecordingWindow::deletionsOf(window));
+    WindowTest::pumpMessages(20);
+    SendMessageW(hwnd, WM_CLOSE, 0, 0);
+    EXPECT_EQ(1, RecordingWindow::deletionsOf(window));
+}
+
+TEST_F(WindowLifetime, DestroyingTheWindowInsideAnotherOfItsMessagesDefersTheDeletion) {
+    RecordingWindow* window = createHiddenWindow(true);
+    HWND hwnd = window->hwnd();
+    int deletionsInside = -1;
+    bool nativeWindowInside = true;
+    window->onEvent = [&](std::int32_t code, void* data, bool& handled) {
+        if (code != EC::WindowClose)
+            return;
+        window->destroy();
+        deletionsInside = RecordingWindow::deletionsOf(window);
+        nativeWindowInside = IsWindow(hwnd) != 0;
+        *static_cast<bool*>(data) = false;
+        handled = true;
+    };
+    EXPECT_EQ(0, SendMessageW(hwnd, WM_CLOSE, 0, 0));
+    EXPECT_FALSE(nativeWindowInside);
+    EXPECT_EQ(0, deletionsInside) << "deleted under the running WM_CLOSE";
+    EXPECT_EQ(1, RecordingWindow::deletionsOf(window)) << "deleted once WM_CLOSE returned";
+}
+
+TEST_F(WindowLifetime, AWindowObjectDeletedBeforeItsNativeWindowLeavesNoPointerBehind) {
+    RecordingWindow* window = createHiddenWindow(false);
+    HWND hwnd = window->hwnd();
+    ASSERT_NE(0, GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    EXPECT_EQ(window, application().mainWindow());
+    delete window;
+    EXPECT_EQ(1, RecordingWindow::deletionsOf(window));
+    EXPECT_EQ(nullptr, application().mainWindow()) << "the application forgets its deleted main window";
+    ASSERT_TRUE(IsWindow(hwnd)) << "the native window outlives the object";
+    EXPECT_EQ(0, GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+
+    // Every further message goes to the default procedure, none to freed memory.
+    SendMessageW(hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(3, 4));
+    SendMessageW(hwnd, WM_KEYDOWN, 'A', 0x001E0001);
+    SendMessageW(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(50, 50));
+    ShowWindow(hwnd, SW_SHOWNA);
+    UpdateWindow(hwnd);
+    SendMessageW(hwnd, WM_CLOSE, 0, 0);
+    EXPECT_FALSE(IsWindow(hwnd)) << "WM_CLOSE reached the default procedure";
+    EXPECT_EQ(1, RecordingWindow::deletionsOf(window));
+}
+
+// Deletes itself from inside its own close handling.
+class SelfDeletingWindow : public VM::UIA::StandaloneWindow {
+public:
+    explicit SelfDeletingWindow(bool& deleted) : m_deleted(deleted) {}
+    ~SelfDeletingWindow() override { m_deleted = true; }
+    bool handleEvent(std::int32_t code, void*, std::uint64_t) override {
+        if (code != EC::WindowClose)
+            return false;
+        delete this;
+        return true;
+    }
+
+private:
+    bool& m_deleted;
+};
+
+TEST_F(WindowLifetime, AnObjectDeletedWhileItsWindowHandlesAMessageIsCutLooseSafely) {
+    bool deleted = false;
+    auto* window = new SelfDeletingWindow(deleted);
+    window->create(WindowParams{});
+    HWND hwnd = VM::UIA::DETAIL::WindowImplWin32::hwndOf(window);
+    ASSERT_NE(nullptr, hwnd);
+    // The close is allowed (the payload stays true): the default procedure destroys the window.
+    SendMessageW(hwnd, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(deleted);
+    EXPECT_FALSE(IsWindow(hwnd));
+}
+
+}  // namespace
