@@ -71,6 +71,24 @@ TEST_F(FrameMessages, ApplicationActivationAndRaising) {
     EXPECT_EQ(window->hwnd(), GetWindow(other->hwnd(), GW_HWNDPREV));
 }
 
+TEST_F(FrameMessages, ATopLevelWindowHandsDragEventsAndItsCloseToTheApplicationAsTheirSource) {
+    RecordingWindow* window = createHiddenWindow();
+    VM::UIA::DragEventData drag;
+    EXPECT_FALSE(window->sendEvent(EC::DragOver, &drag, 0)) << "nobody accepted it";
+    ASSERT_EQ(1u, application().events.size());
+    EXPECT_EQ(EC::DragOver, application().events[0].code);
+    EXPECT_EQ(window, application().lastSource);
+    application().handledCodes = {EC::DragOver};
+    EXPECT_TRUE(window->sendEvent(EC::DragOver, &drag, 0)) << "the application's answer";
+
+    bool allow = true;
+    application().allowQuit = false;
+    EXPECT_TRUE(window->sendEvent(EC::WindowClose, &allow, 0));
+    EXPECT_FALSE(allow) << "the quit query's answer comes back";
+    EXPECT_EQ(EC::AppQuitQuery, application().events.back().code);
+    EXPECT_EQ(window, application().lastSource);
+}
+
 TEST_F(FrameMessages, TheApplicationsMenuBarIsInstalledWithoutChangingTheClientSize) {
     HMENU bar = CreateMenu();
     AppendMenuW(bar, MF_STRING, 100, L"&File");

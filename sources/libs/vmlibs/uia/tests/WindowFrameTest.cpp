@@ -119,6 +119,15 @@ TEST_F(WindowFrame, TheTitleCarriesAStarWhileModified) {
     impl->setTitle(nullptr);
     EXPECT_EQ(L"", windowText(hwnd));
 
+    // A title filled in by hand without its NUL is read to its end, not past it.
+    auto* unterminated = new RecordingWindow;
+    m_windows.push_back(unterminated);
+    WindowParams params;
+    params.fields = WindowParams::FieldTitle;
+    params.title = {'Q', '7'};
+    unterminated->create(params);
+    EXPECT_EQ(L"Q7", windowText(unterminated->hwnd()));
+
     // Without a title of its own the window keeps the text it shows.
     auto* untitled = new RecordingWindow;
     m_windows.push_back(untitled);
@@ -144,6 +153,21 @@ TEST_F(WindowFrame, ClosingAsksTheApplicationAndARefusalKeepsTheWindow) {
     EXPECT_EQ(1u, window->eventsOf({EC::WindowDestroyed}).size());
     EXPECT_EQ(nullptr, window->impl()) << "the object forgets the native window that is gone";
     EXPECT_TRUE(application().isQuitRequested()) << "destroying the top-level window asks the application to quit";
+}
+
+TEST_F(WindowFrame, ClosingTheMainWindowEndsTheMessageLoop) {
+    RecordingWindow* window = createWindow(200, 100);
+    HWND hwnd = window->hwnd();
+    ASSERT_EQ(window, application().mainWindow());
+    PostMessageW(hwnd, WM_CLOSE, 0, 0);
+    // A stuck loop ends the test after 5 s instead of hanging it.
+    const UINT_PTR guard = SetTimer(nullptr, 0, 5000, [](HWND, UINT, UINT_PTR, DWORD) { PostQuitMessage(1); });
+    application().run();
+    KillTimer(nullptr, guard);
+    EXPECT_FALSE(IsWindow(hwnd));
+    EXPECT_TRUE(application().isQuitRequested());
+    ASSERT_FALSE(application().events.empty());
+    EXPECT_EQ(EC::AppQuitQuery, application().events[0].code) << "the application was asked first";
 }
 
 TEST_F(WindowFrame, ShowingAHiddenWindowAnnouncesItOnce) {

@@ -1,6 +1,7 @@
 // Painting read back from the screen of the X display.
 #include "WindowTestSupport.h"
 
+#include "vm/gp/Region.h"
 #include "vm/uia/DeviceContext.h"
 #include "vm/uia/EventCode.h"
 #include "vm/uia/Picture.h"
@@ -99,6 +100,29 @@ TEST_F(WindowPaint, APaintCopiesItsRectangleFromTheSamePlaceOfThePicture) {
             const bool inside = x >= 20 && x < 60 && y >= 10 && y < 40;
             ASSERT_EQ(inside ? 0xFF0000u : positionColour(x, y), pixels[y * W + x]) << x << ',' << y;
         }
+}
+
+TEST_F(WindowPaint, InvalidatingARegionInvalidatesEachOfItsRectangles) {
+    RecordingWindow* window = createWindow(200, 100);
+    HWND hwnd = window->hwnd();
+    ASSERT_TRUE(VM::GP::Region::acquireNodePool());
+    {
+        VM::GP::Region region;
+        region.addRect(Rect{10, 10, 20, 20});
+        region.addRect(Rect{50, 30, 60, 40});
+        ValidateRect(hwnd, nullptr);
+        window->invalidateRegion(region);
+    }
+    VM::GP::Region::releaseNodePool();
+    HRGN expected = CreateRectRgn(10, 10, 20, 20);
+    HRGN second = CreateRectRgn(50, 30, 60, 40);
+    CombineRgn(expected, expected, second, RGN_OR);
+    HRGN update = CreateRectRgn(0, 0, 0, 0);
+    ASSERT_NE(ERROR, GetUpdateRgn(hwnd, update, FALSE));
+    EXPECT_TRUE(EqualRgn(expected, update)) << "not the bounding rectangle";
+    DeleteObject(expected);
+    DeleteObject(second);
+    DeleteObject(update);
 }
 
 TEST_F(WindowPaint, TheBackgroundIsErasedOnlyWithABrushAndNeverByTheDefaultProcedure) {

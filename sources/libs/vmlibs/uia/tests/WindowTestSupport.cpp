@@ -9,12 +9,10 @@
 #include "../src/win32/WindowImplWin32.h"
 
 #include <atomic>
-#include <cstdlib>
-#include <new>
 #include <cstdio>
-#include <fstream>
+#include <cstdlib>
 #include <map>
-#include <mutex>
+#include <new>
 #include <sstream>
 
 // RecordingWindow's operator delete keeps the memory on purpose (it counts deletions).
@@ -103,6 +101,7 @@ std::string describe(const std::vector<Event>& events) {
 
 bool TestApplication::handleEvent(std::int32_t code, void* data, std::uint64_t context) {
     events.push_back(recordEvent(code, data));
+    lastSource = context ? *reinterpret_cast<VM::UIA::WindowBase**>(static_cast<std::uintptr_t>(context)) : nullptr;
     if (code == EC::AppQuitQuery) {
         *static_cast<bool*>(data) = allowQuit;
         return true;
@@ -181,6 +180,8 @@ void WindowFixture::TearDown() {
             delete w;
     }
     m_windows.clear();
+    // The pointer waits in a corner, away from the next test's windows.
+    SetCursorPos(GetSystemMetrics(SM_CXVIRTUALSCREEN) - 1, GetSystemMetrics(SM_CYVIRTUALSCREEN) - 1);
     pumpMessages(0);
     VM::UIA::exit();
     if (VM::UIA::AppModule* module = VM::UIA::AppModule::instance())
@@ -243,8 +244,8 @@ bool runX(const std::string& commandLine) {
     const std::string id = std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++counter);
     const std::string statusFile = "/tmp/q7-uia-x-" + id;
     // The child's output must not reach ours: the test's own stdout would be lost.
-    const std::string script = "exec </dev/null >/dev/null 2>&1; " + commandLine + "; echo $? > " + statusFile + ".part; mv " + statusFile + ".part " +
-                               statusFile;
+    const std::string script = "exec </dev/null >/dev/null 2>&1; " + commandLine + "; echo $? > " + statusFile +
+                               ".part; mv " + statusFile + ".part " + statusFile;
     std::wstring command = L"/bin/sh -c \"";
     for (char c : script)
         command += static_cast<wchar_t>(c);

@@ -36,6 +36,8 @@ public:
     bool handleEvent(std::int32_t code, void* data, std::uint64_t context) override;
 
     std::vector<Event> events;
+    // The source window of the last event (the context word points at it).
+    VM::UIA::WindowBase* lastSource = nullptr;
     bool allowQuit = true;
     std::set<std::int32_t> handledCodes;
 };

@@ -1,6 +1,7 @@
 #include "vm/uia/Keyboard.h"
 
 #include "common/KeyTables.h"
+#include "vm/uia/AppModule.h"
 
 #include <windows.h>
 
@@ -60,7 +61,7 @@ std::uint32_t currentModifiers() {
     state.capsLockOn = (GetKeyState(VK_CAPITAL) & 1) != 0;
     state.windowsKey = GetKeyState(VK_LWIN) < 0 || GetKeyState(VK_RWIN) < 0;
     state.altHeldAsync = GetAsyncKeyState(VK_MENU) < 0;
-    return DETAIL::modifiersOf(state, false);
+    return DETAIL::modifiersOf(state, hostMode() == 8);
 }
 
 std::int32_t wheelDeltaPerNotch() { return WHEEL_DELTA; }

@@ -87,8 +87,9 @@ void StandaloneWindowImpl::createNativeWindow(const WindowParams& params, std::i
         }
     }
     std::wstring name;
-    if ((params.fields & WindowParams::FieldTitle) && !params.title.empty()) {
-        m_title = params.title.data();
+    if (params.fields & WindowParams::FieldTitle) {
+        // Up to the NUL, and never past the vector when a caller left it out.
+        m_title.assign(params.title.begin(), std::find(params.title.begin(), params.title.end(), '\0'));
         m_titleStored = true;
         name = GP::utf8ToUtf16(m_title);
     }
