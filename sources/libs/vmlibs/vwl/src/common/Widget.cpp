@@ -44,10 +44,6 @@ void Widget::handleWheel(const WheelData& wheel, std::int32_t axis) {
         m_parent->handleWheel(wheel, axis);
 }
 
-void Widget::applyStyle() {
-    m_flags &= ~WidgetFlags::Restyle;
-    m_geometryChanged.exchange(1);
-}
 
 void Widget::setWidth(std::int32_t width) { setSize({width, m_size.height}); }
 

@@ -24,6 +24,10 @@
 #include <string>
 #include <vector>
 
+namespace VM::UIA {
+class Font;
+}
+
 namespace VM::VWL {
 
 class Canvas;
@@ -60,7 +64,8 @@ public:
     virtual bool handleKey(std::int32_t /*code*/, const void* /*data*/) { return false; }
     virtual void onTimer() {}
     virtual void onInputFocusChanged() {}
-    // Filled by the style painter; until then it only takes the restyle request.
+    // Copies the geometry properties of the sheet into the widget and
+    // collects its painting values again.
     virtual void applyStyle();
     virtual void afterLayout() {}
     virtual void setWidth(std::int32_t width);
@@ -149,6 +154,8 @@ public:
     std::string getStyleString(const char* name, const std::string& fallback, bool* found = nullptr) const;
     LazyPicture getStylePicture(GP::Identifier name, const LazyPicture& fallback, bool* found = nullptr) const;
     void getStyleBox(int group, Box& box) const;
+    // The "font" of the sheet, null for "no", else the default font.
+    const UIA::Font* getStyleFont() const;
     // Drops the cached candidate rules of the widget and its subtree.
     void forgetCachedRules();
 
