@@ -1,5 +1,6 @@
 #include "vm/vwl/WidgetStyleAccess.h"
 
+#include "vm/vwl/Bar.h"
 #include "vm/vwl/Pane.h"
 #include "vm/vwl/StyleSheet.h"
 #include "vm/vwl/Widget.h"
@@ -16,7 +17,9 @@ const std::string* StyleNodeAccess<Widget>::attribute(const Widget& widget, GP::
     return widget.attribute(name);
 }
 
-AttibuteSelector::tAttributeValue StyleNodeAccess<Widget>::horizontal(const Widget&) {
+AttibuteSelector::tAttributeValue StyleNodeAccess<Widget>::horizontal(const Widget& widget) {
+    if (const auto* bar = dynamic_cast<const Bar*>(&widget))
+        return bar->isHorizontal();
     return AttibuteSelector::tDoesntExist{};
 }
 
