@@ -134,7 +134,7 @@ void Bar::layout() {
     arrangeChildren(*this, m_direction, m_spacing);
 }
 
-void Bar::arrangeChildren(Bar& bar, std::int32_t direction, std::int32_t spacing) {
+void Bar::arrangeChildren(Widget& bar, std::int32_t direction, std::int32_t spacing) {
     const Box& m = bar.margins();
     const GP::Size box{bar.size().width - m.left - m.right, bar.size().height - m.top - m.bottom};
     std::int32_t along = 0;

@@ -39,7 +39,8 @@ public:
     void setAutoLength(bool autoLength);
 
     void layout();
-    static void arrangeChildren(Bar& bar, std::int32_t direction, std::int32_t spacing);
+    // Any widget's children: the update page arranges its About overlay, a button, this way.
+    static void arrangeChildren(Widget& bar, std::int32_t direction, std::int32_t spacing);
 
     std::int32_t direction() const { return m_direction; }
     std::int32_t spacing() const { return m_spacing; }
