@@ -15,6 +15,14 @@
 #include <functional>
 #include <string>
 
+namespace VM::UIA {
+class StandaloneWindow;
+}
+namespace VM::VWL {
+template <class WindowClass>
+class Window;
+}
+
 namespace VM {
 
 class OMQ7UpdaterUpgradeLogic {
@@ -61,6 +69,8 @@ public:
     bool inProgress();
     // Asks a worker that does not end within the timed join to end at its final wait.
     void stop();
+    // The logic needs nothing from the window.
+    void onWindow(VWL::Window<UIA::StandaloneWindow>*) {}
 
     // The controller's filter: its DFU driver interface, normal-mode product id.
     static VHL2::USBDeviceFilter controllerFilter();

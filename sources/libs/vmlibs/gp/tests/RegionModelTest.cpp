@@ -1,5 +1,6 @@
 // Every region operation against a plain pixel bitmap, on random rectangles.
 
+#include "RegionPixels.h"
 #include "RegionTestSupport.h"
 
 #include "vm/gp/Region.h"
@@ -16,58 +17,7 @@ namespace {
 
 using namespace RegionTesting;
 
-// Operands live in [0, 32); translations stay inside the model's square.
-constexpr int kOrigin = -16;
-constexpr int kSide = 64;
 constexpr int kRounds = 2000;
-
-class Pixels {
-public:
-    Pixels() = default;
-
-    void add(const Rect& r) {
-        for (int y = r.top; y < r.bottom; ++y)
-            for (int x = r.left; x < r.right; ++x)
-                m_bits.set(index(x, y));
-    }
-    bool has(int x, int y) const { return m_bits.test(index(x, y)); }
-    Pixels operator|(const Pixels& o) const { return Pixels(m_bits | o.m_bits); }
-    Pixels operator&(const Pixels& o) const { return Pixels(m_bits & o.m_bits); }
-    bool operator==(const Pixels& o) const { return m_bits == o.m_bits; }
-    Pixels moved(int dx, int dy) const {
-        Pixels out;
-        for (int y = kOrigin; y < kOrigin + kSide; ++y)
-            for (int x = kOrigin; x < kOrigin + kSide; ++x)
-                if (has(x, y))
-                    out.m_bits.set(index(x + dx, y + dy));
-        return out;
-    }
-
-    // Pixels of the rectangle inside the set, and all of its pixels.
-    std::pair<int, int> coverage(const Rect& r) const {
-        int in = 0;
-        int all = 0;
-        for (int y = r.top; y < r.bottom; ++y)
-            for (int x = r.left; x < r.right; ++x, ++all)
-                in += has(x, y);
-        return {in, all};
-    }
-
-private:
-    explicit Pixels(const std::bitset<kSide * kSide>& bits) : m_bits(bits) {}
-    static std::size_t index(int x, int y) {
-        return static_cast<std::size_t>((y - kOrigin) * kSide + (x - kOrigin));
-    }
-
-    std::bitset<kSide * kSide> m_bits;
-};
-
-Pixels pixelsOf(const std::vector<Rect>& rects) {
-    Pixels p;
-    for (const Rect& r : rects)
-        p.add(r);
-    return p;
-}
 
 std::string describe(const std::vector<Rect>& rects) {
     std::ostringstream out;

@@ -53,8 +53,8 @@ void send(DFUDevice& device, uint16_t number)
     DFUDownloadBlock block;
     block.blockNumber = number;
     block.length = 16;
-    device.osImpl().ioctl(uint32_t(DfuDriverIoctl::Download), &block, uint32_t(sizeof block),
-                          nullptr, 0, nullptr, 0, nullptr);
+    win32Impl(device).ioctl(uint32_t(DfuDriverIoctl::Download), &block, uint32_t(sizeof block),
+                            nullptr, 0, nullptr, 0, nullptr);
 }
 
 struct BlockingCase {

@@ -30,9 +30,9 @@ protected:
     {
         answer.fill(0xAA);
         returned = 0xDEAD;
-        return device.osImpl().ioctl(uint32_t(UsbDriverIoctl::GetDriverInfo), nullptr, 0,
-                                     answer.data(), uint32_t(answer.size()), &returned,
-                                     timeoutMs, abort);
+        return win32Impl(device).ioctl(uint32_t(UsbDriverIoctl::GetDriverInfo), nullptr, 0,
+                                       answer.data(), uint32_t(answer.size()), &returned,
+                                       timeoutMs, abort);
     }
     void delayCompletion(uint32_t ms, bool despiteCancel = false)
     {
@@ -158,8 +158,8 @@ TEST_F(DriverIoctlTest, MapsDriverErrors)
             faults.completionDelayMs = 5000;  // an error is never waited for
         });
         const auto start = tClock::now();
-        EXPECT_EQ(device.osImpl().ioctl(c.code, nullptr, 0, answer.data(),
-                                        uint32_t(answer.size()), nullptr, 0, nullptr),
+        EXPECT_EQ(win32Impl(device).ioctl(c.code, nullptr, 0, answer.data(),
+                                          uint32_t(answer.size()), nullptr, 0, nullptr),
                   c.result)
             << c.error << " from " << std::hex << c.code;
         EXPECT_LT(millisecondsSince(start), 300);  // well below the 500 ms wait
@@ -168,15 +168,15 @@ TEST_F(DriverIoctlTest, MapsDriverErrors)
 
 TEST_F(DriverIoctlTest, EachThreadGetsItsOwnRecordOnce)
 {
-    const auto& registry = device.osImpl().registry();
+    const auto& registry = win32Impl(device).registry();
     EXPECT_EQ(requestDriverInfo(0), 0u);
     EXPECT_EQ(registry.recordCount(), 1u);
 
     std::thread other([&] {
         std::array<uint8_t, driverInfoSize> otherAnswer{};
-        EXPECT_EQ(device.osImpl().ioctl(uint32_t(UsbDriverIoctl::GetDriverInfo), nullptr, 0,
-                                        otherAnswer.data(), uint32_t(otherAnswer.size()),
-                                        nullptr, 0, nullptr),
+        EXPECT_EQ(win32Impl(device).ioctl(uint32_t(UsbDriverIoctl::GetDriverInfo), nullptr, 0,
+                                          otherAnswer.data(), uint32_t(otherAnswer.size()),
+                                          nullptr, 0, nullptr),
                   0u);
     });
     other.join();
@@ -199,9 +199,9 @@ TEST_F(DriverIoctlTest, ConcurrentPendingRequestsOfTwoThreadsDoNotMeet)
     uint32_t otherResult = 1;
     std::array<uint8_t, driverInfoSize> otherAnswer{};
     std::thread other([&] {
-        otherResult = device.osImpl().ioctl(uint32_t(UsbDriverIoctl::GetDriverInfo), nullptr, 0,
-                                            otherAnswer.data(), uint32_t(otherAnswer.size()),
-                                            nullptr, 0, nullptr);
+        otherResult = win32Impl(device).ioctl(uint32_t(UsbDriverIoctl::GetDriverInfo), nullptr, 0,
+                                              otherAnswer.data(), uint32_t(otherAnswer.size()),
+                                              nullptr, 0, nullptr);
     });
     EXPECT_EQ(requestDriverInfo(0), 0u);
     other.join();

@@ -186,8 +186,8 @@ TEST_F(USBDeviceFactoryNotificationTest, DetachedUnitIsSeenLeavingAndComingBackI
 
     USBDevice device;
     ASSERT_TRUE(device.open({dfuPath()}));
-    ASSERT_EQ(device.osImpl().ioctl(uint32_t(DfuDriverIoctl::Detach), nullptr, 0, nullptr, 0,
-                                    nullptr, 0, nullptr),
+    ASSERT_EQ(win32Impl(device).ioctl(uint32_t(DfuDriverIoctl::Detach), nullptr, 0, nullptr, 0,
+                                      nullptr, 0, nullptr),
               0u);
     ASSERT_TRUE(pumpMessagesUntil([&] { return !arrivals.empty(); }));
     EXPECT_EQ(arrivals, std::vector<std::wstring>{dfuPath()});

@@ -4,22 +4,22 @@
 
 namespace VM::UIA::DETAIL {
 
+// The units are little-endian UTF-16 as Windows sends them, read one by one so that the
+// reader means the same wherever wchar_t is wider.
 std::optional<std::wstring> readForwardedPath(const void* data, std::size_t size) {
-    static_assert(sizeof(wchar_t) == 2, "forwarded paths are UTF-16");
     if (!data || size == 0 || size % 2 != 0)
         return std::nullopt;
     const std::size_t units = size / 2;
     const auto* bytes = static_cast<const unsigned char*>(data);
+    std::wstring path;
     for (std::size_t i = 0; i < units && i <= MaxForwardedPathUnits; ++i) {
-        wchar_t unit;
-        std::memcpy(&unit, bytes + 2 * i, 2);
+        const auto unit = static_cast<wchar_t>(bytes[2 * i] | bytes[2 * i + 1] << 8);
         if (unit == L'\0') {
             if (i == 0)
                 return std::nullopt;
-            std::wstring path(i, L'\0');
-            std::memcpy(&path[0], bytes, 2 * i);
             return path;
         }
+        path.push_back(unit);
     }
     return std::nullopt;
 }

@@ -345,7 +345,8 @@ void Picture::computePatchMasks() {
 }
 
 void Picture::flipVertical() {
-    if (!m_pixels || m_height < 2)
+    // No rows to swap without a column either (and no buffer to swap them through).
+    if (!m_pixels || m_height < 2 || m_width < 1)
         return;
     const std::size_t w = static_cast<std::size_t>(m_width);
     std::vector<std::uint32_t> temporary(w);

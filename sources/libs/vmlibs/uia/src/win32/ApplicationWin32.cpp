@@ -2,6 +2,7 @@
 #include "vm/uia/Application.h"
 
 #include "common/CallbackBoundary.h"
+#include "vm/uia/WindowingDragDropDelegate.h"
 #include "win32/InternalWindow.h"
 #include "win32/SingleInstanceWin32.h"
 
@@ -10,6 +11,7 @@
 namespace VM::UIA {
 
 Application::Application() {
+    setDragDropDelegate(std::make_unique<WindowingDragDropDelegate>());
     m_internalWindow = new InternalWindow(this);
 }
 

@@ -117,6 +117,8 @@ void StandaloneWindowImpl::createNativeWindow(const WindowParams& params, std::i
             InsertMenuW(system, static_cast<UINT>(-1), MF_BYPOSITION | MF_STRING, CommandId::ZoomWindow,
                         L"&Zoom Window");
     }
+    if (params.options & WindowParams::OptionDropTarget)
+        createDropTarget();
 }
 
 LRESULT StandaloneWindowImpl::defaultProc(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -13,6 +13,7 @@
 #include "vm/uia/Picture.h"
 #include "vm/uia/StandardCursors.h"
 #include "vm/uia/WindowBase.h"
+#include "win32/DropTargetImplWin32.h"
 
 #include <cmath>
 
@@ -35,10 +36,16 @@ HWND WindowImplWin32::hwndOf(const WindowBase* window) {
 void WindowImplWin32::attach(HWND hwnd) {
     if (hwnd == m_hwnd)
         return;
+    m_dropTarget.reset();
     m_hwnd = hwnd;
     m_deviceContext.reset();
     if (hwnd)
         m_deviceContext = std::make_unique<DeviceContextImpl>();
+}
+
+void WindowImplWin32::createDropTarget() {
+    if (m_hwnd && m_owner && !m_dropTarget)
+        m_dropTarget = std::make_unique<DropTargetImplWin32>(m_hwnd, *m_owner, m_owner);
 }
 
 LRESULT WindowImplWin32::defaultProc(UINT message, WPARAM wParam, LPARAM lParam) {

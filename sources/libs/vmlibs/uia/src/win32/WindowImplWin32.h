@@ -14,6 +14,8 @@
 
 namespace VM::UIA::DETAIL {
 
+class DropTargetImplWin32;
+
 class WindowImplWin32 : public WindowImpl {
 public:
     WindowImplWin32(WindowBase* owner, bool deletesOwner);
@@ -22,8 +24,12 @@ public:
     HWND hwnd() const { return m_hwnd; }
     static HWND hwndOf(const WindowBase* window);
 
-    // Binds the native window (null unbinds); the device context follows it.
+    // Binds the native window (null unbinds); the device context follows it,
+    // and a drop target goes with the window it was registered for.
     virtual void attach(HWND hwnd);
+    // Makes the native window a drop target whose drags go to the owner.
+    void createDropTarget();
+    DropTargetImplWin32* dropTarget() const { return m_dropTarget.get(); }
     virtual LRESULT defaultProc(UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT windowMessage(UINT message, WPARAM wParam, LPARAM lParam);
     // The native window is gone (after WM_NCDESTROY): unbind everything and
@@ -126,6 +132,7 @@ protected:
     GP::Point m_relativeOffset;
     std::uint32_t m_lastKeyCode = 0;
     std::uint32_t m_lastModifiers = 0;
+    std::unique_ptr<DropTargetImplWin32> m_dropTarget;
 
     friend class StandaloneWindowImpl;
 };

@@ -5,11 +5,16 @@
 #include "vm/uia/AppModule.h"
 #include "vm/uia/Application.h"
 #include "vm/uia/EventCode.h"
+#include "win32/DropTargetImplWin32.h"
 
 namespace VM::UIA::DETAIL {
 
 LRESULT WindowImplWin32::onPaint(WPARAM wParam, LPARAM lParam) {
     HWND hwnd = m_hwnd;
+    // A drag image over the window would be painted over: hidden meanwhile.
+    IDropTargetHelper* dragImage = m_dropTarget ? m_dropTarget->dragImageHelper() : nullptr;
+    if (dragImage)
+        dragImage->Show(FALSE);
     PAINTSTRUCT paint{};
     HDC dc = BeginPaint(hwnd, &paint);
     DeviceContextImpl* context = m_deviceContext.get();
@@ -28,6 +33,8 @@ LRESULT WindowImplWin32::onPaint(WPARAM wParam, LPARAM lParam) {
         }
     }
     EndPaint(hwnd, &paint);
+    if (dragImage && m_dropTarget && m_dropTarget->dragImageHelper() == dragImage)
+        dragImage->Show(TRUE);
     return handled ? 0 : defaultProc(WM_PAINT, wParam, lParam);
 }
 

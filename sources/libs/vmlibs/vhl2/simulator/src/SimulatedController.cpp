@@ -33,8 +33,9 @@ SimulatedController::tIdentity SimulatedController::defaultIdentity()
 }
 
 SimulatedController::SimulatedController(tIdentity identity)
-    : unitIdentity(std::move(identity)), installedRevision(unitIdentity.bcdDevice)
+    : unitIdentity(std::move(identity))
 {
+    connectImageSink();
 }
 
 SimulatedController::tIdentity SimulatedController::identity() const
@@ -58,7 +59,7 @@ void SimulatedController::setMode(eMode mode)
 {
     std::lock_guard<std::mutex> guard(lock);
     unitMode = mode;
-    state = mode == eModeDfu ? 2 : 0;  // dfuIDLE, appIDLE
+    dfu.setMode(mode == eModeDfu);
 }
 
 SimulatedController::tFaults SimulatedController::faults() const
@@ -76,7 +77,8 @@ void SimulatedController::setFaults(const tFaults& faults)
 void SimulatedController::setDfuDescriptor(const tDfuDescriptor& descriptor)
 {
     std::lock_guard<std::mutex> guard(lock);
-    dfuDescriptor = descriptor;
+    dfu.setDescriptor({descriptor.bmAttributes, descriptor.wDetachTimeOut,
+                       descriptor.wTransferSize});
 }
 
 std::vector<SimulatedController::tRequest> SimulatedController::requests() const

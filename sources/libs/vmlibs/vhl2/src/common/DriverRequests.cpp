@@ -1,5 +1,9 @@
 #include "vm/vhl2/DriverRequests.h"
 
+#include <boost/locale/encoding_utf.hpp>
+
+#include <algorithm>
+
 namespace VM::VHL2 {
 
 std::array<uint8_t, descriptorRequestSize> makeDescriptorRequest(uint8_t type, uint8_t index)
@@ -37,6 +41,25 @@ int32_t driverVersionFromInfo(const uint8_t* info)
     const uint32_t version =
         uint32_t(info[2]) << 24 | uint32_t(info[3]) << 16 | readLittle32(info + 4) << 8;
     return int32_t(version);
+}
+
+std::string stringDescriptorText(const uint8_t* answer, std::size_t returned)
+{
+    std::size_t units = returned >= 2 ? (std::min(returned, stringDescriptorBufferSize) - 2) / 2 : 0;
+    const std::size_t lengthUnits = answer[0] / 2;
+    if (lengthUnits >= 1)
+        units = std::min(units, lengthUnits - 1);
+
+    // UTF-16 whatever the width of wchar_t, so surrogate pairs join on every platform.
+    std::u16string text;
+    for (std::size_t i = 0; i < units; ++i) {
+        const char16_t unit = char16_t(readLittle16(answer + 2 + 2 * i));
+        if (unit == 0)
+            break;
+        text.push_back(unit);
+    }
+    return boost::locale::conv::utf_to_utf<char>(text.data(), text.data() + text.size(),
+                                                 boost::locale::conv::skip);
 }
 
 }  // namespace VM::VHL2

@@ -1,7 +1,7 @@
 #include "vm/vhl2/USBDevice.h"
 
+#include "common/USBDeviceOSImpl.h"
 #include "vm/vhl2/DriverRequests.h"
-#include "win32/USBDeviceOSImplWin32.h"
 
 #include <cstring>
 #include <memory>
@@ -70,7 +70,7 @@ uint32_t USBDevice::controlTransfer(USBControlRequest& request)
 uint32_t USBDevice::driverRequest(uint32_t code, const void* input, uint32_t inputSize,
                                   void* output, uint32_t outputSize, uint32_t* bytesReturned)
 {
-    return impl->ioctl(code, input, inputSize, output, outputSize, bytesReturned, 0, nullptr);
+    return impl->request(code, input, inputSize, output, outputSize, bytesReturned);
 }
 
 }  // namespace VM::VHL2

@@ -51,23 +51,6 @@ private:
 
 }  // namespace
 
-std::string stringDescriptorText(const uint8_t* answer, std::size_t returned)
-{
-    std::size_t units = returned >= 2 ? (std::min(returned, stringDescriptorBufferSize) - 2) / 2 : 0;
-    const std::size_t lengthUnits = answer[0] / 2;
-    if (lengthUnits >= 1)
-        units = std::min(units, lengthUnits - 1);
-
-    std::wstring text;
-    for (std::size_t i = 0; i < units; ++i) {
-        const wchar_t unit = wchar_t(readLittle16(answer + 2 + 2 * i));
-        if (unit == 0)
-            break;
-        text.push_back(unit);
-    }
-    return utf16ToUtf8Skipping(text.data(), text.data() + text.size());
-}
-
 bool readStringDescriptor(HANDLE device, tRequestSlot& slot, uint8_t index,
                           std::string& text)
 {

@@ -25,8 +25,4 @@ bool readStringDescriptor(HANDLE device, uint8_t index, std::string& text);
 
 bool readHidIdentity(HANDLE device, USBDeviceInfo& info, bool withStrings);
 
-// The text of a string descriptor answer: UTF-16 from byte 2, bounded by bLength and by
-// the bytes returned, up to the first zero unit; unpaired surrogates dropped.
-std::string stringDescriptorText(const uint8_t* answer, std::size_t returned);
-
 }  // namespace VM::VHL2

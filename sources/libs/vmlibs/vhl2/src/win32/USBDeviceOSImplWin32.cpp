@@ -19,17 +19,17 @@ HANDLE openDevicePath(const std::wstring& path)
 
 USBDevice::OSImpl* USBDevice::createOSImpl()
 {
-    return new OSImpl(*this);
+    return new USBDeviceOSImplWin32(*this);
 }
 
-USBDevice::OSImpl::OSImpl(USBDevice& owner) : owner(owner) {}
+USBDeviceOSImplWin32::USBDeviceOSImplWin32(USBDevice& owner) : owner(owner) {}
 
-USBDevice::OSImpl::~OSImpl()
+USBDeviceOSImplWin32::~USBDeviceOSImplWin32()
 {
     close();
 }
 
-bool USBDevice::OSImpl::open(const std::wstring& path)
+bool USBDeviceOSImplWin32::open(const std::wstring& path)
 {
     const HANDLE opened = openDevicePath(path);
     if (opened == INVALID_HANDLE_VALUE)
@@ -39,7 +39,7 @@ bool USBDevice::OSImpl::open(const std::wstring& path)
     return true;
 }
 
-void USBDevice::OSImpl::close()
+void USBDeviceOSImplWin32::close()
 {
     if (device) {
         deviceDriverApi().closeHandle(device);
@@ -47,12 +47,12 @@ void USBDevice::OSImpl::close()
     }
 }
 
-tRequestSlot& USBDevice::OSImpl::threadSlot()
+tRequestSlot& USBDeviceOSImplWin32::threadSlot()
 {
     return overlappedRegistry.forCurrentThread(GetCurrentThreadId()).slots[1];
 }
 
-bool USBDevice::OSImpl::readIdentity(USBDeviceInfo& info)
+bool USBDeviceOSImplWin32::readIdentity(USBDeviceInfo& info)
 {
     if (device && !lost && readDescriptors(device, threadSlot(), info, true))
         return true;
@@ -63,7 +63,7 @@ bool USBDevice::OSImpl::readIdentity(USBDeviceInfo& info)
     return parseDevicePath(owner.path(), info);
 }
 
-bool USBDevice::OSImpl::driverVersion(int32_t& version)
+bool USBDeviceOSImplWin32::driverVersion(int32_t& version)
 {
     if (cachedDriverVersion == 0) {
         std::array<uint8_t, driverInfoSize> answer{};
@@ -78,9 +78,9 @@ bool USBDevice::OSImpl::driverVersion(int32_t& version)
     return true;
 }
 
-uint32_t USBDevice::OSImpl::ioctl(uint32_t code, const void* input, uint32_t inputSize,
-                                  void* output, uint32_t outputSize, uint32_t* bytesReturned,
-                                  uint32_t timeoutMs, const HANDLE* abortHandle)
+uint32_t USBDeviceOSImplWin32::ioctl(uint32_t code, const void* input, uint32_t inputSize,
+                                     void* output, uint32_t outputSize, uint32_t* bytesReturned,
+                                     uint32_t timeoutMs, const HANDLE* abortHandle)
 {
     if (lost)
         return ERROR_DEVICE_NOT_CONNECTED;
@@ -89,6 +89,13 @@ uint32_t USBDevice::OSImpl::ioctl(uint32_t code, const void* input, uint32_t inp
                                             outputSize, bytesReturned, timeoutMs, abortHandle);
     lost = slot.abandoned;
     return result;
+}
+
+uint32_t USBDeviceOSImplWin32::request(uint32_t code, const void* input, uint32_t inputSize,
+                                       void* output, uint32_t outputSize,
+                                       uint32_t* bytesReturned)
+{
+    return ioctl(code, input, inputSize, output, outputSize, bytesReturned, 0, nullptr);
 }
 
 }  // namespace VM::VHL2

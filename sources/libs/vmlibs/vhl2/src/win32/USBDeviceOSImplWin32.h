@@ -1,6 +1,7 @@
 #pragma once
 // The Windows back end of USBDevice: the file handle and the driver requests.
 
+#include "common/USBDeviceOSImpl.h"
 #include "vm/vhl2/USBDevice.h"
 #include "win32/ThreadOverlappedRegistryWin32.h"
 
@@ -12,18 +13,19 @@
 
 namespace VM::VHL2 {
 
-class USBDevice::OSImpl {
+class USBDeviceOSImplWin32 final : public USBDevice::OSImpl {
 public:
-    explicit OSImpl(USBDevice& owner);
-    virtual ~OSImpl();
-    OSImpl(const OSImpl&) = delete;
-    OSImpl& operator=(const OSImpl&) = delete;
+    explicit USBDeviceOSImplWin32(USBDevice& owner);
+    ~USBDeviceOSImplWin32() override;
+    USBDeviceOSImplWin32(const USBDeviceOSImplWin32&) = delete;
+    USBDeviceOSImplWin32& operator=(const USBDeviceOSImplWin32&) = delete;
 
-    virtual bool open(const std::wstring& path);
-    virtual void close();
-    // Descriptors, else (unless the owner forbids it) the ids in the owner's path.
-    virtual bool readIdentity(USBDeviceInfo& info);
-    virtual bool driverVersion(int32_t& version);
+    bool open(const std::wstring& path) override;
+    void close() override;
+    bool readIdentity(USBDeviceInfo& info) override;
+    bool driverVersion(int32_t& version) override;
+    uint32_t request(uint32_t code, const void* input, uint32_t inputSize, void* output,
+                     uint32_t outputSize, uint32_t* bytesReturned) override;
 
     // A Windows error code, 0 for success; see overlappedIoctl. Uses the calling thread's
     // own record, so requests from several threads may run at once. Once a request has
@@ -45,6 +47,12 @@ private:
     int32_t cachedDriverVersion = 0;
     ThreadOverlappedRegistry overlappedRegistry{2};
 };
+
+// The Win32 back end of a device, for code that needs its handle or its own requests.
+inline USBDeviceOSImplWin32& win32Impl(const USBDevice& device)
+{
+    return static_cast<USBDeviceOSImplWin32&>(device.osImpl());
+}
 
 // CreateFileW for reading and writing, shared, overlapped: how every device path is opened.
 HANDLE openDevicePath(const std::wstring& path);

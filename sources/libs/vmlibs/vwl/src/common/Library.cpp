@@ -55,6 +55,10 @@ bool opaqueBackBuffer() { return state().opaqueBackBuffer; }
 bool defaultFontHinting() { return state().defaultFontHinting; }
 
 ManagerContainer* managerContainer() { return state().container.get(); }
+StyleSheetManager* styleSheetManager() {
+    ManagerContainer* container = managerContainer();
+    return container ? container->styleSheetManager() : nullptr;
+}
 
 std::size_t addDiagnosticsListener(tDiagnosticsListener listener) {
     LibraryState& library = state();

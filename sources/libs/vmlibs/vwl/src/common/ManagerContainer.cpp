@@ -7,6 +7,7 @@
 #include "vm/gp/Text.h"
 #include "vm/uia/Picture.h"
 #include "vm/vwl/Library.h"
+#include "vm/vwl/StyleSheetManager.h"
 
 #include <boost/filesystem.hpp>
 #include <fmt/format.h>
@@ -37,10 +38,13 @@ struct PropertiesCopy : UIA::PictureProperties {
 
 }  // namespace
 
+ManagerContainer::ManagerContainer() : m_styleSheets(std::make_unique<StyleSheetManager>(this)) {}
+
 ManagerContainer::~ManagerContainer() {
     m_pictureCache.clear();
     m_fontCache.clear();
     m_skinFolder.clear();
+    m_styleSheets.reset();
 }
 
 void ManagerContainer::resolveResourceMode() {

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace VM::VHL2 {
 
@@ -40,6 +41,11 @@ constexpr uint8_t deviceDescriptorType = 1;
 constexpr uint8_t stringDescriptorType = 3;
 constexpr std::size_t deviceDescriptorSize = 18;
 constexpr std::size_t stringDescriptorBufferSize = 258;
+
+// The text of a string descriptor answer: UTF-16 from byte 2, bounded by bLength and by
+// the bytes returned, up to the first zero unit; unpaired surrogates dropped. `answer`
+// holds stringDescriptorBufferSize bytes.
+std::string stringDescriptorText(const uint8_t* answer, std::size_t returned);
 
 std::array<uint8_t, descriptorRequestSize> makeDescriptorRequest(uint8_t type, uint8_t index);
 

@@ -1,10 +1,11 @@
 #pragma once
 // What a device search is after: the driver interface, how identity is read, the ids.
 
-#include <guiddef.h>
-
 #include <cstdint>
 #include <string>
+
+// The platform's GUID (<guiddef.h> on Windows), so portable code needs no Windows header.
+struct _GUID;
 
 namespace VM::VHL2 {
 
@@ -30,7 +31,7 @@ struct USBDeviceFilter {
                     uint16_t vendorId, uint16_t productId);
 
     // The class GUID behind interfaceClass; false when a literal text is no GUID.
-    bool interfaceGuid(GUID& out) const;
+    bool interfaceGuid(_GUID& out) const;
 
     int32_t kind;
     std::string interfaceClass;

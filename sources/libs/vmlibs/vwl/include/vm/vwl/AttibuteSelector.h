@@ -5,6 +5,8 @@
 #include "vm/gp/Identifier.h"
 #include "vm/vwl/IdentifierLess.h"
 
+#include <boost/variant.hpp>
+
 #include <map>
 #include <string>
 
@@ -19,11 +21,23 @@ public:
         Contains = 5,    // "*="
         NotEqual = 6,    // "!="
     };
-    using tConditions = std::map<GP::Identifier, std::map<int, std::string>, IdentifierLess>;
+    // What an attribute getter answers for a widget that has no such attribute.
+    struct tDoesntExist {};
+    using tAttributeValue = boost::variant<tDoesntExist, bool, std::string>;
+    using tRuleTexts = std::map<int, std::string>;
+    using tConditions = std::map<GP::Identifier, tRuleTexts, IdentifierLess>;
 
     void add(GP::Identifier name, eRule rule, const std::string& value) { m_conditions[name][rule] = value; }
     bool empty() const { return m_conditions.empty(); }
     const tConditions& conditions() const { return m_conditions; }
+
+    // The operator's test of a value against a condition text; an operator
+    // the grammar does not produce never holds.
+    static bool holds(int rule, const std::string& value, const std::string& condition);
+    // Every condition of one name against the attribute's value: a bool
+    // compares with "true"/"yes" whatever the operator; a missing attribute
+    // never holds.
+    static bool holdsAll(const tAttributeValue& value, const tRuleTexts& conditions);
 
 private:
     tConditions m_conditions;

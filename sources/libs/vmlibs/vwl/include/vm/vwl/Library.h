@@ -12,6 +12,7 @@
 namespace VM::VWL {
 
 class ManagerContainer;
+class StyleSheetManager;
 
 // After the runtime services and the window layer; a second call without
 // exit_vwl is an assertion failure.
@@ -28,6 +29,7 @@ bool defaultFontHinting();
 
 // Both require the library to be initialised.
 ManagerContainer* managerContainer();
+StyleSheetManager* styleSheetManager();
 
 // Every listener gets a copy of the message, in the order of registration.
 // The user-interface thread registers, removes and broadcasts.

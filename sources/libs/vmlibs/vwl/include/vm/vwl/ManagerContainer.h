@@ -22,6 +22,8 @@ class PictureProperties;
 
 namespace VM::VWL {
 
+class StyleSheetManager;
+
 class ManagerContainer {
 public:
     // Resource kinds: the skin subfolder and the module resource type of each.
@@ -29,7 +31,8 @@ public:
     // Resource modes.
     enum eResourceMode { ModeUndecided = 0, ModeModule = 1, ModeSkinFolder = 2 };
 
-    ManagerContainer() = default;
+    // Makes the style-sheet manager, whose global sheet starts with the built-in sheet.
+    ManagerContainer();
     ManagerContainer(const ManagerContainer&) = delete;
     ManagerContainer& operator=(const ManagerContainer&) = delete;
     ~ManagerContainer();
@@ -49,6 +52,7 @@ public:
     // Loads through the picture cache, the "@2x" name for scale 2.
     LazyPicture::tProvider pictureProvider(const std::string& name, const UIA::PictureProperties& properties);
 
+    StyleSheetManager* styleSheetManager() const { return m_styleSheets.get(); }
     std::int32_t resourceMode() const { return m_resourceMode; }
     const std::wstring& skinFolder() const { return m_skinFolder; }
 
@@ -67,6 +71,7 @@ private:
     std::shared_ptr<const UIA::Picture> cachedPicture(const std::string& name, const UIA::PictureProperties& properties,
                                                       float scale);
 
+    std::unique_ptr<StyleSheetManager> m_styleSheets;
     std::int32_t m_resourceMode = ModeUndecided;
     std::wstring m_skinFolder;
     std::map<UIA::FontDescription, std::shared_ptr<UIA::Font>, FontDescriptionLess> m_fontCache;

@@ -23,6 +23,10 @@ struct Selector {
     // "input", "dormant"), or -1 for a name outside the table.
     static int stateIndex(GP::Identifier name);
 
+    // Rank among the rules of one property: ids outweigh classes, classes
+    // attributes, attributes states, states types (unsigned 32-bit sum).
+    std::uint32_t specificity() const;
+
     GP::Identifier type = GP::Identifier::empty();  // empty: any type
     GP::Identifier styleClass = GP::Identifier::empty();
     GP::Identifier id = GP::Identifier::empty();

@@ -7,6 +7,7 @@
 // driver request sends it) or a USB reset leaves.
 
 #include "vm/vhl2/Clock.h"
+#include "vm/vhl2sim/DfuFunction.h"
 
 #include <windows.h>
 
@@ -168,13 +169,6 @@ public:
 private:
     SimulatedAnswer usbDriverAnswer(DWORD code, const uint8_t* input, DWORD inputSize);
     SimulatedAnswer dfuDriverAnswer(DWORD code, const uint8_t* input, DWORD inputSize);
-    SimulatedAnswer dfuDownload(const uint8_t* input, DWORD inputSize);
-    SimulatedAnswer dfuGetStatus();
-    SimulatedAnswer dfuGetState();
-    // A request the present state does not allow: stalled, and the unit is in dfuERROR.
-    SimulatedAnswer refuse();
-    // Manifestation succeeded: the received image runs from the next runtime-mode start.
-    void install();
     // Leaves the bus; comes back in `mode` unless a fault keeps it away.
     SimulatedAnswer reenumerateInto(eMode mode, SimulatedAnswer answer);
     void rememberShown() { lastShown = {unitIdentity, unitMode}; }
@@ -183,31 +177,20 @@ private:
     std::vector<uint8_t> deviceDescriptor() const;
     std::optional<std::vector<uint8_t>> stringDescriptor(uint8_t index) const;
     SimulatedAnswer controlTransfer(const uint8_t* input, DWORD inputSize);
+    void connectImageSink();
 
     tIdentity unitIdentity;
     mutable std::mutex lock;
     eMode unitMode = eModeNormal;
     tFaults unitFaults;
-    tDfuDescriptor dfuDescriptor;
     tDfuBehaviour behaviour;
     tDfuFaults dfuFaults;
 
-    // DFU function state.
-    uint8_t state = 0;  // appIDLE
-    uint8_t errorStatus = 0;
-    uint32_t busyLeft = 0;
-    uint32_t manifestLeft = 0;
-    bool manifestationEnded = false;  // a tolerant unit back in dfuMANIFEST-SYNC
-    int32_t lastBlock = -1;
+    DfuFunction dfu;
     Clock* timeSource = &systemClock();
-    uint64_t statusDueMs = 0;  // no DFU_GETSTATUS before this time
-    uint32_t earlyStatusRequests = 0;
     std::vector<uint16_t> receivedBlockNumbers;
-    std::vector<uint8_t> image;          // the download in progress
-    std::vector<uint8_t> lastImage;      // the last one received whole
-    uint64_t carriedHash = 0;
-    bool carriedSet = false;
-    uint16_t installedRevision;          // reported from the next runtime-mode start
+    std::vector<uint8_t> image;      // the download in progress
+    std::vector<uint8_t> lastImage;  // the last one received whole
     tShown lastShown{};
     std::vector<tRequest> received;
     std::vector<uint8_t> loopback;  // the last vendor OUT payload, read back by vendor IN

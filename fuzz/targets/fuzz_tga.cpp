@@ -1,0 +1,8 @@
+// decodeTga over arbitrary bytes, with the picture size limit on.
+
+#include "DecodeTarget.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    FuzzDecode::decode(&VM::UIA::Picture::decodeTga, data, size);
+    return 0;
+}

@@ -1,0 +1,12 @@
+#include "common/DragState.h"
+
+#include "vm/uia/DragPayload.h"
+
+namespace VM::UIA::DETAIL {
+
+DragState& dragState() {
+    static DragState state;
+    return state;
+}
+
+}  // namespace VM::UIA::DETAIL

@@ -1,0 +1,82 @@
+#pragma once
+// The rules of one parsed style sheet, per property name in matching order
+// (higher specificity first, then text order), and which of them applies to a
+// widget now. The part of matching that neither attributes nor states affect
+// is cached per widget and property.
+
+#include "vm/gp/Identifier.h"
+#include "vm/vwl/IdentifierLess.h"
+#include "vm/vwl/StyleParser2.h"
+#include "vm/vwl/StyleRule.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace VM::VWL {
+
+class ManagerContainer;
+class Widget;
+
+class StyleSheet {
+public:
+    using tCandidates = std::vector<const StyleRule*>;
+
+    // The container opens the sheet and its imports and makes fonts and
+    // pictures; without one, folded fonts and pictures are not made.
+    explicit StyleSheet(ManagerContainer* owner);
+    StyleSheet(const StyleSheet&) = delete;
+    StyleSheet& operator=(const StyleSheet&) = delete;
+
+    // True when the resource was found and parsed; otherwise the rules and
+    // constants stay as they were. The candidate cache is emptied either way.
+    bool load(const std::string& name);
+    // A text held in memory; taken in only when all of it was parsed. The
+    // constants are not copied.
+    bool processString(const char* text);
+    // Replaces every rule by the parser's (after a successful parse).
+    void applyParsed(const StyleParser2& parser);
+
+    // The rules of a property in matching order, or null.
+    const std::vector<StyleRule>* rules(GP::Identifier property) const;
+    const std::map<std::string, StyleParser2::tPropertyValue>& constants() const { return m_constants; }
+    ManagerContainer* owner() const { return m_owner; }
+
+    // The rules whose selector can match the widget whatever its attributes and states.
+    const tCandidates& candidates(const Widget& widget, GP::Identifier property);
+    // The candidates that match with attribute tests, in matching order; states are not tested.
+    tCandidates matchingRules(const Widget& widget, GP::Identifier property);
+    // The declaration of the first rule that matches now, states included, or null.
+    const StyleParser2::tPropertyValue* find(const Widget& widget, GP::Identifier property);
+
+    void forgetWidget(const void* node) { m_candidateCache.erase(node); }
+    bool hasCachedCandidates(const void* node) const { return m_candidateCache.count(node) != 0; }
+    // Empties the cache and gives it its small size again.
+    void clearCandidateCache();
+    std::size_t candidateBuckets() const { return m_candidateCache.bucket_count(); }
+
+private:
+    // 64-bit FNV-1a over the pointer's bytes, lowest first.
+    struct PointerHash {
+        std::size_t operator()(const void* pointer) const;
+    };
+    using tPropertyCandidates = std::map<GP::Identifier, tCandidates, IdentifierLess>;
+    using tCandidateCache = std::unordered_map<const void*, tPropertyCandidates, PointerHash>;
+
+    void reportMissingFont(const std::string& description);
+
+    ManagerContainer* m_owner;
+    std::map<GP::Identifier, std::vector<StyleRule>, IdentifierLess> m_rules;
+    std::map<GP::Identifier, std::multimap<std::uint32_t, StyleRule, std::greater<std::uint32_t>>, IdentifierLess>
+        m_staging;
+    std::map<std::string, StyleParser2::tPropertyValue> m_constants;
+    tCandidateCache m_candidateCache;
+    std::set<std::string> m_reportedFonts;
+};
+
+}  // namespace VM::VWL

@@ -1,0 +1,45 @@
+#include "vm/vwl/DragDropSource.h"
+
+#include "vm/uia/EventCode.h"
+#include "vm/vwl/Pane.h"
+
+namespace VM::VWL {
+
+namespace {
+constexpr std::int32_t LeftPress = 100002;
+constexpr std::int32_t LeftRelease = 100008;
+constexpr std::int32_t LeftDrag = 100026;
+}  // namespace
+
+bool DragDropSource::acceptsPress(const UIA::MouseEventData&) { return m_pressTest ? m_pressTest() : false; }
+
+std::int32_t DragDropSource::handlePaneMouse(std::int32_t code, const void* data, Pane* pane) {
+    const auto& event = *static_cast<const UIA::MouseEventData*>(data);
+    switch (code) {
+    case UIA::EventCode::MouseLeave:
+        trackMouse(UIA::EventCode::MouseLeave, event);
+        return 0;
+    case LeftPress:
+        return trackMouse(UIA::EventCode::MouseButton, event);
+    case LeftRelease:
+        trackMouse(UIA::EventCode::MouseButton, event);
+        return 0;
+    case LeftDrag: {
+        const std::int32_t answer = trackMouse(UIA::EventCode::MouseDrag, event);
+        if (answer == 1)
+            return 1;
+        if (answer == 2) {
+            if (pane)
+                pane->clearHoverAndCapture();
+            if (m_dragStart)
+                m_dragStart(event);
+            return 2;
+        }
+        return 0;
+    }
+    default:
+        return 0;
+    }
+}
+
+}  // namespace VM::VWL
