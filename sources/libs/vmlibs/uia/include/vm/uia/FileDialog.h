@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace VM::GP {
@@ -41,7 +42,9 @@ public:
     void setAllowNewFolder(bool allow) { m_allowNewFolder = allow; }
 
     // True when the user confirmed; the answer is then in path() and, when
-    // saving, chosenType(). Any other kind than the three answers false.
+    // saving, chosenType(). A save whose added extension names an existing
+    // file asks before replacing it, and shows the dialog again on "No".
+    // Any other kind than the three answers false.
     bool run(std::int32_t kind, WindowBase* owner);
 
     // Rebuilds the entries for opening or saving; the index of the entry to
