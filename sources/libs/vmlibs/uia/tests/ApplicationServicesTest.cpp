@@ -10,10 +10,23 @@
 
 namespace {
 
+// Test processes running side by side each have a message-only window of this title.
+HWND ownAsyncWindow()
+{
+    HWND window = nullptr;
+    while ((window = FindWindowExW(HWND_MESSAGE, window, nullptr, L"AsyncEventTargetWindow"))) {
+        DWORD process = 0;
+        GetWindowThreadProcessId(window, &process);
+        if (process == GetCurrentProcessId())
+            return window;
+    }
+    return nullptr;
+}
+
 TEST(AsyncEventTargets, AMessageOnlyWindowAnswersCommandsAndUnknownTargetsAreNotHandled) {
     EXPECT_FALSE(VM::UIA::dispatchAsyncEvent(1, 1));
     ASSERT_TRUE(VM::UIA::initAsyncEventTargets(false));
-    const HWND window = FindWindowExW(HWND_MESSAGE, nullptr, nullptr, L"AsyncEventTargetWindow");
+    const HWND window = ownAsyncWindow();
     ASSERT_NE(nullptr, window);
     wchar_t className[256] = {};
     GetClassNameW(window, className, 256);
@@ -26,7 +39,7 @@ TEST(AsyncEventTargets, AMessageOnlyWindowAnswersCommandsAndUnknownTargetsAreNot
     EXPECT_FALSE(VM::UIA::dispatchAsyncEvent(1, 7));
     // Again after a shutdown, and without a window.
     ASSERT_TRUE(VM::UIA::initAsyncEventTargets(true));
-    EXPECT_EQ(nullptr, FindWindowExW(HWND_MESSAGE, nullptr, nullptr, L"AsyncEventTargetWindow"));
+    EXPECT_EQ(nullptr, ownAsyncWindow());
     VM::UIA::shutdownAsyncEventTargets();
 }
 
