@@ -32,6 +32,8 @@ if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
   # A prefix of its own: the tests' prefix leaves windows to no window manager.
   export WINEPREFIX=$build/wineprefix-person WINEDEBUG=-all WINEARCH=win64
   [ -f "$WINEPREFIX/system.reg" ] || wineboot -i </dev/null >/dev/null 2>&1
+  . "$root/tools/wine-session.sh"
+  wine_prefix_fonts
   echo "the updater opens on $DISPLAY (scenario $scenario); close it to end"
   code=0
   Q7_SIMULATED_CONTROLLER=1 Q7_SIMULATED_SCENARIO=$scenario wine "$program" || code=$?

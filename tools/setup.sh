@@ -13,7 +13,7 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 packages=(
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 cmake ninja-build
   g++ pkg-config libpixman-1-dev
-  wine64 wine xvfb xauth xdotool x11-xkb-utils x11-utils
+  wine64 wine fonts-wine xvfb xauth xdotool x11-xkb-utils x11-utils
   libz-mingw-w64-dev libboost1.81-dev libfmt-dev libagg-dev googletest
   dpkg-dev fonts-dejavu-core python3-pil
 )

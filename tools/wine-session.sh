@@ -37,6 +37,7 @@ wine_session_start() {
   else
     wineboot </dev/null >/dev/null 2>&1
   fi
+  wine_prefix_fonts || return 1
   # A crashing test must end at once, not wait in Wine's debugger until the
   # time-out: a debugger that cannot be started makes Wine end the process.
   wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' \
@@ -44,6 +45,17 @@ wine_session_start() {
   # No window manager runs on Xvfb: windows that Wine leaves to one would wait
   # for it (2 s on every hide) and never get frame drags or the keyboard focus.
   wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >/dev/null 2>&1
+}
+
+# Wine draws the caption buttons with its own Marlett face. Debian's Wine looks for
+# its faces in a folder beside its data folder, not in /usr/share/wine/fonts where
+# fonts-wine puts them, so the prefix's Fonts folder gets a copy.
+wine_prefix_fonts() {
+  local fonts=$WINEPREFIX/drive_c/windows/Fonts
+  [ -f "$fonts/marlett.ttf" ] && return 0
+  mkdir -p "$fonts" &&
+    cp /usr/share/wine/fonts/marlett.ttf "$fonts/" ||
+    { echo "no Marlett for the prefix: is fonts-wine installed?" >&2; return 1; }
 }
 
 wine_session_stop() {

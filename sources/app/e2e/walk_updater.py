@@ -197,6 +197,19 @@ class Walk:
         x, y = self.client
         return ImageGrab.grab(bbox=(x, y, x + WIDTH, y + HEIGHT), xdisplay=self.display).convert("RGB")
 
+    def grab_around(self, *windows):
+        """The screen around the given windows with a margin. A message box is centred on the
+        screen's work area, not on the window it belongs to, so a fixed corner of the screen
+        may miss it."""
+        frames = [self.frame(w) for w in windows]
+        screen = ImageGrab.grab(xdisplay=self.display)
+        margin = 16
+        left = max(0, min(x for x, _, _, _ in frames) - margin)
+        top = max(0, min(y for _, y, _, _ in frames) - margin)
+        right = min(screen.width, max(x + w for x, _, w, _ in frames) + margin)
+        bottom = min(screen.height, max(y + h for _, y, _, h in frames) + margin)
+        return screen.crop((left, top, right, bottom)).convert("RGB")
+
     def save(self, image, name):
         self.shots += 1
         path = os.path.abspath(os.path.join(self.out, "%02d-%s.png" % (self.shots, name)))
@@ -342,7 +355,7 @@ class Walk:
         if not self.check(box is not None, "the quit question is shown"):
             raise Failure("no question")
         time.sleep(0.3)
-        self.save(ImageGrab.grab(xdisplay=self.display).crop((0, 0, 800, 500)), "quit-question")
+        self.save(self.grab_around(self.window, box), "quit-question")
         self.key_to(box, "n", "No")
         self.check(self.wait_gone(box, 5), "the question closes")
         self.wait_state(["updating"], 5, "updating-after-no")
