@@ -9,6 +9,7 @@
 #                          the build folder's corpus/<target>, findings in artifacts/<target>
 #   fuzz.sh run SECONDS T  the same for target T only
 #   fuzz.sh runs COUNT [T] every target (or T) for COUNT executions
+#   Further arguments after T go to libFuzzer (e.g. -fork=4 -max_len=1024).
 #
 # Any sanitizer report, crash, leak or hang fails the command; the last lines of a run give
 # each target's executions and coverage.
@@ -63,6 +64,8 @@ run_target() {
   fi
   local runs cov ft
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$output" | tail -n 1)
+  # With -fork the parent only counts, on its "#N:" lines.
+  [ -n "$runs" ] || runs=$(sed -n 's/^#\([0-9]*\): cov:.*/\1/p' "$output" | tail -n 1)
   cov=$(grep -o 'cov: [0-9]*' "$output" | tail -n 1 | cut -d' ' -f2)
   ft=$(grep -o 'ft: [0-9]*' "$output" | tail -n 1 | cut -d' ' -f2)
   printf '%-24s runs %10s  cov %6s  ft %6s\n' "$name" "${runs:-?}" "${cov:-?}" "${ft:-?}"
@@ -88,9 +91,9 @@ case $mode in
       [ -n "$target" ] || continue
       [ -z "${3:-}" ] || [ "$3" = "$target" ] || continue
       if [ "$mode" = run ]; then
-        run_target "$target" "$amount" || failed=1
+        run_target "$target" "$amount" "${@:4}" || failed=1
       else
-        run_target "$target" 0 -runs="$amount" || failed=1
+        run_target "$target" 0 -runs="$amount" "${@:4}" || failed=1
       fi
     done <"$build/targets.txt"
     exit $failed

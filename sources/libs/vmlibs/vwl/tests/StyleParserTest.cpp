@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <map>
+#include <memory>
 
 namespace VM::VWL {
 namespace {
@@ -219,6 +221,34 @@ TEST(StyleParserImportTest, WithAContainerImportsComeFromItsResources) {
     EXPECT_EQ((std::vector<std::string>{
                   "VWL::ManagerContainer::getStreamFromGPResources - can't load linked resource nothing.txt",
                   Testing::parseError(1, "Failed to import stylesheet nothing.txt")}),
+              diagnostics.messages());
+}
+
+// Sheets held in memory: the source sees each name resolved against the
+// importing sheet, and its rules carry the name the source gives.
+TEST(StyleParserImportTest, FromAnImportSourceImportsComeFromItAlone) {
+    const std::map<std::string, std::string> sheets = {
+        {"sub/b.txt", "@import url('c.txt');\nB { b: $fromC }\n"},
+        {"sub/c.txt", "@define $fromC 3;\nC { c: 1 }\n"},
+    };
+    std::vector<std::string> asked;
+    std::vector<std::shared_ptr<GP::MemoryStorage>> storages;
+    StyleParser2 parser([&](const std::string& resolved) {
+        asked.push_back(resolved);
+        const auto found = sheets.find(resolved);
+        if (found == sheets.end())
+            return StyleParser2::tImport{};
+        auto storage = std::make_shared<GP::MemoryStorage>();
+        storage->attach(found->second.data(), static_cast<std::int64_t>(found->second.size()));
+        storages.push_back(storage);
+        return StyleParser2::tImport{std::make_shared<GP::Stream>(storage.get()), "memory:" + resolved};
+    });
+    DiagnosticsRecorder diagnostics;
+    EXPECT_TRUE(parser.processString("@import url(\"sub/b.txt\");\n@import url(\"none.txt\");\nA { a: $fromC }"));
+    EXPECT_EQ((std::vector<std::string>{"sub/b.txt", "sub/c.txt", "none.txt"}), asked);
+    EXPECT_EQ("C { c=i1/0 } | B { b=i3/0 } | A { a=i3/0 }", renderRules(parser.rules()));
+    EXPECT_EQ("memory:sub/c.txt", parser.rules()[0].selectors[0].source.str());
+    EXPECT_EQ(std::vector<std::string>{Testing::parseError(2, "Failed to import stylesheet none.txt")},
               diagnostics.messages());
 }
 

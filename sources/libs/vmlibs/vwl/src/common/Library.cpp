@@ -7,7 +7,6 @@
 
 #include <memory>
 #include <utility>
-#include <vector>
 
 namespace VM::VWL {
 namespace {
@@ -18,8 +17,6 @@ struct LibraryState {
     bool opaqueBackBuffer = false;
     bool defaultFontHinting = false;
     std::unique_ptr<ManagerContainer> container;
-    std::vector<std::pair<std::size_t, tDiagnosticsListener>> listeners;
-    std::size_t nextListener = 1;
 };
 
 LibraryState& state() {
@@ -58,32 +55,6 @@ ManagerContainer* managerContainer() { return state().container.get(); }
 StyleSheetManager* styleSheetManager() {
     ManagerContainer* container = managerContainer();
     return container ? container->styleSheetManager() : nullptr;
-}
-
-std::size_t addDiagnosticsListener(tDiagnosticsListener listener) {
-    LibraryState& library = state();
-    const std::size_t handle = library.nextListener++;
-    library.listeners.emplace_back(handle, std::move(listener));
-    return handle;
-}
-
-void removeDiagnosticsListener(std::size_t handle) {
-    auto& listeners = state().listeners;
-    for (auto it = listeners.begin(); it != listeners.end(); ++it) {
-        if (it->first == handle) {
-            listeners.erase(it);
-            return;
-        }
-    }
-}
-
-void broadcastDiagnostic(const std::string& message) {
-    // A copy, so that a listener may remove itself while being called.
-    const auto listeners = state().listeners;
-    for (const auto& entry : listeners) {
-        if (entry.second)
-            entry.second(message);
-    }
 }
 
 const UIA::FontDescription& defaultFontDescription() {

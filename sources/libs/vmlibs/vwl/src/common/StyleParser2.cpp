@@ -2,12 +2,10 @@
 
 #include "common/ResourceName.h"
 #include "common/StyleGrammar.h"
-#include "vm/gp/FileStream.h"
+#include "vm/gp/Stream.h"
 #include "vm/gp/Text.h"
 #include "vm/vwl/Library.h"
-#include "vm/vwl/ManagerContainer.h"
 
-#include <boost/filesystem/path.hpp>
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -59,7 +57,7 @@ bool StyleParser2::tPropertyValue::isNo() const {
     return word && unit == Property::UnitWord && *word == "no";
 }
 
-StyleParser2::StyleParser2(ManagerContainer* resources) : m_resources(resources) {}
+StyleParser2::StyleParser2(tImportSource imports) : m_imports(std::move(imports)) {}
 
 std::string StyleParser2::pathUtf8() const { return GP::utf16ToUtf8(m_path); }
 
@@ -98,16 +96,6 @@ bool StyleParser2::parseBuffer(const std::string& bytes, const std::string& sour
     StyleGrammar grammar(*this, sourceName);
     const std::size_t skip = std::min(markLength(m_encoding), bytes.size());
     return grammar.parse(bytes.data() + skip, bytes.data() + bytes.size());
-}
-
-bool StyleParser2::parseFile(const std::wstring& path) {
-    GP::FileStream stream;
-    stream.fileStorage().open(path, GP::IStorage::AccessRead, GP::FileStorage::NoLock);
-    const std::int32_t state = stream.fileStorage().state();
-    if (state != GP::IStorage::Ok && state != GP::IStorage::AtEnd)
-        return false;
-    m_path = path;
-    return parseStream(stream, GP::utf16ToUtf8(boost::filesystem::path(path).filename().wstring()));
 }
 
 void StyleParser2::importStyleSheet(std::uint32_t line, const std::string& name) {
@@ -157,10 +145,10 @@ void StyleParser2::importStyleSheet(std::uint32_t line, const std::string& name)
 
 bool StyleParser2::parseImport(const std::string& resolved) {
     m_path = GP::utf8ToUtf16(resolved);
-    if (!m_resources)
-        return parseFile(m_path);
-    std::shared_ptr<GP::Stream> stream = m_resources->getResourceStream(resolved, ManagerContainer::KindStyleSheet, true);
-    return stream && parseStream(*stream, resolved);
+    if (!m_imports)
+        return false;
+    const tImport sheet = m_imports(resolved);
+    return sheet.stream && parseStream(*sheet.stream, sheet.sourceName);
 }
 
 void StyleParser2::defineConstant(std::uint32_t line, const tConstant& constant) {

@@ -11,7 +11,9 @@
 #include "vm/vwl/Selector.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -73,9 +75,20 @@ public:
     // Imports nest at most this deep; a deeper one fails and is reported.
     static constexpr int kMaxImportDepth = 16;
 
+    // A sheet an import names: its bytes (null when there is no such sheet)
+    // and the source name its rules carry.
+    struct tImport {
+        std::shared_ptr<GP::Stream> stream;
+        std::string sourceName;
+    };
+    // Opens the sheet of a name resolved against the importing sheet.
+    using tImportSource = std::function<tImport(const std::string& resolved)>;
+
     // Imports are looked up through the container's resources when there is
     // one, otherwise beside the importing file.
     explicit StyleParser2(ManagerContainer* resources = nullptr);
+    // Imports come from the source alone; without one, every import fails.
+    explicit StyleParser2(tImportSource imports);
     StyleParser2(const StyleParser2&) = delete;
     StyleParser2& operator=(const StyleParser2&) = delete;
 
@@ -105,7 +118,7 @@ public:
 private:
     bool parseImport(const std::string& resolved);
 
-    ManagerContainer* m_resources;
+    tImportSource m_imports;
     std::vector<tRule> m_rules;
     std::map<std::string, tPropertyValue> m_constants;
     std::map<std::string, std::multimap<std::int32_t, std::string>> m_errors;
