@@ -34,6 +34,12 @@ wine_session_start() {
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     echo "[wine] creating the prefix $WINEPREFIX" >&2
     wineboot -i </dev/null >/dev/null 2>&1
+    # Wine's services do not take a kernel driver installed in the session that made the
+    # prefix (opening its new service fails): start the prefix once more.
+    wineserver -k 2>/dev/null || true
+    wineserver -w 2>/dev/null || true
+    wineserver -p
+    wineboot </dev/null >/dev/null 2>&1
   else
     wineboot </dev/null >/dev/null 2>&1
   fi

@@ -6,6 +6,11 @@ icon, the button row, the device picture). Needs DISPLAY and WINEPREFIX of a Win
 
   walk_updater.py --program EXE --references DIR --out DIR ROAD [SCENARIO]
 
+With --driver-bus the program runs its shipping Win32 back end (Q7_SIMULATED_CONTROLLER
+unset) against the test driver: the walk installs the driver into the prefix, plugs in a
+controller that runs its firmware, walks the update (scenario success or vanishes, the
+unit leaving the bus mid-download) and reads back from the driver what the unit received.
+
 Roads: update (UPDATE, then the end the scenario leads to), quit-during-update (close
 during the update: No keeps it, Yes stops it), close-idle, second-start, about.
 Exit code 0 when every check held."""
@@ -50,7 +55,10 @@ ENDS = {
     "success": ("update-succeeded", None), "detach-fails": ("boot-failed", None),
     "no-dfu-return": ("boot-failed", None), "block-fails": ("update-error", "-2"),
     "not-back": ("update-error", "1"), "old-revision": ("update-error", "1"),
+    "vanishes": ("update-error", "-2"),
 }
+# The block at which the driver's unit leaves the bus in the vanishes scenario.
+VANISH_AT_BLOCK = 5
 
 
 class Failure(Exception):
@@ -98,6 +106,7 @@ class Walk:
         self.shots = 0
         self.program = None
         self.failures = []
+        self.driver_installed = False
 
     # --- output ---------------------------------------------------------------------
     def say(self, text):
@@ -111,9 +120,14 @@ class Walk:
 
     # --- the program and its windows --------------------------------------------------
     def start(self, scenario, expect_window=True):
-        env = dict(os.environ, Q7_SIMULATED_CONTROLLER="1", Q7_SIMULATED_SCENARIO=scenario)
-        self.say("starting %s with the simulated controller (scenario %s)"
-                 % (os.path.basename(self.args.program), scenario))
+        if self.args.driver_bus:
+            env = {k: v for k, v in os.environ.items() if not k.startswith("Q7_SIMULATED_")}
+            self.say("starting %s with the Win32 back end against the test driver (scenario %s)"
+                     % (os.path.basename(self.args.program), scenario))
+        else:
+            env = dict(os.environ, Q7_SIMULATED_CONTROLLER="1", Q7_SIMULATED_SCENARIO=scenario)
+            self.say("starting %s with the simulated controller (scenario %s)"
+                     % (os.path.basename(self.args.program), scenario))
         command = ["wine", self.args.program]
         if self.desktop:
             command = ["wine", "explorer", "/desktop=%s,800x500" % self.desktop, self.args.program]
@@ -168,6 +182,39 @@ class Walk:
         self.outer = (x, y, w, h)
         self.say("window %#x: outer %d x %d at (%d, %d), client area at (%d, %d)"
                  % (self.window, w, h, x, y, self.client[0], self.client[1]))
+
+    # --- the test driver's bus ------------------------------------------------------------
+    def bus(self, *arguments):
+        result = subprocess.run(["wine", self.args.driver_bus] + list(arguments), capture_output=True,
+                                text=True, stdin=subprocess.DEVNULL)
+        if result.returncode != 0:
+            raise Failure("q7_driver_bus %s: exit code %d %s" % (" ".join(arguments), result.returncode,
+                                                                 result.stderr.strip()))
+        return dict(line.split(" ", 1) for line in result.stdout.splitlines() if " " in line)
+
+    def plug_driver_unit(self, scenario):
+        inf = subprocess.run(["winepath", "-w", os.path.abspath(self.args.driver_inf)], capture_output=True,
+                             text=True, check=True).stdout.strip()
+        self.bus("install", inf)
+        self.driver_installed = True
+        self.say("the test driver is installed into the prefix")
+        extra = ["vanish-at=%d" % VANISH_AT_BLOCK] if scenario == "vanishes" else []
+        self.bus("plug", "Q7E2E00001", *extra)
+        self.say("a controller in runtime mode is on the driver's bus%s"
+                 % (", to vanish at block %d" % VANISH_AT_BLOCK if extra else ""))
+
+    def check_driver_unit(self, scenario):
+        unit = self.bus("report")
+        self.say("the driver reports: " + "; ".join("%s %s" % item for item in sorted(unit.items())))
+        if scenario == "success":
+            self.check(unit.get("image-is-carried") == "yes", "the unit received the carried image byte for byte")
+            self.check(unit.get("present") == "1" and unit.get("dfu-mode") == "0",
+                       "the unit is back on the bus in runtime mode")
+            self.check(unit.get("revision") == "0.2.0", "the unit shows the new revision 0.2.0")
+            self.check(unit.get("poll-violations") == "0", "no status request came before its poll time-out")
+        else:
+            self.check(unit.get("present") == "0", "the unit is gone from the bus")
+            self.check(unit.get("image-length") == "0", "no image arrived whole")
 
     # --- input through the X server ---------------------------------------------------
     def click(self, point, what):
@@ -311,6 +358,8 @@ class Walk:
         return False
 
     def update(self, scenario):
+        if self.args.driver_bus:
+            self.plug_driver_unit(scenario)
         self.start_state(scenario)
         self.about()
         self.click(ACTION_BUTTON, "UPDATE")
@@ -338,7 +387,9 @@ class Walk:
         self.click(QUIT_BUTTON if end == "boot-failed" else ACTION_BUTTON,
                    "FINISH" if end == "update-succeeded" else "QUIT")
         output = self.wait_exit(20) or ""
-        if scenario == "success":
+        if self.args.driver_bus:
+            self.check_driver_unit(scenario)
+        elif scenario == "success":
             self.check("byte for byte: yes" in output, "the controller received the image byte for byte")
         how = {"update-succeeded": "the update succeeded and the controller runs the new firmware",
                "boot-failed": "the controller did not enter DFU mode; nothing was written",
@@ -426,9 +477,13 @@ def main():
     parser.add_argument("--icon", required=True)
     parser.add_argument("--out", required=True)
     parser.add_argument("--own-display", action="store_true")
+    parser.add_argument("--driver-bus", help="q7_driver_bus.exe: the Win32 back end against the test driver")
+    parser.add_argument("--driver-inf", help="the test driver's INF, beside its .sys")
     parser.add_argument("road", choices=["update", "quit-during-update", "close-idle", "second-start", "about"])
     parser.add_argument("scenario", nargs="?", default="success")
     args = parser.parse_args()
+    if args.driver_bus and not (args.driver_inf and args.road == "update" and args.scenario in ("success", "vanishes")):
+        parser.error("--driver-bus needs --driver-inf and the update road with scenario success or vanishes")
     walk = Walk(args)
     try:
         road = {"update": walk.update, "quit-during-update": walk.quit_during_update,
@@ -440,6 +495,11 @@ def main():
     finally:
         if walk.program and walk.program.poll() is None:
             walk.program.kill()
+        if walk.driver_installed:
+            try:
+                walk.bus("remove")
+            except Failure as failure:
+                walk.failures.append(str(failure))
         if walk.xvfb:
             walk.xvfb.terminate()
             walk.xvfb.wait()

@@ -29,17 +29,9 @@ namespace {
 
 using namespace SIM::DRIVER;
 
-// Whether a unit with this product id shows a present DFU driver interface.
 bool unitShown(uint16_t productId)
 {
-    wchar_t marker[16];
-    swprintf(marker, 16, L"pid_%04x", productId);
-    for (std::wstring path : TestDriverBus::presentInterfaces(dfuDriverInterfaceGuid)) {
-        std::transform(path.begin(), path.end(), path.begin(), ::towlower);
-        if (path.find(marker) != std::wstring::npos)
-            return true;
-    }
-    return false;
+    return TestDriverBus::unitShown(productId);
 }
 
 bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 5000)

@@ -1,11 +1,14 @@
 #include "TestDriverBus.h"
 
 #include "vm/vhl2/DeviceCatalog.h"
+#include "vm/vhl2/DeviceGuids.h"
 
 #include <setupapi.h>
 #include <newdev.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cwctype>
 #include <thread>
 
 namespace VM::VHL2::TEST {
@@ -87,7 +90,7 @@ std::vector<std::wstring> TestDriverBus::presentInterfaces(const GUID& guid)
     return paths;
 }
 
-std::string TestDriverBus::install()
+std::string TestDriverBus::install(const std::wstring& infPath)
 {
     if (controlDevice != INVALID_HANDLE_VALUE)
         return {};
@@ -106,11 +109,18 @@ std::string TestDriverBus::install()
         return lastError("DIF_REGISTERDEVICE");
     SetupDiDestroyDeviceInfoList(set);
 
-    const std::wstring inf = besideProgram(L"q7simdrv.inf");
+    const std::wstring inf = infPath.empty() ? besideProgram(L"q7simdrv.inf") : infPath;
     BOOL reboot = FALSE;
     if (!UpdateDriverForPlugAndPlayDevicesW(nullptr, Q7SIM_BUS_HARDWARE_ID, inf.c_str(), INSTALLFLAG_FORCE, &reboot))
         return lastError("UpdateDriverForPlugAndPlayDevicesW");
 
+    return connect();
+}
+
+std::string TestDriverBus::connect()
+{
+    if (controlDevice != INVALID_HANDLE_VALUE)
+        return {};
     // The driver host starts the bus on its own thread.
     std::vector<std::wstring> paths;
     for (int i = 0; i < 250 && (paths = presentInterfaces(controlInterfaceGuid)).empty(); ++i)
@@ -134,6 +144,18 @@ bool TestDriverBus::control(ControlIoctl code, const void* input, DWORD inputSiz
     DWORD ignored = 0;
     return DeviceIoControl(controlDevice, DWORD(code), const_cast<void*>(input), inputSize, output,
                            outputSize, returned ? returned : &ignored, nullptr);
+}
+
+bool TestDriverBus::unitShown(uint16_t productId)
+{
+    wchar_t marker[16];
+    swprintf(marker, 16, L"pid_%04x", productId);
+    for (std::wstring path : presentInterfaces(dfuDriverInterfaceGuid)) {
+        std::transform(path.begin(), path.end(), path.begin(), ::towlower);
+        if (path.find(marker) != std::wstring::npos)
+            return true;
+    }
+    return false;
 }
 
 bool TestDriverBus::plug(const tPlug& plug)

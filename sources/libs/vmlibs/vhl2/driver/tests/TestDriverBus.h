@@ -15,14 +15,19 @@ namespace VM::VHL2::TEST {
 
 class TestDriverBus {
 public:
-    // Installs the driver (replacing one left by an earlier run) and opens its control
-    // device; empty on success, else what failed.
-    static std::string install();
+    // Installs the driver (replacing one left by an earlier run) from its INF, by default
+    // the one beside the program, and opens its control device; empty on success, else
+    // what failed.
+    static std::string install(const std::wstring& inf = {});
+    // Opens the control device of a bus another process installed; empty on success.
+    static std::string connect();
     static void remove();
     // The paths of the present interfaces of a class, as SetupAPI lists them.
     static std::vector<std::wstring> presentInterfaces(const GUID& guid);
 
     static bool plug(const SIM::DRIVER::tPlug& plug);
+    // Whether a unit with this product id shows a present DFU driver interface.
+    static bool unitShown(uint16_t productId);
     static bool unplug();
     static bool setFaults(const SIM::DRIVER::tFaults& faults);
     static bool report(SIM::DRIVER::tReport& report);
