@@ -4,15 +4,19 @@
 
 #include <atomic>
 #include <cstdio>
+#include <random>
 
 namespace VM::UIA::Testing {
 
 bool runX(const std::string& commandLine) {
     // Wine starts Unix programs without a process handle: the shell leaves
     // the exit status in a file, which is the sign that the command is done.
+    // Wine's process ids repeat across the wineservers of test runs side by side: a
+    // random part keeps their status files apart.
+    static const unsigned run = std::random_device{}();
     static std::atomic<int> counter{0};
-    const std::string statusFile =
-        "/tmp/q7-x-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++counter);
+    const std::string statusFile = "/tmp/q7-x-" + std::to_string(GetCurrentProcessId()) + "-" +
+                                   std::to_string(run) + "-" + std::to_string(++counter);
     // The child's output must not reach ours: the test's own stdout would be lost.
     const std::string script = "exec </dev/null >/dev/null 2>&1; " + commandLine + "; echo $? > " + statusFile +
                                ".part; mv " + statusFile + ".part " + statusFile;
