@@ -4,6 +4,8 @@
 
 #include "../src/common/FileListBlock.h"
 
+#include "ClipboardBlocks.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -13,32 +15,12 @@
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using UiaTest::Bytes;
+using UiaTest::dropFilesHeader;
+using UiaTest::wide;
+using UiaTest::operator+;
 using Paths = std::vector<std::wstring>;
 using VM::UIA::DETAIL::decodeFileList;
-
-Bytes le32(std::uint32_t v) {
-    return {std::uint8_t(v), std::uint8_t(v >> 8), std::uint8_t(v >> 16), std::uint8_t(v >> 24)};
-}
-
-Bytes wide(const std::wstring& text) {
-    Bytes bytes;
-    for (wchar_t c : text) {
-        bytes.push_back(std::uint8_t(c));
-        bytes.push_back(std::uint8_t(c >> 8));
-    }
-    return bytes;
-}
-
-Bytes operator+(Bytes a, const Bytes& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
-// A DROPFILES header: names offset, point (0, 0), fNC 0, wide flag.
-Bytes header(std::uint32_t namesOffset, bool wideNames) {
-    return le32(namesOffset) + le32(0) + le32(0) + le32(0) + le32(wideNames ? 1 : 0);
-}
 
 std::wstring latin1(const char* text, std::size_t length) {
     return std::wstring(text, text + length);
@@ -112,7 +94,7 @@ TEST(InternalClipBoardFormat, BlockShorterThanTwoWordsFails) {
 TEST(FileListBlock, TwoPathsOfFourCharactersTake42Bytes) {
     const Bytes block = VM::UIA::FileListClipBoardFormat::encode({L"C:\\a", L"D:\\b"});
     const Bytes nul(2, 0);
-    EXPECT_EQ(header(20, true) + wide(L"C:\\a") + nul + wide(L"D:\\b") + nul + nul, block);
+    EXPECT_EQ(dropFilesHeader(20, true) + wide(L"C:\\a") + nul + wide(L"D:\\b") + nul + nul, block);
     EXPECT_EQ(42u, block.size());
     Paths paths;
     ASSERT_TRUE(decodeFileList(block.data(), block.size(), &latin1, paths));
@@ -127,19 +109,19 @@ TEST(FileListBlock, MalformedBlocksNeverReadPastTheirEnd) {
         bool ok;
         Paths paths;
     } cases[] = {
-        {"empty list", header(20, true) + nul, true, {}},
-        {"names further on than the header", header(24, true) + Bytes(4, 0xAA) + wide(L"x") + nul + nul, true, {L"x"}},
-        {"ANSI names", header(20, false) + Bytes{'a', 0, 'b', 'c', 0, 0}, true, {L"a", L"bc"}},
-        {"no final empty name: cut at the end", header(20, true) + wide(L"a") + nul + wide(L"bc") + nul, true,
+        {"empty list", dropFilesHeader(20, true) + nul, true, {}},
+        {"names further on than the header", dropFilesHeader(24, true) + Bytes(4, 0xAA) + wide(L"x") + nul + nul, true, {L"x"}},
+        {"ANSI names", dropFilesHeader(20, false) + Bytes{'a', 0, 'b', 'c', 0, 0}, true, {L"a", L"bc"}},
+        {"no final empty name: cut at the end", dropFilesHeader(20, true) + wide(L"a") + nul + wide(L"bc") + nul, true,
          {L"a", L"bc"}},
-        {"last name cut off by the end is dropped", header(20, true) + wide(L"a") + nul + wide(L"bcd"), true,
+        {"last name cut off by the end is dropped", dropFilesHeader(20, true) + wide(L"a") + nul + wide(L"bcd"), true,
          {L"a"}},
-        {"ANSI name cut off by the end", header(20, false) + Bytes{'a', 0, 'b', 'c'}, true, {L"a"}},
-        {"odd byte after the last name", header(20, true) + wide(L"a") + nul + Bytes{'b'}, true, {L"a"}},
-        {"names start at the end", header(20, true), true, {}},
-        {"header only, names past the end", header(21, true), false, {}},
-        {"names offset far beyond the block", header(0x7FFFFFF0, true) + wide(L"a") + nul, false, {}},
-        {"names offset inside the header", header(4, true) + wide(L"a") + nul + nul, false, {}},
+        {"ANSI name cut off by the end", dropFilesHeader(20, false) + Bytes{'a', 0, 'b', 'c'}, true, {L"a"}},
+        {"odd byte after the last name", dropFilesHeader(20, true) + wide(L"a") + nul + Bytes{'b'}, true, {L"a"}},
+        {"names start at the end", dropFilesHeader(20, true), true, {}},
+        {"header only, names past the end", dropFilesHeader(21, true), false, {}},
+        {"names offset far beyond the block", dropFilesHeader(0x7FFFFFF0, true) + wide(L"a") + nul, false, {}},
+        {"names offset inside the header", dropFilesHeader(4, true) + wide(L"a") + nul + nul, false, {}},
         {"shorter than the header", Bytes(19, 0), false, {}},
         {"empty block", {}, false, {}},
     };

@@ -5,6 +5,7 @@
 #include "vm/uia/TextClipBoardFormat.h"
 
 #include "ChildProcess.h"
+#include "ClipboardBlocks.h"
 
 #include <gtest/gtest.h>
 
@@ -18,33 +19,14 @@
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using UiaTest::Bytes;
+using UiaTest::dropFilesHeader;
+using UiaTest::wide;
+using UiaTest::operator+;
 using Paths = std::vector<std::wstring>;
 
 constexpr const wchar_t* kContentVariable = L"Q7_CLIPBOARD_CONTENT";
 const wchar_t* const kWriterTest = L"ClipboardWriterProcess.DISABLED_PutsTheNamedContent";
-
-Bytes le32(std::uint32_t v) {
-    return {std::uint8_t(v), std::uint8_t(v >> 8), std::uint8_t(v >> 16), std::uint8_t(v >> 24)};
-}
-
-Bytes wide(const std::wstring& text) {
-    Bytes bytes;
-    for (wchar_t c : text) {
-        bytes.push_back(std::uint8_t(c));
-        bytes.push_back(std::uint8_t(c >> 8));
-    }
-    return bytes;
-}
-
-Bytes operator+(Bytes a, const Bytes& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
-Bytes dropFilesHeader(std::uint32_t namesOffset) {
-    return le32(namesOffset) + le32(0) + le32(0) + le32(0) + le32(1);
-}
 
 // File lists that another program may put on the clipboard.
 struct ForeignFileList {

@@ -3,7 +3,7 @@
 #include "vm/gp/FileTypes.h"
 #include "vm/gp/MessageBox.h"
 
-#include "../../gp/tests/TempFolder.h"
+#include "TempFolder.h"
 #include "DialogDriver.h"
 #include "WindowTestSupport.h"
 

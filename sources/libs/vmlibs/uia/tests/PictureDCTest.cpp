@@ -3,6 +3,8 @@
 
 #include "vm/uia/Picture.h"
 
+#include "ScreenPixels.h"
+
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -16,24 +18,7 @@ using VM::GP::Rect;
 using VM::GP::Size;
 using VM::UIA::Picture;
 using VM::UIA::PictureDC;
-
-std::vector<std::uint32_t> readBitmap(HBITMAP bitmap, int width, int height) {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height);
-    HDC screen = GetDC(nullptr);
-    const int lines = GetDIBits(screen, bitmap, 0, height, pixels.data(), &info, DIB_RGB_COLORS);
-    ReleaseDC(nullptr, screen);
-    EXPECT_EQ(height, lines);
-    for (std::uint32_t& p : pixels)
-        p &= 0xFFFFFF;
-    return pixels;
-}
+using VM::UIA::Testing::bitmapPixels;
 
 void fillContext(PictureDC& dc, COLORREF colour) {
     HBRUSH brush = CreateSolidBrush(colour);
@@ -69,7 +54,7 @@ TEST(PictureDC, DrawsTheChosenFrameOfAStripAndTakesNegativeIndicesAsTheLast) {
         PictureDC dc(Size{10, 10});
         fillContext(dc, RGB(0, 0, 0));
         dc.drawPictureFrame(1, 2, &strip, c.frame);
-        const std::vector<std::uint32_t> pixels = readBitmap(dc.detachBitmap(), 10, 10);
+        const std::vector<std::uint32_t> pixels = bitmapPixels(dc.detachBitmap(), 10, 10);
         for (int y = 0; y < 10; ++y)
             for (int x = 0; x < 10; ++x) {
                 const bool inside = x >= 1 && x < 9 && y >= 2 && y < 10;
@@ -90,7 +75,7 @@ TEST(PictureDC, DrawsAPartOfAFrame) {
     PictureDC dc(Size{4, 3});
     const Rect part{1, 2, 5, 5};
     dc.drawPictureFrame(0, 0, &picture, 1, &part);
-    const std::vector<std::uint32_t> pixels = readBitmap(dc.detachBitmap(), 4, 3);
+    const std::vector<std::uint32_t> pixels = bitmapPixels(dc.detachBitmap(), 4, 3);
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 4; ++x)
             EXPECT_EQ(positionColour(11 + x, 2 + y) & 0xFFFFFF, pixels[y * 4 + x]) << x << ',' << y;
@@ -108,7 +93,7 @@ TEST(PictureDC, APaintCopiesItsRectangleOneToOneFromTheSamePlace) {
     dc.setPaint(&paint);
     dc.drawPicture(&picture, false);
     dc.setPaint(nullptr);
-    const std::vector<std::uint32_t> pixels = readBitmap(dc.detachBitmap(), 40, 30);
+    const std::vector<std::uint32_t> pixels = bitmapPixels(dc.detachBitmap(), 40, 30);
     for (int y = 0; y < 30; ++y)
         for (int x = 0; x < 40; ++x) {
             const bool inside = x >= 10 && x < 30 && y >= 5 && y < 25;
@@ -130,7 +115,7 @@ TEST(PictureDC, APictureAtTwiceTheDisplayScaleIsHalvedAndKeepsItsQuadrants) {
     dc.setScales(2.0f, 1.0f);
     dc.drawPicture(&picture, false);
     dc.setPaint(nullptr);
-    const std::vector<std::uint32_t> pixels = readBitmap(dc.detachBitmap(), 40, 20);
+    const std::vector<std::uint32_t> pixels = bitmapPixels(dc.detachBitmap(), 40, 20);
     for (int qy = 0; qy < 2; ++qy)
         for (int qx = 0; qx < 2; ++qx)
             for (const int dy : {2, 7})
@@ -154,7 +139,7 @@ TEST(PictureDC, NothingIsDrawnOutsideAPaintOrFromAPictureWithoutPixels) {
     dc.drawPicture(nullptr, false);
     dc.drawPictureFrame(0, 0, &empty, 0);
     dc.setPaint(nullptr);
-    for (std::uint32_t p : readBitmap(dc.detachBitmap(), 4, 4))
+    for (std::uint32_t p : bitmapPixels(dc.detachBitmap(), 4, 4))
         ASSERT_EQ(0u, p);
 }
 

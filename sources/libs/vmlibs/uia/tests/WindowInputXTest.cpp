@@ -13,18 +13,13 @@
 
 namespace {
 
+using VM::UIA::Testing::screenPoint;
 using WindowTest::Event;
 using WindowTest::RecordingWindow;
 using WindowTest::WindowFixture;
 namespace EC = VM::UIA::EventCode;
 
 using InputThroughX = WindowFixture;
-
-std::string screenPoint(HWND hwnd, int x, int y) {
-    POINT p{x, y};
-    ClientToScreen(hwnd, &p);
-    return std::to_string(p.x) + " " + std::to_string(p.y);
-}
 
 TEST_F(InputThroughX, MouseMovesButtonsAndTheWheel) {
     RecordingWindow* window = createWindow(300, 200, 0, 100, 100);

@@ -1,6 +1,8 @@
 // Painting read back from the screen of the X display.
 #include "WindowTestSupport.h"
 
+#include "ScreenPixels.h"
+
 #include "vm/gp/Region.h"
 #include "vm/uia/DeviceContext.h"
 #include "vm/uia/EventCode.h"
@@ -21,40 +23,13 @@ namespace {
 using VM::GP::Rect;
 using VM::UIA::Picture;
 using VM::UIA::WindowParams;
+using VM::UIA::Testing::bitmapPixels;
+using VM::UIA::Testing::screenPixels;
 using WindowTest::RecordingWindow;
 using WindowTest::WindowFixture;
 namespace EC = VM::UIA::EventCode;
 
 using WindowPaint = WindowFixture;
-
-// The client area as the screen shows it, 0x00RRGGBB per pixel, rows top-down.
-std::vector<std::uint32_t> screenPixels(HWND hwnd, int width, int height) {
-    POINT origin{0, 0};
-    ClientToScreen(hwnd, &origin);
-    HDC screen = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(screen);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ previous = SelectObject(memory, bitmap);
-    BitBlt(memory, 0, 0, width, height, screen, origin.x, origin.y, SRCCOPY);
-    GdiFlush();
-    std::vector<std::uint32_t> pixels(static_cast<const std::uint32_t*>(bits),
-                                      static_cast<const std::uint32_t*>(bits) + width * height);
-    SelectObject(memory, previous);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
-    ReleaseDC(nullptr, screen);
-    for (std::uint32_t& p : pixels)
-        p &= 0xFFFFFF;
-    return pixels;
-}
 
 // Each pixel tells where it came from: green the column, blue the row.
 std::uint32_t positionColour(int x, int y) { return (static_cast<std::uint32_t>(x) << 8) | static_cast<std::uint32_t>(y); }
@@ -167,18 +142,9 @@ TEST_F(WindowPaint, TheBackgroundIsErasedOnlyWithABrushAndNeverByTheDefaultProce
         DeleteObject(brush);
         EXPECT_EQ(1, SendMessageW(window->hwnd(), WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc.dc()), 0)) << c.name;
         HBITMAP bitmap = dc.detachBitmap();
-        std::uint32_t pixel = 0;
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        info.bmiHeader.biWidth = 1;
-        info.bmiHeader.biHeight = 1;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        HDC screen = GetDC(nullptr);
-        GetDIBits(screen, bitmap, 0, 1, &pixel, &info, DIB_RGB_COLORS);
-        ReleaseDC(nullptr, screen);
+        const std::uint32_t pixel = bitmapPixels(bitmap, 1, 1)[0];
         DeleteObject(bitmap);
-        EXPECT_EQ(c.expected, pixel & 0xFFFFFF) << c.name;
+        EXPECT_EQ(c.expected, pixel) << c.name;
     }
 }
 

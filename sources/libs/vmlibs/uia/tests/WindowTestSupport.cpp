@@ -8,8 +8,6 @@
 #include "vm/uia/WindowParams.h"
 #include "../src/win32/WindowImplWin32.h"
 
-#include <atomic>
-#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <new>
@@ -210,73 +208,6 @@ RecordingWindow* WindowFixture::createHiddenWindow(bool autoDelete) {
     window->setAutoDelete(autoDelete);
     window->create(VM::UIA::WindowParams{});
     return window;
-}
-
-void pumpMessages(int milliseconds) {
-    const DWORD end = GetTickCount() + static_cast<DWORD>(milliseconds);
-    do {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-        if (milliseconds > 0)
-            Sleep(5);
-    } while (static_cast<int>(end - GetTickCount()) > 0);
-}
-
-bool pumpUntil(const std::function<bool()>& condition, int timeoutMilliseconds) {
-    const DWORD end = GetTickCount() + static_cast<DWORD>(timeoutMilliseconds);
-    for (;;) {
-        pumpMessages(0);
-        if (condition())
-            return true;
-        if (static_cast<int>(end - GetTickCount()) <= 0)
-            return false;
-        Sleep(5);
-    }
-}
-
-bool runX(const std::string& commandLine) {
-    // Wine starts Unix programs without a process handle: the shell leaves
-    // the exit status in a file, which is the sign that the command is done.
-    static std::atomic<int> counter{0};
-    const std::string id = std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++counter);
-    const std::string statusFile = "/tmp/q7-uia-x-" + id;
-    // The child's output must not reach ours: the test's own stdout would be lost.
-    const std::string script = "exec </dev/null >/dev/null 2>&1; " + commandLine + "; echo $? > " + statusFile +
-                               ".part; mv " + statusFile + ".part " + statusFile;
-    std::wstring command = L"/bin/sh -c \"";
-    for (char c : script)
-        command += static_cast<wchar_t>(c);
-    command += L"\"";
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process{};
-    if (!CreateProcessW(L"Z:\\bin\\sh", command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                        &process))
-        return false;
-    if (process.hProcess)
-        CloseHandle(process.hProcess);
-    if (process.hThread)
-        CloseHandle(process.hThread);
-    std::wstring dosPath = L"Z:";
-    for (char c : statusFile)
-        dosPath += c == '/' ? L'\\' : static_cast<wchar_t>(c);
-    int status = -1;
-    const bool done = pumpUntil(
-        [&] {
-            std::FILE* f = _wfopen(dosPath.c_str(), L"r");
-            if (!f)
-                return false;
-            if (std::fscanf(f, "%d", &status) != 1)
-                status = -1;
-            std::fclose(f);
-            return true;
-        },
-        10000);
-    DeleteFileW(dosPath.c_str());
-    return done && status == 0;
 }
 
 }  // namespace WindowTest

@@ -7,6 +7,9 @@
 #include "vm/uia/EventData.h"
 #include "vm/uia/StandaloneWindow.h"
 
+#include "MessagePumping.h"
+#include "XSession.h"
+
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -83,13 +86,8 @@ private:
     TestApplication* m_application = nullptr;
 };
 
-// Dispatches messages for the given time.
-void pumpMessages(int milliseconds);
-// Dispatches messages until the condition holds or the time is up.
-bool pumpUntil(const std::function<bool()>& condition, int timeoutMilliseconds = 3000);
-
-// Runs a shell command line of the X session (xdotool) and waits for it, pumping
-// messages meanwhile; true when it exited with 0.
-bool runX(const std::string& commandLine);
+using VM::UIA::Testing::pumpMessages;
+using VM::UIA::Testing::pumpUntil;
+using VM::UIA::Testing::runX;
 
 }  // namespace WindowTest

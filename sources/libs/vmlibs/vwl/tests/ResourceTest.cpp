@@ -20,7 +20,7 @@ namespace VM::VWL {
 namespace {
 
 using Testing::DiagnosticsRecorder;
-using Testing::TempFolder;
+using GP::Testing::TempFolder;
 
 std::string moduleResource(const char* name, const char* type) {
     HINSTANCE module = nullptr;

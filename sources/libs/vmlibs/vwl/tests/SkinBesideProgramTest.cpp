@@ -21,7 +21,7 @@ namespace {
 const wchar_t* const kChildTest = L"--gtest_filter=SkinBesideProgramTest.DISABLED_CopyTakesTheSkinBesideIt";
 
 TEST(SkinBesideProgramTest, TheSkinFolderBesideTheProgramComesBeforeTheCurrentDirectory) {
-    Testing::TempFolder folder;
+    GP::Testing::TempFolder folder;
     const std::filesystem::path program = folder.path() / "copy.exe";
     std::filesystem::copy_file(GP::moduleFileName(), program);
     folder.write("skin/stylesheets/beside.txt", "A { a: 1 }");

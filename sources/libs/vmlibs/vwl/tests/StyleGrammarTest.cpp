@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,6 +28,18 @@ std::string parsed(const std::string& sheet, bool* complete = nullptr) {
     if (complete)
         *complete = all;
     return renderRules(parser.rules());
+}
+
+// Each sheet parses whole into its rules, and nothing is reported.
+template <std::size_t N>
+void expectCleanParses(const SheetCase (&cases)[N]) {
+    for (const SheetCase& c : cases) {
+        DiagnosticsRecorder diagnostics;
+        bool complete = false;
+        EXPECT_EQ(c.rules, parsed(c.sheet, &complete)) << c.sheet;
+        EXPECT_TRUE(complete) << c.sheet;
+        EXPECT_TRUE(diagnostics.messages().empty()) << c.sheet << ": " << diagnostics.messages().front();
+    }
 }
 
 TEST(StyleGrammarTest, SelectorFormsGiveTheirRecords) {
@@ -57,13 +70,7 @@ TEST(StyleGrammarTest, SelectorFormsGiveTheirRecords) {
         {"A , B\n,C{ a: 1 }", "A, B, C { a=i1/0 }"},
         {"Button#q:!enabled,\nButton#r { a: 1 }", "Button#q:!enabled, Button#r { a=i1/0 }"},
     };
-    for (const SheetCase& c : cases) {
-        DiagnosticsRecorder diagnostics;
-        bool complete = false;
-        EXPECT_EQ(c.rules, parsed(c.sheet, &complete)) << c.sheet;
-        EXPECT_TRUE(complete) << c.sheet;
-        EXPECT_TRUE(diagnostics.messages().empty()) << c.sheet << ": " << diagnostics.messages().front();
-    }
+    expectCleanParses(cases);
 }
 
 TEST(StyleGrammarTest, StatesAndRelationsLandOnTheRightSimpleSelectors) {
@@ -124,13 +131,7 @@ TEST(StyleGrammarTest, ValueFormsGiveTheirKindAndUnit) {
         {"x { }", ""},
         {"x { ; }", ""},
     };
-    for (const SheetCase& c : cases) {
-        DiagnosticsRecorder diagnostics;
-        bool complete = false;
-        EXPECT_EQ(c.rules, parsed(c.sheet, &complete)) << c.sheet;
-        EXPECT_TRUE(complete) << c.sheet;
-        EXPECT_TRUE(diagnostics.messages().empty()) << c.sheet << ": " << diagnostics.messages().front();
-    }
+    expectCleanParses(cases);
 }
 
 TEST(StyleGrammarTest, CommentsAndEveryLineEndAreWhitespace) {

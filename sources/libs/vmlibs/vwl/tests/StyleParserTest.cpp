@@ -22,7 +22,7 @@ namespace {
 
 using Testing::DiagnosticsRecorder;
 using Testing::renderRules;
-using Testing::TempFolder;
+using GP::Testing::TempFolder;
 
 struct StreamCase {
     std::string bytes;

@@ -23,7 +23,7 @@ namespace {
 using Testing::DiagnosticsRecorder;
 using Testing::StyledChain;
 using Testing::StyledWidget;
-using Testing::TempFolder;
+using GP::Testing::TempFolder;
 using Testing::VwlFixture;
 
 namespace Names = PropertyNames;

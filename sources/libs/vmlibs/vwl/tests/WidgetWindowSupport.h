@@ -7,13 +7,16 @@
 #include "vm/uia/StandaloneWindow.h"
 #include "vm/vwl/Window.h"
 
+#include "MessagePumping.h"
+#include "ScreenPixels.h"
+#include "XSession.h"
+
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
 #include <cstdint>
-#include <functional>
-#include <string>
+#include <memory>
 #include <vector>
 
 namespace VM::VWL::Testing {
@@ -34,13 +37,11 @@ protected:
 };
 
 HWND hwndOf(UIA::WindowBase& window);
-void pumpMessages(int milliseconds);
-bool pumpUntil(const std::function<bool()>& condition, int timeoutMilliseconds = 3000);
-// A shell command of the X session (xdotool), waited for while messages are pumped.
-bool runX(const std::string& commandLine);
-// "x y" of a client point on the screen, for xdotool.
-std::string screenPoint(HWND hwnd, int x, int y);
-// The client area as the screen shows it, 0x00RRGGBB per pixel, rows top-down.
-std::vector<std::uint32_t> screenPixels(HWND hwnd, int width, int height);
+
+using UIA::Testing::pumpMessages;
+using UIA::Testing::pumpUntil;
+using UIA::Testing::runX;
+using UIA::Testing::screenPixels;
+using UIA::Testing::screenPoint;
 
 }  // namespace VM::VWL::Testing

@@ -1,29 +1,16 @@
 #include "vm/uia/PictureCombiner.h"
 
 #include "RectOps.h"
+#include "common/PictureCopy.h"
 #include "vm/uia/Picture.h"
 
 #include <algorithm>
 
 namespace VM::UIA {
 
+using DETAIL::frameOffset;
 using DETAIL::intersection;
 using DETAIL::makeRect;
-
-namespace {
-
-// Offset of a frame in a strip; the index is taken as unsigned and limited to the last frame.
-GP::Point frameOffset(const Picture& source, std::uint32_t frame) {
-    if (source.frameCount() < 2)
-        return GP::Point{};
-    const std::uint32_t index = std::min(frame, static_cast<std::uint32_t>(source.frameCount() - 1));
-    const auto i = static_cast<std::int32_t>(index);
-    if (source.frameOrientation() == 1)
-        return GP::Point{0, i * (source.height() / source.frameCount())};
-    return GP::Point{i * (source.width() / source.frameCount()), 0};
-}
-
-}  // namespace
 
 template <class Functor>
 void PictureCombiner<Functor>::drawFrame(int x, int y, const Picture& source, std::uint32_t frame,

@@ -38,16 +38,22 @@ DibCopy paintCopy(const GP::Size& picture, float contentScale, float dpiScale, G
     return copy;
 }
 
+GP::Point frameOffset(const Picture& picture, std::uint32_t frame) {
+    if (picture.frameCount() < 2)
+        return GP::Point{};
+    const auto index =
+        static_cast<std::int32_t>(std::min(frame, static_cast<std::uint32_t>(picture.frameCount() - 1)));
+    if (picture.frameOrientation() == 1)
+        return GP::Point{0, index * picture.frameHeight()};
+    return GP::Point{index * picture.frameWidth(), 0};
+}
+
 GP::Rect frameSource(const Picture& picture, std::uint32_t frame, const GP::Rect* part) {
     GP::Rect source = part ? *part : GP::Rect{0, 0, picture.frameWidth(), picture.frameHeight()};
     if (picture.frameCount() < 2)
         return part ? source : GP::Rect{0, 0, picture.width(), picture.height()};
-    const auto index =
-        static_cast<std::int32_t>(std::min(frame, static_cast<std::uint32_t>(picture.frameCount() - 1)));
-    const bool stacked = picture.frameOrientation() == 1;
-    const std::int32_t dx = stacked ? 0 : index * picture.frameWidth();
-    const std::int32_t dy = stacked ? index * picture.frameHeight() : 0;
-    return GP::Rect{source.left + dx, source.top + dy, source.right + dx, source.bottom + dy};
+    const GP::Point d = frameOffset(picture, frame);
+    return GP::Rect{source.left + d.x, source.top + d.y, source.right + d.x, source.bottom + d.y};
 }
 
 }  // namespace VM::UIA::DETAIL

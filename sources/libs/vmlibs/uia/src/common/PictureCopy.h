@@ -29,6 +29,9 @@ struct DibCopy {
 // rectangle whose right or bottom is 0 reaches to the picture's scaled edge.
 DibCopy paintCopy(const GP::Size& picture, float contentScale, float dpiScale, GP::Rect paint);
 
+// Where a frame of a strip starts; the index is limited to the last frame.
+GP::Point frameOffset(const Picture& picture, std::uint32_t frame);
+
 // The part of a picture that one frame copy takes (top-down rows): the frame,
 // or the given part moved to the frame; the index is limited to the last frame.
 GP::Rect frameSource(const Picture& picture, std::uint32_t frame, const GP::Rect* part);

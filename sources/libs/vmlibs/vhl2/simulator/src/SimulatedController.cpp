@@ -33,74 +33,73 @@ SimulatedController::tIdentity SimulatedController::defaultIdentity()
 }
 
 SimulatedController::SimulatedController(tIdentity identity)
-    : unitIdentity(std::move(identity))
+    : m_unitIdentity(std::move(identity))
 {
     connectImageSink();
 }
 
 SimulatedController::tIdentity SimulatedController::identity() const
 {
-    std::lock_guard<std::mutex> guard(lock);
-    return unitIdentity;
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_unitIdentity;
 }
 
 uint16_t SimulatedController::shownProductId() const
 {
-    return unitMode == eModeDfu ? uint16_t(unitIdentity.productId | 2) : unitIdentity.productId;
+    return m_unitMode == eModeDfu ? uint16_t(m_unitIdentity.productId | 2) : m_unitIdentity.productId;
 }
 
 SimulatedController::eMode SimulatedController::mode() const
 {
-    std::lock_guard<std::mutex> guard(lock);
-    return unitMode;
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_unitMode;
 }
 
 void SimulatedController::setMode(eMode mode)
 {
-    std::lock_guard<std::mutex> guard(lock);
-    unitMode = mode;
-    dfu.setMode(mode == eModeDfu);
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_unitMode = mode;
+    m_dfu.setMode(mode == eModeDfu);
 }
 
 SimulatedController::tFaults SimulatedController::faults() const
 {
-    std::lock_guard<std::mutex> guard(lock);
-    return unitFaults;
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_unitFaults;
 }
 
 void SimulatedController::setFaults(const tFaults& faults)
 {
-    std::lock_guard<std::mutex> guard(lock);
-    unitFaults = faults;
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_unitFaults = faults;
 }
 
 void SimulatedController::setDfuDescriptor(const tDfuDescriptor& descriptor)
 {
-    std::lock_guard<std::mutex> guard(lock);
-    dfu.setDescriptor({descriptor.bmAttributes, descriptor.wDetachTimeOut,
-                       descriptor.wTransferSize});
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_dfu.setDescriptor(descriptor);
 }
 
 std::vector<SimulatedController::tRequest> SimulatedController::requests() const
 {
-    std::lock_guard<std::mutex> guard(lock);
-    return received;
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_received;
 }
 
 void SimulatedController::clearRequests()
 {
-    std::lock_guard<std::mutex> guard(lock);
-    received.clear();
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_received.clear();
 }
 
 SimulatedAnswer SimulatedController::answer(eInterface face, DWORD code, const uint8_t* input,
                                             DWORD inputSize, DWORD outputSize)
 {
-    std::lock_guard<std::mutex> guard(lock);
-    received.push_back({code, std::vector<uint8_t>(input, input + (input ? inputSize : 0)),
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_received.push_back({code, std::vector<uint8_t>(input, input + (input ? inputSize : 0)),
                         outputSize});
-    if (unitFaults.requestError != 0)
-        return failure(unitFaults.requestError);
+    if (m_unitFaults.requestError != 0)
+        return failure(m_unitFaults.requestError);
 
     SimulatedAnswer result;
     if (face == eInterfaceHid)
@@ -147,35 +146,35 @@ SimulatedAnswer SimulatedController::usbDriverAnswer(DWORD code, const uint8_t* 
 
 std::vector<uint8_t> SimulatedController::deviceDescriptor() const
 {
-    if (unitFaults.deviceDescriptor)
-        return *unitFaults.deviceDescriptor;
+    if (m_unitFaults.deviceDescriptor)
+        return *m_unitFaults.deviceDescriptor;
     std::vector<uint8_t> descriptor(deviceDescriptorSize);
     descriptor[0] = uint8_t(deviceDescriptorSize);
     descriptor[1] = deviceDescriptorType;
     writeLittle16(&descriptor[2], 0x0200);  // USB 2.0
     descriptor[7] = 64;                     // bMaxPacketSize0
-    writeLittle16(&descriptor[8], unitIdentity.vendorId);
+    writeLittle16(&descriptor[8], m_unitIdentity.vendorId);
     writeLittle16(&descriptor[10], shownProductId());
-    writeLittle16(&descriptor[12], unitIdentity.bcdDevice);
-    descriptor[14] = unitIdentity.manufacturer.empty() ? 0 : 1;
-    descriptor[15] = unitIdentity.product.empty() ? 0 : 2;
-    descriptor[16] = unitIdentity.serialNumber.empty() ? 0 : 3;
+    writeLittle16(&descriptor[12], m_unitIdentity.bcdDevice);
+    descriptor[14] = m_unitIdentity.manufacturer.empty() ? 0 : 1;
+    descriptor[15] = m_unitIdentity.product.empty() ? 0 : 2;
+    descriptor[16] = m_unitIdentity.serialNumber.empty() ? 0 : 3;
     descriptor[17] = 1;  // one configuration
     return descriptor;
 }
 
 std::optional<std::vector<uint8_t>> SimulatedController::stringDescriptor(uint8_t index) const
 {
-    const auto raw = unitFaults.stringDescriptors.find(index);
-    if (raw != unitFaults.stringDescriptors.end())
+    const auto raw = m_unitFaults.stringDescriptors.find(index);
+    if (raw != m_unitFaults.stringDescriptors.end())
         return raw->second;
 
     std::wstring text;
     switch (index) {
     case 0: text = L"\x0409"; break;  // the language list: US English
-    case 1: text = utf16(unitIdentity.manufacturer); break;
-    case 2: text = utf16(unitIdentity.product); break;
-    case 3: text = utf16(unitIdentity.serialNumber); break;
+    case 1: text = utf16(m_unitIdentity.manufacturer); break;
+    case 2: text = utf16(m_unitIdentity.product); break;
+    case 3: text = utf16(m_unitIdentity.serialNumber); break;
     default: return std::nullopt;
     }
     text.resize(std::min<std::size_t>(text.size(), 126));  // bLength is one byte
@@ -203,10 +202,10 @@ SimulatedAnswer SimulatedController::controlTransfer(const uint8_t* input, DWORD
     }
     if (type == requestTypeVendor) {
         if (!deviceToHost) {
-            loopback.assign(input + controlHeaderSize, input + inputSize);
+            m_loopback.assign(input + controlHeaderSize, input + inputSize);
             return {0, {}};
         }
-        std::vector<uint8_t> data = loopback;
+        std::vector<uint8_t> data = m_loopback;
         data.resize(std::min<std::size_t>(data.size(), setup.wLength));
         return {0, data};
     }
@@ -216,22 +215,22 @@ SimulatedAnswer SimulatedController::controlTransfer(const uint8_t* input, DWORD
 bool SimulatedController::hidAttributes(uint16_t& vendorId, uint16_t& productId,
                                         uint16_t& version) const
 {
-    std::lock_guard<std::mutex> guard(lock);
-    vendorId = unitIdentity.vendorId;
+    std::lock_guard<std::mutex> guard(m_lock);
+    vendorId = m_unitIdentity.vendorId;
     productId = shownProductId();
-    version = unitIdentity.bcdDevice;
+    version = m_unitIdentity.bcdDevice;
     return true;
 }
 
 bool SimulatedController::hidString(eHidString which, std::wstring& text) const
 {
-    std::lock_guard<std::mutex> guard(lock);
-    if (unitFaults.failingHidStrings & which)
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (m_unitFaults.failingHidStrings & which)
         return false;
     switch (which) {
-    case eHidManufacturer: text = utf16(unitIdentity.manufacturer); break;
-    case eHidProduct: text = utf16(unitIdentity.product); break;
-    case eHidSerialNumber: text = utf16(unitIdentity.serialNumber); break;
+    case eHidManufacturer: text = utf16(m_unitIdentity.manufacturer); break;
+    case eHidProduct: text = utf16(m_unitIdentity.product); break;
+    case eHidSerialNumber: text = utf16(m_unitIdentity.serialNumber); break;
     }
     return true;
 }

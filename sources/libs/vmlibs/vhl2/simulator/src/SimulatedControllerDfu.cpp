@@ -24,38 +24,38 @@ void SimulatedController::connectImageSink()
     DfuFunction::tImageSink sink;
     sink.context = this;
     sink.blockReceived = [](void* self, uint16_t number) {
-        static_cast<SimulatedController*>(self)->receivedBlockNumbers.push_back(number);
+        static_cast<SimulatedController*>(self)->m_receivedBlockNumbers.push_back(number);
     };
     sink.append = [](void* self, const uint8_t* data, uint32_t length) {
-        auto& image = static_cast<SimulatedController*>(self)->image;
+        auto& image = static_cast<SimulatedController*>(self)->m_image;
         image.insert(image.end(), data, data + length);
     };
-    sink.discard = [](void* self) { static_cast<SimulatedController*>(self)->image.clear(); };
+    sink.discard = [](void* self) { static_cast<SimulatedController*>(self)->m_image.clear(); };
     sink.complete = [](void* self) {
         auto* controller = static_cast<SimulatedController*>(self);
-        controller->lastImage.swap(controller->image);
-        controller->image.clear();
+        controller->m_lastImage.swap(controller->m_image);
+        controller->m_image.clear();
     };
-    dfu.setSink(sink);
+    m_dfu.setSink(sink);
 }
 
 void SimulatedController::setDfuBehaviour(const tDfuBehaviour& newBehaviour)
 {
-    std::lock_guard<std::mutex> guard(lock);
-    behaviour = newBehaviour;
-    dfu.setTiming({behaviour.pollTimeoutMs, behaviour.busyPollsPerBlock, behaviour.manifestPolls});
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_behaviour = newBehaviour;
+    m_dfu.setTiming({m_behaviour.pollTimeoutMs, m_behaviour.busyPollsPerBlock, m_behaviour.manifestPolls});
 }
 
 SimulatedController::tDfuBehaviour SimulatedController::dfuBehaviour() const
 {
-    std::lock_guard<std::mutex> guard(lock);
-    return behaviour;
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_behaviour;
 }
 
 void SimulatedController::setDfuFaults(const tDfuFaults& faults)
 {
-    std::lock_guard<std::mutex> guard(lock);
-    dfuFaults = faults;
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_dfuFaults = faults;
     DfuFunction::tFaults switches;
     switches.detachFails = faults.detachFails;
     switches.badStatusAtBlock = faults.badStatusAtBlock;
@@ -71,50 +71,50 @@ void SimulatedController::setDfuFaults(const tDfuFaults& faults)
     switches.getStatusLength = faults.getStatusLength.value_or(DfuFunction::noLengthLimit);
     switches.strictPollTiming = faults.strictPollTiming;
     switches.strictBlockSequence = faults.strictBlockSequence;
-    dfu.setFaults(switches);
+    m_dfu.setFaults(switches);
 }
 
 void SimulatedController::setCarriedImage(const uint8_t* data, std::size_t length)
 {
-    std::lock_guard<std::mutex> guard(lock);
-    dfu.setCarriedImage(data, length);
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_dfu.setCarriedImage(data, length);
 }
 
 void SimulatedController::setClock(Clock* clock)
 {
-    std::lock_guard<std::mutex> guard(lock);
-    timeSource = clock ? clock : &systemClock();
-    dfu.resetPollTiming();
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_timeSource = clock ? clock : &systemClock();
+    m_dfu.resetPollTiming();
 }
 
 uint8_t SimulatedController::dfuState() const
 {
-    std::lock_guard<std::mutex> guard(lock);
-    return dfu.state();
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_dfu.state();
 }
 
 uint32_t SimulatedController::pollTimingViolations() const
 {
-    std::lock_guard<std::mutex> guard(lock);
-    return dfu.pollTimingViolations();
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_dfu.pollTimingViolations();
 }
 
 std::vector<uint16_t> SimulatedController::blockNumbers() const
 {
-    std::lock_guard<std::mutex> guard(lock);
-    return receivedBlockNumbers;
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_receivedBlockNumbers;
 }
 
 std::vector<uint8_t> SimulatedController::receivedImage() const
 {
-    std::lock_guard<std::mutex> guard(lock);
-    return lastImage;
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_lastImage;
 }
 
 SimulatedAnswer SimulatedController::dfuDriverAnswer(DWORD code, const uint8_t* input,
                                                      DWORD inputSize)
 {
-    const DfuFunction::tAnswer answer = dfu.answer(code, input, inputSize, timeSource->nowMs());
+    const DfuFunction::tAnswer answer = m_dfu.answer(code, input, inputSize, m_timeSource->nowMs());
     switch (answer.after) {
     case DfuFunction::eVanish:
         rememberShown();
@@ -131,23 +131,23 @@ SimulatedAnswer SimulatedController::dfuDriverAnswer(DWORD code, const uint8_t* 
 
 SimulatedController::tShown SimulatedController::shownBeforeLeaving() const
 {
-    std::lock_guard<std::mutex> guard(lock);
-    return lastShown;
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_lastShown;
 }
 
 SimulatedAnswer SimulatedController::reenumerateInto(eMode mode, SimulatedAnswer answer)
 {
     rememberShown();
-    if (dfuFaults.neverReturns) {
+    if (m_dfuFaults.neverReturns) {
         answer.after = SimulatedAnswer::eVanish;
         return answer;
     }
-    unitMode = mode;
-    dfu.reenumerated(mode == eModeDfu);
-    if (mode == eModeNormal && dfu.carriedImageInstalled())
-        unitIdentity.bcdDevice = carriedImageRevision;
-    if (!dfuFaults.returnSerial.empty())
-        unitIdentity.serialNumber = dfuFaults.returnSerial;
+    m_unitMode = mode;
+    m_dfu.reenumerated(mode == eModeDfu);
+    if (mode == eModeNormal && m_dfu.carriedImageInstalled())
+        m_unitIdentity.bcdDevice = carriedImageRevision;
+    if (!m_dfuFaults.returnSerial.empty())
+        m_unitIdentity.serialNumber = m_dfuFaults.returnSerial;
     answer.after = SimulatedAnswer::eReenumerate;
     return answer;
 }

@@ -86,46 +86,46 @@ constexpr UINT broadcastTimeoutMs = 5000;
 }  // namespace
 
 SimulatedDrivers::SimulatedDrivers()
-    : completer([this] { completionLoop(); }), notifier([this] { notificationLoop(); })
+    : m_completer([this] { completionLoop(); }), m_notifier([this] { notificationLoop(); })
 {
 }
 
 SimulatedDrivers::~SimulatedDrivers()
 {
     {
-        std::lock_guard<std::mutex> guard(lock);
-        stopping = true;
-        for (tPending& request : pending)
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_stopping = true;
+        for (tPending& request : m_pending)
             complete(request, true);
-        pending.clear();
-        notifications.clear();
+        m_pending.clear();
+        m_notifications.clear();
     }
-    changed.notify_all();
-    completed.notify_all();
-    notificationQueued.notify_all();
-    completer.join();
+    m_changed.notify_all();
+    m_completed.notify_all();
+    m_notificationQueued.notify_all();
+    m_completer.join();
     // The notifier may be sending to a window of this thread: take its message meanwhile.
-    while (!notifierFinished.load()) {
+    while (!m_notifierFinished.load()) {
         MSG message;
         PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE);
         Sleep(1);
     }
-    notifier.join();
+    m_notifier.join();
 }
 
 SimulatedController& SimulatedDrivers::plugIn(const SimulatedController::tIdentity& identity)
 {
     auto unit = std::make_unique<tUnit>();
     unit->controller = std::make_unique<SimulatedController>(identity);
-    std::lock_guard<std::mutex> guard(lock);
-    units.push_back(std::move(unit));
-    return *units.back()->controller;
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_units.push_back(std::move(unit));
+    return *m_units.back()->controller;
 }
 
 void SimulatedDrivers::unplug(SimulatedController& controller)
 {
-    std::lock_guard<std::mutex> guard(lock);
-    for (auto& unit : units) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    for (auto& unit : m_units) {
         if (unit->controller.get() == &controller && unit->present)
             leaveBus(*unit, false, interfacesOf(unit.get()));
     }
@@ -133,8 +133,8 @@ void SimulatedDrivers::unplug(SimulatedController& controller)
 
 void SimulatedDrivers::replug(SimulatedController& controller)
 {
-    std::lock_guard<std::mutex> guard(lock);
-    for (auto& unit : units) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    for (auto& unit : m_units) {
         if (unit->controller.get() == &controller) {
             if (unit->present)
                 leaveBus(*unit, false, interfacesOf(unit.get()));
@@ -149,9 +149,9 @@ void SimulatedDrivers::leaveBus(tUnit& unit, bool comesBack,
     broadcast(true, interfaces);
     unit.present = false;
     abortPendingOf(&unit);
-    returning.erase(std::remove_if(returning.begin(), returning.end(),
+    m_returning.erase(std::remove_if(m_returning.begin(), m_returning.end(),
                                    [&](const auto& entry) { return entry.second == &unit; }),
-                    returning.end());
+                    m_returning.end());
     if (!comesBack)
         return;
     const uint32_t delayMs = unit.controller->dfuBehaviour().reenumerationDelayMs;
@@ -159,16 +159,16 @@ void SimulatedDrivers::leaveBus(tUnit& unit, bool comesBack,
         comeBack(unit);
         return;
     }
-    returning.emplace_back(tClock::now() + std::chrono::milliseconds(delayMs), &unit);
-    changed.notify_all();
+    m_returning.emplace_back(tClock::now() + std::chrono::milliseconds(delayMs), &unit);
+    m_changed.notify_all();
 }
 
 void SimulatedDrivers::comeBack(tUnit& unit)
 {
     // Back now: a return still planned would announce it twice and kill its new handles.
-    returning.erase(std::remove_if(returning.begin(), returning.end(),
+    m_returning.erase(std::remove_if(m_returning.begin(), m_returning.end(),
                                    [&](const auto& entry) { return entry.second == &unit; }),
-                    returning.end());
+                    m_returning.end());
     abortPendingOf(&unit);
     unit.present = true;
     ++unit.generation;
@@ -184,26 +184,26 @@ std::vector<SimulatedDrivers::tInterface> SimulatedDrivers::interfacesOf(tUnit* 
 void SimulatedDrivers::broadcast(bool removed, const std::vector<tInterface>& interfaces)
 {
     for (const tInterface& face : interfaces)
-        notifications.push_back({removed, face.interfaceClass, face.path});
+        m_notifications.push_back({removed, face.interfaceClass, face.path});
     if (!interfaces.empty())
-        notificationQueued.notify_all();
+        m_notificationQueued.notify_all();
 }
 
 std::size_t SimulatedDrivers::undeliveredNotifications() const
 {
-    std::lock_guard<std::mutex> guard(lock);
-    return notifications.size();
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_notifications.size();
 }
 
 void SimulatedDrivers::notificationLoop()
 {
-    std::unique_lock<std::mutex> guard(lock);
-    while (!stopping) {
-        if (notifications.empty()) {
-            notificationQueued.wait(guard);
+    std::unique_lock<std::mutex> guard(m_lock);
+    while (!m_stopping) {
+        if (m_notifications.empty()) {
+            m_notificationQueued.wait(guard);
             continue;
         }
-        const tNotification next = notifications.front();
+        const tNotification next = m_notifications.front();
         guard.unlock();
 
         // DEV_BROADCAST_DEVICEINTERFACE_W with the path in place of its one-character name.
@@ -223,16 +223,16 @@ void SimulatedDrivers::notificationLoop()
         }
 
         guard.lock();
-        if (!notifications.empty())
-            notifications.pop_front();
+        if (!m_notifications.empty())
+            m_notifications.pop_front();
     }
-    notifierFinished.store(true);
+    m_notifierFinished.store(true);
 }
 
 std::vector<SimulatedDrivers::tInterface> SimulatedDrivers::presentInterfaces() const
 {
     std::vector<tInterface> interfaces;
-    for (const auto& unit : units) {
+    for (const auto& unit : m_units) {
         if (unit->present) {
             const auto mine = interfacesOf(unit.get());
             interfaces.insert(interfaces.end(), mine.begin(), mine.end());
@@ -266,7 +266,7 @@ std::vector<SimulatedDrivers::tInterface> SimulatedDrivers::interfacesShown(
 
 std::vector<std::wstring> SimulatedDrivers::interfacePaths(const GUID& interfaceClass) const
 {
-    std::lock_guard<std::mutex> guard(lock);
+    std::lock_guard<std::mutex> guard(m_lock);
     std::vector<std::wstring> paths;
     for (const tInterface& face : presentInterfaces()) {
         if (IsEqualGUID(face.interfaceClass, interfaceClass))
@@ -277,20 +277,20 @@ std::vector<std::wstring> SimulatedDrivers::interfacePaths(const GUID& interface
 
 std::size_t SimulatedDrivers::openHandleCount() const
 {
-    std::lock_guard<std::mutex> guard(lock);
-    return handles.size();
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_handles.size();
 }
 
 std::size_t SimulatedDrivers::pendingCount() const
 {
-    std::lock_guard<std::mutex> guard(lock);
-    return pending.size();
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_pending.size();
 }
 
 unsigned SimulatedDrivers::hidGuidQueries() const
 {
-    std::lock_guard<std::mutex> guard(lock);
-    return hidGuidCalls;
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_hidGuidCalls;
 }
 
 HDEVINFO SimulatedDrivers::getClassDevs(const GUID* classGuid, PCWSTR, HWND, DWORD flags)
@@ -299,15 +299,15 @@ HDEVINFO SimulatedDrivers::getClassDevs(const GUID* classGuid, PCWSTR, HWND, DWO
         SetLastError(ERROR_INVALID_PARAMETER);
         return INVALID_HANDLE_VALUE;
     }
-    std::lock_guard<std::mutex> guard(lock);
+    std::lock_guard<std::mutex> guard(m_lock);
     std::vector<tInterface> members;
     for (const tInterface& face : presentInterfaces()) {
         if (IsEqualGUID(face.interfaceClass, *classGuid))
             members.push_back(face);
     }
-    const auto set = reinterpret_cast<HDEVINFO>(nextHandle);
-    nextHandle += 4;
-    deviceInfoSets[set] = std::move(members);
+    const auto set = reinterpret_cast<HDEVINFO>(m_nextHandle);
+    m_nextHandle += 4;
+    m_deviceInfoSets[set] = std::move(members);
     return set;
 }
 
@@ -316,9 +316,9 @@ BOOL SimulatedDrivers::enumDeviceInterfaces(HDEVINFO set, PSP_DEVINFO_DATA, cons
 {
     DWORD error = 0;
     {
-        std::lock_guard<std::mutex> guard(lock);
-        const auto found = deviceInfoSets.find(set);
-        if (found == deviceInfoSets.end())
+        std::lock_guard<std::mutex> guard(m_lock);
+        const auto found = m_deviceInfoSets.find(set);
+        if (found == m_deviceInfoSets.end())
             error = ERROR_INVALID_HANDLE;
         else if (!interfaceData || interfaceData->cbSize != sizeof(SP_DEVICE_INTERFACE_DATA))
             error = ERROR_INVALID_USER_BUFFER;
@@ -340,9 +340,9 @@ BOOL SimulatedDrivers::getDeviceInterfaceDetail(HDEVINFO set,
                                                 PSP_DEVINFO_DATA)
 {
     const DWORD error = [&]() -> DWORD {
-        std::lock_guard<std::mutex> guard(lock);
-        const auto found = deviceInfoSets.find(set);
-        if (found == deviceInfoSets.end())
+        std::lock_guard<std::mutex> guard(m_lock);
+        const auto found = m_deviceInfoSets.find(set);
+        if (found == m_deviceInfoSets.end())
             return ERROR_INVALID_HANDLE;
         if (!interfaceData || interfaceData->Reserved == 0 ||
             interfaceData->Reserved > found->second.size())
@@ -368,8 +368,8 @@ BOOL SimulatedDrivers::destroyDeviceInfoList(HDEVINFO set)
 {
     bool found;
     {
-        std::lock_guard<std::mutex> guard(lock);
-        found = deviceInfoSets.erase(set) != 0;
+        std::lock_guard<std::mutex> guard(m_lock);
+        found = m_deviceInfoSets.erase(set) != 0;
     }
     return found ? TRUE : failWith(ERROR_INVALID_HANDLE);
 }
@@ -379,13 +379,13 @@ HANDLE SimulatedDrivers::createFile(LPCWSTR path, DWORD, DWORD, LPSECURITY_ATTRI
 {
     HANDLE device = INVALID_HANDLE_VALUE;
     {
-        std::lock_guard<std::mutex> guard(lock);
+        std::lock_guard<std::mutex> guard(m_lock);
         const std::wstring wanted = lowerCase(path ? path : L"");
         for (const tInterface& face : presentInterfaces()) {
             if (lowerCase(face.path) == wanted) {
-                device = reinterpret_cast<HANDLE>(nextHandle);
-                nextHandle += 4;
-                handles[device] = {face.unit, face.face, face.unit->generation};
+                device = reinterpret_cast<HANDLE>(m_nextHandle);
+                m_nextHandle += 4;
+                m_handles[device] = {face.unit, face.face, face.unit->generation};
                 break;
             }
         }
@@ -398,25 +398,25 @@ HANDLE SimulatedDrivers::createFile(LPCWSTR path, DWORD, DWORD, LPSECURITY_ATTRI
 BOOL SimulatedDrivers::closeHandle(HANDLE device)
 {
     const DWORD error = [&]() -> DWORD {
-        std::lock_guard<std::mutex> guard(lock);
-        if (handles.erase(device) == 0)
+        std::lock_guard<std::mutex> guard(m_lock);
+        if (m_handles.erase(device) == 0)
             return ERROR_INVALID_HANDLE;
         // Closing a handle aborts what is pending on it.
-        auto first = std::stable_partition(pending.begin(), pending.end(),
+        auto first = std::stable_partition(m_pending.begin(), m_pending.end(),
                                            [&](const tPending& p) { return p.device != device; });
-        for (auto request = first; request != pending.end(); ++request)
+        for (auto request = first; request != m_pending.end(); ++request)
             complete(*request, true);
-        pending.erase(first, pending.end());
+        m_pending.erase(first, m_pending.end());
         return 0;
     }();
-    completed.notify_all();
+    m_completed.notify_all();
     return error ? failWith(error) : TRUE;
 }
 
 SimulatedDrivers::tHandle* SimulatedDrivers::liveHandle(HANDLE device)
 {
-    const auto found = handles.find(device);
-    return found == handles.end() ? nullptr : &found->second;
+    const auto found = m_handles.find(device);
+    return found == m_handles.end() ? nullptr : &found->second;
 }
 
 BOOL SimulatedDrivers::deviceIoControl(HANDLE device, DWORD code, LPVOID input, DWORD inputSize,
@@ -424,7 +424,7 @@ BOOL SimulatedDrivers::deviceIoControl(HANDLE device, DWORD code, LPVOID input, 
                                        LPOVERLAPPED overlapped)
 {
     const DWORD error = [&]() -> DWORD {
-        std::lock_guard<std::mutex> guard(lock);
+        std::lock_guard<std::mutex> guard(m_lock);
         tHandle* handle = liveHandle(device);
         if (!handle)
             return ERROR_INVALID_HANDLE;
@@ -448,7 +448,7 @@ BOOL SimulatedDrivers::deviceIoControl(HANDLE device, DWORD code, LPVOID input, 
         if (overlapped && faults.completionDelayMs != 0) {
             overlapped->Internal = statusPending;
             overlapped->InternalHigh = 0;
-            pending.push_back({device, overlapped, GetCurrentThreadId(),
+            m_pending.push_back({device, overlapped, GetCurrentThreadId(),
                                static_cast<uint8_t*>(output), std::move(answer),
                                tClock::now() + std::chrono::milliseconds(faults.completionDelayMs),
                                !faults.completesDespiteCancel});
@@ -469,7 +469,7 @@ BOOL SimulatedDrivers::deviceIoControl(HANDLE device, DWORD code, LPVOID input, 
         return 0;
     }();
     if (error == ERROR_IO_PENDING)
-        changed.notify_all();
+        m_changed.notify_all();
     return error ? failWith(error) : TRUE;
 }
 
@@ -477,11 +477,11 @@ BOOL SimulatedDrivers::getOverlappedResult(HANDLE device, LPOVERLAPPED overlappe
                                            LPDWORD bytesTransferred, BOOL wait)
 {
     const DWORD error = [&]() -> DWORD {
-        std::unique_lock<std::mutex> guard(lock);
-        if (handles.find(device) == handles.end() || !overlapped)
+        std::unique_lock<std::mutex> guard(m_lock);
+        if (m_handles.find(device) == m_handles.end() || !overlapped)
             return ERROR_INVALID_HANDLE;
         while (overlapped->Internal == statusPending && wait)
-            completed.wait(guard);
+            m_completed.wait(guard);
         if (overlapped->Internal == statusPending)
             return ERROR_IO_INCOMPLETE;
         if (bytesTransferred)
@@ -494,24 +494,24 @@ BOOL SimulatedDrivers::getOverlappedResult(HANDLE device, LPOVERLAPPED overlappe
 BOOL SimulatedDrivers::cancelIo(HANDLE device)
 {
     const DWORD error = [&]() -> DWORD {
-        std::lock_guard<std::mutex> guard(lock);
-        if (handles.find(device) == handles.end())
+        std::lock_guard<std::mutex> guard(m_lock);
+        if (m_handles.find(device) == m_handles.end())
             return ERROR_INVALID_HANDLE;
         // Only the calling thread's requests on the handle, as the system does; a request
         // that does not honour the cancel completes when due.
         const DWORD thread = GetCurrentThreadId();
-        for (auto request = pending.begin(); request != pending.end();) {
+        for (auto request = m_pending.begin(); request != m_pending.end();) {
             if (request->device == device && request->threadId == thread &&
                 request->honoursCancel) {
                 complete(*request, true);
-                request = pending.erase(request);
+                request = m_pending.erase(request);
             } else {
                 ++request;
             }
         }
         return 0;
     }();
-    completed.notify_all();
+    m_completed.notify_all();
     return error ? failWith(error) : TRUE;
 }
 
@@ -528,68 +528,68 @@ void SimulatedDrivers::complete(tPending& request, bool aborted)
 
 void SimulatedDrivers::abortPendingOf(const tUnit* unit)
 {
-    for (auto request = pending.begin(); request != pending.end();) {
+    for (auto request = m_pending.begin(); request != m_pending.end();) {
         const tHandle* handle = liveHandle(request->device);
         if (handle && handle->unit == unit) {
             complete(*request, true);
-            request = pending.erase(request);
+            request = m_pending.erase(request);
         } else {
             ++request;
         }
     }
-    completed.notify_all();
+    m_completed.notify_all();
 }
 
 void SimulatedDrivers::completionLoop()
 {
-    std::unique_lock<std::mutex> guard(lock);
-    while (!stopping) {
-        if (pending.empty() && returning.empty()) {
-            changed.wait(guard);
+    std::unique_lock<std::mutex> guard(m_lock);
+    while (!m_stopping) {
+        if (m_pending.empty() && m_returning.empty()) {
+            m_changed.wait(guard);
             continue;
         }
         auto due = tClock::time_point::max();
-        for (const tPending& request : pending)
+        for (const tPending& request : m_pending)
             due = std::min(due, request.due);
-        for (const auto& entry : returning)
+        for (const auto& entry : m_returning)
             due = std::min(due, entry.first);
         if (tClock::now() < due) {
-            changed.wait_until(guard, due);
+            m_changed.wait_until(guard, due);
             continue;
         }
         const auto now = tClock::now();
-        for (auto entry = returning.begin(); entry != returning.end();) {
+        for (auto entry = m_returning.begin(); entry != m_returning.end();) {
             if (entry->first <= now) {
                 tUnit* unit = entry->second;
-                entry = returning.erase(entry);
+                entry = m_returning.erase(entry);
                 comeBack(*unit);
             } else {
                 ++entry;
             }
         }
-        for (auto request = pending.begin(); request != pending.end();) {
+        for (auto request = m_pending.begin(); request != m_pending.end();) {
             if (request->due <= now) {
                 complete(*request, false);
-                request = pending.erase(request);
+                request = m_pending.erase(request);
             } else {
                 ++request;
             }
         }
-        completed.notify_all();
+        m_completed.notify_all();
     }
 }
 
 void SimulatedDrivers::hidGetHidGuid(LPGUID guid)
 {
-    std::lock_guard<std::mutex> guard(lock);
-    ++hidGuidCalls;
+    std::lock_guard<std::mutex> guard(m_lock);
+    ++m_hidGuidCalls;
     *guid = hidClassGuid;
 }
 
 BOOLEAN SimulatedDrivers::hidGetAttributes(HANDLE device, PHIDD_ATTRIBUTES attributes)
 {
     const DWORD error = [&]() -> DWORD {
-        std::lock_guard<std::mutex> guard(lock);
+        std::lock_guard<std::mutex> guard(m_lock);
         const tHandle* handle = liveHandle(device);
         if (!handle || !attributes)
             return ERROR_INVALID_HANDLE;
@@ -608,7 +608,7 @@ BOOLEAN SimulatedDrivers::hidString(HANDLE device, SimulatedController::eHidStri
                                     PVOID buffer, ULONG size)
 {
     const DWORD error = [&]() -> DWORD {
-        std::lock_guard<std::mutex> guard(lock);
+        std::lock_guard<std::mutex> guard(m_lock);
         const tHandle* handle = liveHandle(device);
         if (!handle || !buffer)
             return ERROR_INVALID_HANDLE;

@@ -48,7 +48,7 @@ bool DFUDevice::download(const uint8_t* data, uint32_t length, DFUStatus& status
         return false;
     }
     const uint32_t transferSize = wTransferSize;
-    if (transferSize == 0 || transferSize > sizeof block.data - 1) {
+    if (transferSize == 0 || transferSize > sizeof m_block.data - 1) {
         fail(status, eDfuErrUnknown);
         if (logLevelThreshold <= 2)
             logMessage(2, "%s: Unsupported wTransferSize (%d)\n", "DFUDevice",
@@ -60,26 +60,26 @@ bool DFUDevice::download(const uint8_t* data, uint32_t length, DFUStatus& status
     const Clock::FineSleeps fineSleeps(clock());
     const uint32_t fullBlocks = length / transferSize;
     const uint32_t remainder = length % transferSize;
-    block.length = uint16_t(transferSize);
+    m_block.length = uint16_t(transferSize);
     for (uint32_t i = 0; i < fullBlocks; ++i) {
-        block.blockNumber = uint16_t(i);
-        std::memcpy(block.data, data + uint64_t(i) * transferSize, transferSize);
-        if (!downloadBlock(block, status))
+        m_block.blockNumber = uint16_t(i);
+        std::memcpy(m_block.data, data + uint64_t(i) * transferSize, transferSize);
+        if (!downloadBlock(m_block, status))
             return false;
     }
     if (remainder != 0) {
-        block.length = uint16_t(remainder);
-        block.blockNumber = uint16_t(fullBlocks);
-        std::memcpy(block.data, data + (length - remainder), remainder);
-        if (!downloadBlock(block, status))
+        m_block.length = uint16_t(remainder);
+        m_block.blockNumber = uint16_t(fullBlocks);
+        std::memcpy(m_block.data, data + (length - remainder), remainder);
+        if (!downloadBlock(m_block, status))
             return false;
     }
 
     // The empty block ends the image; it carries the last block's number when there was a
     // remainder, else the next one.
-    block.length = 0;
-    block.blockNumber = uint16_t(fullBlocks);
-    if (driverRequest(uint32_t(DfuDriverIoctl::Download), &block, uint32_t(sizeof block),
+    m_block.length = 0;
+    m_block.blockNumber = uint16_t(fullBlocks);
+    if (driverRequest(uint32_t(DfuDriverIoctl::Download), &m_block, uint32_t(sizeof m_block),
                       nullptr, 0) != 0) {
         fail(status, eDfuErrUnknown);
         return false;

@@ -9,33 +9,33 @@
 
 namespace VM::VHL2 {
 
-USBDevice::USBDevice() : impl(createOSImpl()) {}
+USBDevice::USBDevice() : m_impl(createOSImpl()) {}
 
 USBDevice::~USBDevice()
 {
-    delete impl;
+    delete m_impl;
 }
 
 bool USBDevice::open(const USBDeviceOSHandle& handle)
 {
-    opened = impl->open(handle.path);
-    if (!opened)
+    m_opened = m_impl->open(handle.path);
+    if (!m_opened)
         return false;
-    devicePath = handle.path;
-    if (impl->readIdentity(deviceInfo)) {
+    m_devicePath = handle.path;
+    if (m_impl->readIdentity(m_deviceInfo)) {
         onOpened();
         return true;
     }
-    impl->close();
-    opened = false;
+    m_impl->close();
+    m_opened = false;
     return false;
 }
 
 void USBDevice::close()
 {
-    devicePath.clear();
-    opened = false;
-    impl->close();
+    m_devicePath.clear();
+    m_opened = false;
+    m_impl->close();
 }
 
 bool USBDevice::onOpened()
@@ -70,7 +70,7 @@ uint32_t USBDevice::controlTransfer(USBControlRequest& request)
 uint32_t USBDevice::driverRequest(uint32_t code, const void* input, uint32_t inputSize,
                                   void* output, uint32_t outputSize, uint32_t* bytesReturned)
 {
-    return impl->request(code, input, inputSize, output, outputSize, bytesReturned);
+    return m_impl->request(code, input, inputSize, output, outputSize, bytesReturned);
 }
 
 }  // namespace VM::VHL2

@@ -33,20 +33,20 @@ uint32_t getDescriptor(HANDLE device, tRequestSlot& slot, uint8_t type, uint8_t 
 // Opens a path just long enough to read from it.
 class ScopedDevicePath {
 public:
-    explicit ScopedDevicePath(const std::wstring& path) : device(openDevicePath(path)) {}
+    explicit ScopedDevicePath(const std::wstring& path) : m_device(openDevicePath(path)) {}
     ~ScopedDevicePath()
     {
-        if (device != INVALID_HANDLE_VALUE)
-            deviceDriverApi().closeHandle(device);
+        if (m_device != INVALID_HANDLE_VALUE)
+            deviceDriverApi().closeHandle(m_device);
     }
     ScopedDevicePath(const ScopedDevicePath&) = delete;
     ScopedDevicePath& operator=(const ScopedDevicePath&) = delete;
 
-    HANDLE handle() const { return device; }
-    bool valid() const { return device != INVALID_HANDLE_VALUE; }
+    HANDLE handle() const { return m_device; }
+    bool valid() const { return m_device != INVALID_HANDLE_VALUE; }
 
 private:
-    HANDLE device;
+    HANDLE m_device;
 };
 
 }  // namespace

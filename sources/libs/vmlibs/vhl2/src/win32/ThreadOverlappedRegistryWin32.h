@@ -38,9 +38,9 @@ public:
     std::size_t recordCount() const;
 
 private:
-    const int32_t flags;
-    mutable std::shared_mutex lock;  // shared for look-ups, exclusive to add a record
-    std::map<uint32_t, std::unique_ptr<tRecord>> records;
+    const int32_t m_flags;
+    mutable std::shared_mutex m_lock;  // shared for look-ups, exclusive to add a record
+    std::map<uint32_t, std::unique_ptr<tRecord>> m_records;
 };
 
 }  // namespace VM::VHL2

@@ -26,13 +26,13 @@ public:
 private:
     void unregister();
 
-    USBDeviceFactory& owner;
-    USBDeviceFilter filter{0, "", "", 0, 0};
-    GUID classGuid{};
-    bool matchIdentity = false;
-    bool registered = false;
+    USBDeviceFactory& m_owner;
+    USBDeviceFilter m_filter{0, "", "", 0, 0};
+    GUID m_classGuid{};
+    bool m_matchIdentity = false;
+    bool m_registered = false;
     // Every path seen since the last stop, true once reported.
-    std::map<std::wstring, bool> knownPaths;
+    std::map<std::wstring, bool> m_knownPaths;
 };
 
 // The lower-cased form under which paths are known and reported.

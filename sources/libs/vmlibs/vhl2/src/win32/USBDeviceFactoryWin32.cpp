@@ -64,37 +64,37 @@ bool literalClassMatchesIdentity(const std::string& interfaceClass)
     return false;
 }
 
-USBDeviceFactory::OSImpl::OSImpl(USBDeviceFactory& owner) : owner(owner) {}
+USBDeviceFactory::OSImpl::OSImpl(USBDeviceFactory& owner) : m_owner(owner) {}
 
 USBDeviceFactory::OSImpl::~OSImpl()
 {
-    knownPaths.clear();
+    m_knownPaths.clear();
     unregister();
 }
 
 bool USBDeviceFactory::OSImpl::scan(const USBDeviceFilter& wanted, bool notify)
 {
-    wanted.interfaceGuid(classGuid);  // an ill-formed literal class simply finds nothing
-    matchIdentity = isInterfaceClassKey(wanted.interfaceClass)
+    wanted.interfaceGuid(m_classGuid);  // an ill-formed literal class simply finds nothing
+    m_matchIdentity = isInterfaceClassKey(wanted.interfaceClass)
                         ? (wanted.vendorId != 0 || wanted.productId != 0)
                         : literalClassMatchesIdentity(wanted.interfaceClass);
 
     DeviceDriverApi& api = deviceDriverApi();
     const HDEVINFO set =
-        api.getClassDevs(&classGuid, nullptr, nullptr, DIGCF_PRESENT | DIGCF_DEVICEINTERFACE);
+        api.getClassDevs(&m_classGuid, nullptr, nullptr, DIGCF_PRESENT | DIGCF_DEVICEINTERFACE);
     if (set == INVALID_HANDLE_VALUE)
         return false;
 
-    filter = wanted;
-    if (notify && !registered) {
-        registered = true;
+    m_filter = wanted;
+    if (notify && !m_registered) {
+        m_registered = true;
         GP::DeviceNotification::addListener(this);
     }
 
     for (DWORD index = 0;; ++index) {
         SP_DEVICE_INTERFACE_DATA interfaceData{};
         interfaceData.cbSize = sizeof interfaceData;
-        if (!api.enumDeviceInterfaces(set, nullptr, &classGuid, index, &interfaceData))
+        if (!api.enumDeviceInterfaces(set, nullptr, &m_classGuid, index, &interfaceData))
             break;
         DWORD required = 0;
         if (api.getDeviceInterfaceDetail(set, &interfaceData, nullptr, 0, &required, nullptr) ||
@@ -113,15 +113,15 @@ bool USBDeviceFactory::OSImpl::scan(const USBDeviceFilter& wanted, bool notify)
 
 void USBDeviceFactory::OSImpl::stop()
 {
-    knownPaths.clear();
+    m_knownPaths.clear();
     unregister();
 }
 
 void USBDeviceFactory::OSImpl::unregister()
 {
-    if (registered) {
+    if (m_registered) {
         GP::DeviceNotification::removeListener(this);
-        registered = false;
+        m_registered = false;
     }
 }
 
@@ -130,26 +130,26 @@ void USBDeviceFactory::OSImpl::handleArrival(const wchar_t* path)
     if (!path)
         return;
     const std::wstring key = devicePathKey(path);
-    knownPaths[key] = false;
+    m_knownPaths[key] = false;
 
     bool accepted;
-    if (matchIdentity) {
+    if (m_matchIdentity) {
         USBDeviceInfo info;
-        accepted = readIdentityByKind(key, filter, info, false) &&
-                   (filter.vendorId == 0 || filter.vendorId == info.vendorId) &&
-                   productIdFits(filter.productId, info.productId);
+        accepted = readIdentityByKind(key, m_filter, info, false) &&
+                   (m_filter.vendorId == 0 || m_filter.vendorId == info.vendorId) &&
+                   productIdFits(m_filter.productId, info.productId);
     } else {
         accepted = canOpen(path);
     }
     if (!accepted)
         return;
 
-    knownPaths[key] = true;
-    if (owner.arrival) {
+    m_knownPaths[key] = true;
+    if (m_owner.m_arrival) {
         // Copies: the callback may stop or rescan this finder.
         const USBDeviceOSHandle handle{key};
-        const USBDeviceFilter reported = filter;
-        owner.arrival(handle, reported);
+        const USBDeviceFilter reported = m_filter;
+        m_owner.m_arrival(handle, reported);
     }
 }
 
@@ -158,15 +158,15 @@ void USBDeviceFactory::OSImpl::handleRemoval(const wchar_t* path)
     if (!path)
         return;
     const std::wstring key = devicePathKey(path);
-    const auto found = knownPaths.find(key);
-    if (found == knownPaths.end())
+    const auto found = m_knownPaths.find(key);
+    if (found == m_knownPaths.end())
         return;
     const bool reported = found->second;
-    knownPaths.erase(found);
-    if (reported && owner.removal) {
+    m_knownPaths.erase(found);
+    if (reported && m_owner.m_removal) {
         const USBDeviceOSHandle handle{key};
-        const USBDeviceFilter removedFilter = filter;
-        owner.removal(handle, removedFilter);
+        const USBDeviceFilter removedFilter = m_filter;
+        m_owner.m_removal(handle, removedFilter);
     }
 }
 
@@ -175,7 +175,7 @@ void USBDeviceFactory::OSImpl::onDeviceInterfaceChange(bool removed,
 {
     const auto* broadcast = reinterpret_cast<const DEV_BROADCAST_DEVICEINTERFACE_W*>(header);
     if (!broadcast || broadcast->dbcc_devicetype != DBT_DEVTYP_DEVICEINTERFACE ||
-        !IsEqualGUID(broadcast->dbcc_classguid, classGuid))
+        !IsEqualGUID(broadcast->dbcc_classguid, m_classGuid))
         return;
     if (removed)
         handleRemoval(broadcast->dbcc_name);
@@ -183,29 +183,29 @@ void USBDeviceFactory::OSImpl::onDeviceInterfaceChange(bool removed,
         handleArrival(broadcast->dbcc_name);
 }
 
-USBDeviceFactory::USBDeviceFactory() : impl(new OSImpl(*this)) {}
+USBDeviceFactory::USBDeviceFactory() : m_impl(new OSImpl(*this)) {}
 
 USBDeviceFactory::~USBDeviceFactory()
 {
-    delete impl;
+    delete m_impl;
 }
 
 void USBDeviceFactory::setCallbacks(tCallback newArrival, tCallback newRemoval)
 {
-    arrival = std::move(newArrival);
-    removal = std::move(newRemoval);
+    m_arrival = std::move(newArrival);
+    m_removal = std::move(newRemoval);
 }
 
 bool USBDeviceFactory::scan(const USBDeviceFilter& filter, bool notify)
 {
-    active = impl->scan(filter, notify);
-    return active;
+    m_active = m_impl->scan(filter, notify);
+    return m_active;
 }
 
 void USBDeviceFactory::stop()
 {
-    active = false;
-    impl->stop();
+    m_active = false;
+    m_impl->stop();
 }
 
 }  // namespace VM::VHL2

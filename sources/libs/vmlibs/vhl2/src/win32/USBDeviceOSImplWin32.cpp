@@ -22,7 +22,7 @@ USBDevice::OSImpl* USBDevice::createOSImpl()
     return new USBDeviceOSImplWin32(*this);
 }
 
-USBDeviceOSImplWin32::USBDeviceOSImplWin32(USBDevice& owner) : owner(owner) {}
+USBDeviceOSImplWin32::USBDeviceOSImplWin32(USBDevice& owner) : m_owner(owner) {}
 
 USBDeviceOSImplWin32::~USBDeviceOSImplWin32()
 {
@@ -34,47 +34,47 @@ bool USBDeviceOSImplWin32::open(const std::wstring& path)
     const HANDLE opened = openDevicePath(path);
     if (opened == INVALID_HANDLE_VALUE)
         return false;
-    device = opened;
-    lost = false;
+    m_device = opened;
+    m_lost = false;
     return true;
 }
 
 void USBDeviceOSImplWin32::close()
 {
-    if (device) {
-        deviceDriverApi().closeHandle(device);
-        device = nullptr;
+    if (m_device) {
+        deviceDriverApi().closeHandle(m_device);
+        m_device = nullptr;
     }
 }
 
 tRequestSlot& USBDeviceOSImplWin32::threadSlot()
 {
-    return overlappedRegistry.forCurrentThread(GetCurrentThreadId()).slots[1];
+    return m_overlappedRegistry.forCurrentThread(GetCurrentThreadId()).slots[1];
 }
 
 bool USBDeviceOSImplWin32::readIdentity(USBDeviceInfo& info)
 {
-    if (device && !lost && readDescriptors(device, threadSlot(), info, true))
+    if (m_device && !m_lost && readDescriptors(m_device, threadSlot(), info, true))
         return true;
-    if (owner.noPathFallback())
+    if (m_owner.noPathFallback())
         return false;
     // Only the ids come from the path; parseDevicePath clears the strings, which may
     // still hold another unit's serial number.
-    return parseDevicePath(owner.path(), info);
+    return parseDevicePath(m_owner.path(), info);
 }
 
 bool USBDeviceOSImplWin32::driverVersion(int32_t& version)
 {
-    if (cachedDriverVersion == 0) {
+    if (m_cachedDriverVersion == 0) {
         std::array<uint8_t, driverInfoSize> answer{};
         uint32_t returned = 0;
         if (ioctl(uint32_t(UsbDriverIoctl::GetDriverInfo), nullptr, 0, answer.data(),
                   uint32_t(answer.size()), &returned, 0, nullptr) != 0 ||
             returned < driverInfoSize)
             return false;
-        cachedDriverVersion = driverVersionFromInfo(answer.data());
+        m_cachedDriverVersion = driverVersionFromInfo(answer.data());
     }
-    version = cachedDriverVersion;
+    version = m_cachedDriverVersion;
     return true;
 }
 
@@ -82,12 +82,12 @@ uint32_t USBDeviceOSImplWin32::ioctl(uint32_t code, const void* input, uint32_t 
                                      void* output, uint32_t outputSize, uint32_t* bytesReturned,
                                      uint32_t timeoutMs, const HANDLE* abortHandle)
 {
-    if (lost)
+    if (m_lost)
         return ERROR_DEVICE_NOT_CONNECTED;
     tRequestSlot& slot = threadSlot();
-    const uint32_t result = overlappedIoctl(device, slot, code, input, inputSize, output,
+    const uint32_t result = overlappedIoctl(m_device, slot, code, input, inputSize, output,
                                             outputSize, bytesReturned, timeoutMs, abortHandle);
-    lost = slot.abandoned;
+    m_lost = slot.abandoned;
     return result;
 }
 

@@ -34,18 +34,18 @@ public:
                    uint32_t outputSize, uint32_t* bytesReturned, uint32_t timeoutMs,
                    const HANDLE* abortHandle);
 
-    HANDLE handle() const { return device; }
-    const ThreadOverlappedRegistry& registry() const { return overlappedRegistry; }
+    HANDLE handle() const { return m_device; }
+    const ThreadOverlappedRegistry& registry() const { return m_overlappedRegistry; }
 
 private:
     tRequestSlot& threadSlot();
 
-    USBDevice& owner;
-    HANDLE device = nullptr;
+    USBDevice& m_owner;
+    HANDLE m_device = nullptr;
     // A request the driver kept after its cancel: the unit counts as gone until reopened.
-    std::atomic<bool> lost{false};
-    int32_t cachedDriverVersion = 0;
-    ThreadOverlappedRegistry overlappedRegistry{2};
+    std::atomic<bool> m_lost{false};
+    int32_t m_cachedDriverVersion = 0;
+    ThreadOverlappedRegistry m_overlappedRegistry{2};
 };
 
 // The Win32 back end of a device, for code that needs its handle or its own requests.

@@ -45,8 +45,8 @@ public:
     uint8_t extraInfoByte = 0;    // byte 6 of GetInfo, or the protocol on a 6-byte answer
 
     // Null puts the system clock back.
-    void setClock(Clock* clock) { timeSource = clock ? clock : &systemClock(); }
-    Clock& clock() const { return *timeSource; }
+    void setClock(Clock* clock) { m_clock = clock ? clock : &systemClock(); }
+    Clock& clock() const { return *m_clock; }
 
     bool readDfuInfo();
     // Opens the device; true only when it offers DFU (it stays open either way).
@@ -72,8 +72,8 @@ private:
     // A DFU driver request without data in either direction.
     bool plainRequest(uint32_t code);
 
-    Clock* timeSource = &systemClock();
-    DFUDownloadBlock block;
+    Clock* m_clock = &systemClock();
+    DFUDownloadBlock m_block;
 };
 
 // Arrival callback of the finder: opens `device` on the unit when it is not open yet and

@@ -34,17 +34,17 @@ public:
     // A Windows error code, 0 for success.
     virtual uint32_t controlTransfer(USBControlRequest& request);
 
-    bool isOpen() const { return opened; }
-    const std::wstring& path() const { return devicePath; }
+    bool isOpen() const { return m_opened; }
+    const std::wstring& path() const { return m_devicePath; }
     // The identity read at the last successful open; close keeps it.
-    const USBDeviceInfo& info() const { return deviceInfo; }
+    const USBDeviceInfo& info() const { return m_deviceInfo; }
 
     // When set, an identity the descriptors cannot give is not taken from the path.
-    bool noPathFallback() const { return pathFallbackOff; }
-    void setNoPathFallback(bool off) { pathFallbackOff = off; }
+    bool noPathFallback() const { return m_pathFallbackOff; }
+    void setNoPathFallback(bool off) { m_pathFallbackOff = off; }
 
     // The Windows back end; tests reach the driver through it.
-    OSImpl& osImpl() const { return *impl; }
+    OSImpl& osImpl() const { return *m_impl; }
 
 protected:
     // Called after a successful open and identity read; the result is not used.
@@ -58,11 +58,11 @@ protected:
 private:
     OSImpl* createOSImpl();
 
-    OSImpl* impl;
-    bool opened = false;
-    bool pathFallbackOff = false;
-    std::wstring devicePath;
-    USBDeviceInfo deviceInfo;
+    OSImpl* m_impl;
+    bool m_opened = false;
+    bool m_pathFallbackOff = false;
+    std::wstring m_devicePath;
+    USBDeviceInfo m_deviceInfo;
 };
 
 }  // namespace VM::VHL2

@@ -30,15 +30,15 @@ public:
     // Forgets the devices seen and stops notifications.
     void stop();
 
-    bool isActive() const { return active; }
+    bool isActive() const { return m_active; }
 
 private:
     friend class OSImpl;
 
-    OSImpl* impl;
-    bool active = false;
-    tCallback arrival;
-    tCallback removal;
+    OSImpl* m_impl;
+    bool m_active = false;
+    tCallback m_arrival;
+    tCallback m_removal;
 };
 
 }  // namespace VM::VHL2

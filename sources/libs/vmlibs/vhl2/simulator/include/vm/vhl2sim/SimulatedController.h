@@ -46,19 +46,8 @@ public:
         std::string serialNumber;
     };
 
-    // bmAttributes bits of the DFU functional descriptor.
-    static constexpr uint8_t bitManifestationTolerant = 0x04;
-    static constexpr uint8_t bitWillDetach = 0x08;
-
-    // The DFU functional descriptor as GetInfo reports it. A tolerant unit goes back to
-    // dfuMANIFEST-SYNC when manifestation ends and needs a DFU_GETSTATUS to reach dfuIDLE;
-    // any other waits in dfuMANIFEST-WAIT-RESET, for a USB reset unless it will detach,
-    // that is re-enumerate in runtime mode by itself.
-    struct tDfuDescriptor {
-        uint8_t bmAttributes = 0x05;  // can download, manifestation tolerant
-        uint16_t wDetachTimeOut = 1000;
-        uint16_t wTransferSize = 4096;
-    };
+    // The DFU functional descriptor as GetInfo reports it; see DfuFunction.
+    using tDfuDescriptor = DfuFunction::tDescriptor;
 
     // The unit's DFU timing and manifestation.
     struct tDfuBehaviour {
@@ -171,7 +160,7 @@ private:
     SimulatedAnswer dfuDriverAnswer(DWORD code, const uint8_t* input, DWORD inputSize);
     // Leaves the bus; comes back in `mode` unless a fault keeps it away.
     SimulatedAnswer reenumerateInto(eMode mode, SimulatedAnswer answer);
-    void rememberShown() { lastShown = {unitIdentity, unitMode}; }
+    void rememberShown() { m_lastShown = {m_unitIdentity, m_unitMode}; }
     // The product id of the present mode; called with the lock held.
     uint16_t shownProductId() const;
     std::vector<uint8_t> deviceDescriptor() const;
@@ -179,21 +168,21 @@ private:
     SimulatedAnswer controlTransfer(const uint8_t* input, DWORD inputSize);
     void connectImageSink();
 
-    tIdentity unitIdentity;
-    mutable std::mutex lock;
-    eMode unitMode = eModeNormal;
-    tFaults unitFaults;
-    tDfuBehaviour behaviour;
-    tDfuFaults dfuFaults;
+    tIdentity m_unitIdentity;
+    mutable std::mutex m_lock;
+    eMode m_unitMode = eModeNormal;
+    tFaults m_unitFaults;
+    tDfuBehaviour m_behaviour;
+    tDfuFaults m_dfuFaults;
 
-    DfuFunction dfu;
-    Clock* timeSource = &systemClock();
-    std::vector<uint16_t> receivedBlockNumbers;
-    std::vector<uint8_t> image;      // the download in progress
-    std::vector<uint8_t> lastImage;  // the last one received whole
-    tShown lastShown{};
-    std::vector<tRequest> received;
-    std::vector<uint8_t> loopback;  // the last vendor OUT payload, read back by vendor IN
+    DfuFunction m_dfu;
+    Clock* m_timeSource = &systemClock();
+    std::vector<uint16_t> m_receivedBlockNumbers;
+    std::vector<uint8_t> m_image;      // the download in progress
+    std::vector<uint8_t> m_lastImage;  // the last one received whole
+    tShown m_lastShown{};
+    std::vector<tRequest> m_received;
+    std::vector<uint8_t> m_loopback;  // the last vendor OUT payload, read back by vendor IN
 };
 
 }  // namespace VM::VHL2::SIM

@@ -124,22 +124,22 @@ private:
     void completionLoop();
     void notificationLoop();
 
-    mutable std::mutex lock;
-    std::condition_variable changed;    // new pending request or shutdown
-    std::condition_variable completed;  // a pending request finished
-    std::vector<std::unique_ptr<tUnit>> units;
-    std::map<HANDLE, tHandle> handles;
-    std::map<HDEVINFO, std::vector<tInterface>> deviceInfoSets;
-    std::vector<tPending> pending;
-    std::vector<std::pair<tClock::time_point, tUnit*>> returning;  // units coming back
-    std::deque<tNotification> notifications;
-    std::condition_variable notificationQueued;
-    std::atomic<bool> notifierFinished{false};
-    uintptr_t nextHandle = 0x5100;
-    unsigned hidGuidCalls = 0;
-    bool stopping = false;
-    std::thread completer;
-    std::thread notifier;
+    mutable std::mutex m_lock;
+    std::condition_variable m_changed;    // new pending request or shutdown
+    std::condition_variable m_completed;  // a pending request finished
+    std::vector<std::unique_ptr<tUnit>> m_units;
+    std::map<HANDLE, tHandle> m_handles;
+    std::map<HDEVINFO, std::vector<tInterface>> m_deviceInfoSets;
+    std::vector<tPending> m_pending;
+    std::vector<std::pair<tClock::time_point, tUnit*>> m_returning;  // units coming back
+    std::deque<tNotification> m_notifications;
+    std::condition_variable m_notificationQueued;
+    std::atomic<bool> m_notifierFinished{false};
+    uintptr_t m_nextHandle = 0x5100;
+    unsigned m_hidGuidCalls = 0;
+    bool m_stopping = false;
+    std::thread m_completer;
+    std::thread m_notifier;
 };
 
 }  // namespace VM::VHL2::SIM

@@ -9,14 +9,14 @@
 #include <string>
 #include <system_error>
 
-namespace VM::VWL::Testing {
+namespace VM::GP::Testing {
 
 class TempFolder {
 public:
     TempFolder() {
         static std::atomic<int> counter{0};
         m_path = std::filesystem::temp_directory_path() /
-                 ("vwl_tests-" + std::to_string(_getpid()) + "-" + std::to_string(counter++));
+                 ("q7_tests-" + std::to_string(_getpid()) + "-" + std::to_string(counter++));
         std::filesystem::create_directories(m_path);
     }
     TempFolder(const TempFolder&) = delete;
@@ -27,17 +27,24 @@ public:
     }
 
     const std::filesystem::path& path() const { return m_path; }
+    // A UTF-8 name, with '/' between folders.
+    std::wstring file(const std::string& name) const { return (m_path / std::filesystem::u8path(name)).wstring(); }
 
     // Makes the folders on the way.
-    std::filesystem::path write(const std::string& name, const std::string& bytes) const {
+    std::wstring write(const std::string& name, const std::string& bytes) const {
         const std::filesystem::path file = m_path / std::filesystem::u8path(name);
         std::filesystem::create_directories(file.parent_path());
         std::ofstream(file, std::ios::binary) << bytes;
-        return file;
+        return file.wstring();
+    }
+
+    std::string read(const std::string& name) const {
+        std::ifstream in(m_path / std::filesystem::u8path(name), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
 
 private:
     std::filesystem::path m_path;
 };
 
-}  // namespace VM::VWL::Testing
+}  // namespace VM::GP::Testing
