@@ -221,16 +221,19 @@ void UpdateWizardMainWidget::step() {
     });
 }
 
-void UpdateWizardMainWidget::showDevice() {
+UpdateWizardMainWidget::tShownDevice UpdateWizardMainWidget::readDevice() {
     VHL2::USBDeviceInfo info;
-    std::string installed;
-    std::string newest;
-    bool updateAvailable = false;
-    m_getInfo(info, installed, newest, updateAvailable);
-    m_serialValue->changeText(info.serialNumber);
-    m_installedValue->changeText(installed);
-    m_newestValue->changeText(newest);
-    enter(updateAvailable ? UpdateAvailable : UpToDate);
+    tShownDevice shown;
+    m_getInfo(info, shown.installed, shown.newest, shown.updateAvailable);
+    shown.serialNumber = info.serialNumber;
+    m_serialValue->changeText(shown.serialNumber);
+    m_installedValue->changeText(shown.installed);
+    m_newestValue->changeText(shown.newest);
+    return shown;
+}
+
+void UpdateWizardMainWidget::showDevice() {
+    enter(readDevice().updateAvailable ? UpdateAvailable : UpToDate);
 }
 
 void UpdateWizardMainWidget::startUpdating() {
@@ -267,16 +270,9 @@ bool UpdateWizardMainWidget::updatedUnitIsBack() {
     }
     if (!found)
         return false;
-    VHL2::USBDeviceInfo info;
-    std::string installed;
-    std::string newest;
-    bool updateAvailable = false;
-    m_getInfo(info, installed, newest, updateAvailable);
-    m_serialValue->changeText(info.serialNumber);
-    m_installedValue->changeText(installed);
-    m_newestValue->changeText(newest);
+    const tShownDevice shown = readDevice();
     // Another controller that happens to carry the new revision proves nothing.
-    return installed == newest && info.serialNumber == m_updatingSerial;
+    return shown.installed == shown.newest && shown.serialNumber == m_updatingSerial;
 }
 
 template <class Body>

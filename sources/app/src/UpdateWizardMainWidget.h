@@ -110,6 +110,14 @@ private:
 
     void enter(State state, std::int32_t errorNumber = 0);
     void show(const UpdateWizardView& view, std::int32_t errorNumber);
+    struct tShownDevice {
+        std::string serialNumber;
+        std::string installed;
+        std::string newest;
+        bool updateAvailable = false;
+    };
+    // Reads the unit's identity and revisions and shows them in the fields.
+    tShownDevice readDevice();
     void showDevice();
     void resetDeviceInfo();
     void setDefaultButton(const VWL::Button* button);
