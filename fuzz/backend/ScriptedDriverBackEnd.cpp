@@ -84,24 +84,24 @@ USBDevice::OSImpl* USBDevice::createOSImpl() {
 
 class USBDeviceFactory::OSImpl {};
 
-USBDeviceFactory::USBDeviceFactory() : impl(new OSImpl) {}
+USBDeviceFactory::USBDeviceFactory() : m_impl(new OSImpl) {}
 
 USBDeviceFactory::~USBDeviceFactory() {
-    delete impl;
+    delete m_impl;
 }
 
 void USBDeviceFactory::setCallbacks(tCallback arrivalCallback, tCallback removalCallback) {
-    arrival = std::move(arrivalCallback);
-    removal = std::move(removalCallback);
+    m_arrival = std::move(arrivalCallback);
+    m_removal = std::move(removalCallback);
 }
 
 bool USBDeviceFactory::scan(const USBDeviceFilter&, bool notify) {
-    active = notify;
+    m_active = notify;
     return true;
 }
 
 void USBDeviceFactory::stop() {
-    active = false;
+    m_active = false;
 }
 
 bool readIdentityByKind(const std::wstring&, const USBDeviceFilter&, USBDeviceInfo&, bool) {
