@@ -303,21 +303,28 @@ TEST_F(UpgradeLogicTest, StopDuringTheDownloadLetsTheDownloadEnd)
     EXPECT_EQ(unit.mode(), SimulatedController::eModeNormal);
 }
 
+// Starts the worker on a thread that sets `ended` once the worker's body has returned.
+OMQ7UpdaterUpgradeLogic::tThreadStarter threadThatMarksItsEnd(
+    std::shared_ptr<std::atomic<bool>> ended)
+{
+    return [ended](std::function<void()> body) {
+        return boost::thread([ended, body] {
+            struct Mark {
+                std::shared_ptr<std::atomic<bool>> ended;
+                ~Mark() { *ended = true; }
+            } mark{ended};
+            body();
+        });
+    };
+}
+
 TEST_F(UpgradeLogicTest, DestructionWaitsForARunningWorker)
 {
     SimulatedController& unit = plugIn();
     auto options = fastOptions();
     options.settleTime = std::chrono::minutes(5);
     auto workerEnded = std::make_shared<std::atomic<bool>>(false);
-    options.startThread = [workerEnded](std::function<void()> body) {
-        return boost::thread([workerEnded, body] {
-            struct Mark {
-                std::shared_ptr<std::atomic<bool>> ended;
-                ~Mark() { *ended = true; }
-            } mark{workerEnded};
-            body();
-        });
-    };
+    options.startThread = threadThatMarksItsEnd(workerEnded);
     UpdateResult result;
     {
         OMQ7UpdaterUpgradeLogic logic(options);
@@ -336,15 +343,7 @@ TEST_F(UpgradeLogicTest, ShutdownEndsTheWorkerWhileTheLogicLives)
     auto options = fastOptions();
     options.settleTime = std::chrono::minutes(5);
     auto workerEnded = std::make_shared<std::atomic<bool>>(false);
-    options.startThread = [workerEnded](std::function<void()> body) {
-        return boost::thread([workerEnded, body] {
-            struct Mark {
-                std::shared_ptr<std::atomic<bool>> ended;
-                ~Mark() { *ended = true; }
-            } mark{workerEnded};
-            body();
-        });
-    };
+    options.startThread = threadThatMarksItsEnd(workerEnded);
     OMQ7UpdaterUpgradeLogic logic(options);
     enterDfuMode(logic);
     auto result = std::make_unique<UpdateResult>();
