@@ -5,7 +5,7 @@
 // Each decoder is held to a plain reading of its rule, and what it decodes
 // encodes back to the bytes it came from.
 
-#include "common/FileListBlock.h"
+#include "exchange/FileListBlock.h"
 #include "vm/uia/InternalClipBoardFormat.h"
 #include "vm/uia/TextClipBoardFormat.h"
 

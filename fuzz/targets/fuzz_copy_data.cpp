@@ -4,7 +4,7 @@
 // to a plain reading of their rule: the units before the first terminator, which must lie
 // within the size and the cap, and must not be the first unit.
 
-#include "common/ForwardedText.h"
+#include "application/ForwardedText.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -4,7 +4,7 @@
 
 #include "DecodeTarget.h"
 
-#include "JpegIccProfile.h"
+#include "picture/JpegIccProfile.h"
 
 #include <vector>
 

@@ -2,7 +2,7 @@
 #include "vm/uia/InternalClipBoardFormat.h"
 #include "vm/uia/TextClipBoardFormat.h"
 
-#include "../src/common/FileListBlock.h"
+#include "../src/exchange/FileListBlock.h"
 
 #include "ClipboardBlocks.h"
 

@@ -1,7 +1,7 @@
 #include "vm/uia/DataObjectHolder.h"
 #include "vm/uia/TextClipBoardFormat.h"
 
-#include "../src/win32/DirectDataObject.h"
+#include "../src/exchange/win32/DirectDataObject.h"
 
 #include <gtest/gtest.h>
 

@@ -13,10 +13,10 @@
 
 #include "vm/gp/Application.h"
 
-#include "../src/common/DragState.h"
-#include "../src/common/WindowDragSteps.h"
-#include "../src/win32/DragRunnerWin32.h"
-#include "../src/win32/DropSourceImplWin32.h"
+#include "../src/exchange/DragState.h"
+#include "../src/exchange/WindowDragSteps.h"
+#include "../src/exchange/win32/DragRunnerWin32.h"
+#include "../src/exchange/win32/DropSourceImplWin32.h"
 #include "DragTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "vm/uia/InternalClipBoardFormat.h"
 #include "vm/uia/TextClipBoardFormat.h"
 
-#include "../src/win32/DropTargetImplWin32.h"
+#include "../src/exchange/win32/DropTargetImplWin32.h"
 #include "DragTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "vm/uia/Url.h"
-#include "../src/common/ForwardedText.h"
+#include "../src/application/ForwardedText.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "../src/common/GlyphCoverage.h"
+#include "../src/text/GlyphCoverage.h"
 
 #include <gtest/gtest.h>
 

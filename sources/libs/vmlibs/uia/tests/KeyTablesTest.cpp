@@ -1,4 +1,4 @@
-#include "../src/common/KeyTables.h"
+#include "../src/window/KeyTables.h"
 
 #include "vm/uia/KeyCode.h"
 

@@ -1,4 +1,4 @@
-#include "../src/common/LayeredPixels.h"
+#include "../src/window/LayeredPixels.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 #include "vm/uia/Application.h"
 #include "vm/uia/EventCode.h"
 #include "vm/uia/EventData.h"
-#include "../src/win32/EventTimerManagerWinBridge.h"
-#include "../src/win32/InternalWindow.h"
+#include "../src/application/win32/EventTimerManagerWinBridge.h"
+#include "../src/application/win32/InternalWindow.h"
 
 #include <windows.h>
 

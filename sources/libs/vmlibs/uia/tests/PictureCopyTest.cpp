@@ -1,4 +1,4 @@
-#include "../src/common/PictureCopy.h"
+#include "../src/picture/PictureCopy.h"
 
 #include "vm/uia/Picture.h"
 

@@ -1,6 +1,6 @@
 #include "vm/uia/Picture.h"
 
-#include "../src/common/JpegIccProfile.h"
+#include "../src/picture/JpegIccProfile.h"
 #include "DecodeTestSupport.h"
 
 #include <gtest/gtest.h>

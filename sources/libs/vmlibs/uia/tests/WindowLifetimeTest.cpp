@@ -5,7 +5,7 @@
 
 #include "vm/uia/EventCode.h"
 #include "vm/uia/WindowParams.h"
-#include "../src/win32/WindowImplWin32.h"
+#include "../src/window/win32/WindowImplWin32.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "../src/common/WindowScale.h"
+#include "../src/window/WindowScale.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "vm/uia/WindowBase.h"
 #include "vm/uia/WindowImpl.h"
 #include "vm/uia/WindowParams.h"
-#include "../src/win32/WindowImplWin32.h"
+#include "../src/window/win32/WindowImplWin32.h"
 
 #include <cstdlib>
 #include <map>

@@ -1,6 +1,6 @@
 #include "vm/uia/Application.h"
 
-#include "common/MainWindowLink.h"
+#include "application/MainWindowLink.h"
 #include "vm/uia/EventCode.h"
 #include "vm/uia/EventData.h"
 #include "vm/uia/Monitors.h"

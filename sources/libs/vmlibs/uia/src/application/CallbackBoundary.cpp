@@ -1,4 +1,4 @@
-#include "common/CallbackBoundary.h"
+#include "application/CallbackBoundary.h"
 
 #include "vm/gp/Assertion.h"
 #include "vm/gp/Log.h"

@@ -1,6 +1,6 @@
 #include "vm/uia/EventTimerManager.h"
 
-#include "common/EventTimerBackend.h"
+#include "application/EventTimerBackend.h"
 #include "vm/uia/EventCode.h"
 #include "vm/uia/EventData.h"
 #include "vm/uia/EventTarget.h"

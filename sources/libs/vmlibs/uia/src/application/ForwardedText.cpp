@@ -1,4 +1,4 @@
-#include "common/ForwardedText.h"
+#include "application/ForwardedText.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
 #include "vm/uia/Monitors.h"
 
-#include "common/MonitorsBackend.h"
+#include "application/MonitorsBackend.h"
 
 #include <algorithm>
 #include <cstdint>

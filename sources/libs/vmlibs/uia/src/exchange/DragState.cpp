@@ -1,4 +1,4 @@
-#include "common/DragState.h"
+#include "exchange/DragState.h"
 
 #include "vm/uia/DragPayload.h"
 

@@ -1,4 +1,4 @@
-#include "common/FileListBlock.h"
+#include "exchange/FileListBlock.h"
 
 #include <cstring>
 

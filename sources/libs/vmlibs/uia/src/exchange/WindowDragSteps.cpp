@@ -1,6 +1,6 @@
-#include "common/WindowDragSteps.h"
+#include "exchange/WindowDragSteps.h"
 
-#include "common/DragState.h"
+#include "exchange/DragState.h"
 #include "vm/uia/DataObjectHolder.h"
 #include "vm/uia/EventCode.h"
 #include "vm/uia/EventData.h"

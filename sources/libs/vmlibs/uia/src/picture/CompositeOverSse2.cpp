@@ -1,8 +1,8 @@
-#include "CompositeOverSse2.h"
+#include "picture/CompositeOverSse2.h"
 
 #if defined(__SSE2__)
 
-#include "CompositeOverPixel.h"
+#include "picture/CompositeOverPixel.h"
 
 #include <emmintrin.h>
 

@@ -1,7 +1,7 @@
 #include "vm/uia/ImageKernels.h"
 
-#include "CompositeOverPixel.h"
-#include "CompositeOverSse2.h"
+#include "picture/CompositeOverPixel.h"
+#include "picture/CompositeOverSse2.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "JpegIccProfile.h"
+#include "picture/JpegIccProfile.h"
 
 #include <cstring>
 

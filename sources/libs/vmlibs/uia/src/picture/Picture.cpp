@@ -1,6 +1,6 @@
 #include "vm/uia/Picture.h"
 
-#include "RectOps.h"
+#include "picture/RectOps.h"
 #include "vm/uia/ImageKernels.h"
 
 #include <algorithm>

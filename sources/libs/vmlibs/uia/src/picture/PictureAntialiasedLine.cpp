@@ -1,6 +1,6 @@
 #include "vm/uia/Picture.h"
 
-#include "RectOps.h"
+#include "picture/RectOps.h"
 
 #include <algorithm>
 #include <cmath>

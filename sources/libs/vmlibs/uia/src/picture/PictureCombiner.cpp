@@ -1,7 +1,7 @@
 #include "vm/uia/PictureCombiner.h"
 
-#include "RectOps.h"
-#include "common/PictureCopy.h"
+#include "picture/RectOps.h"
+#include "picture/PictureCopy.h"
 #include "vm/uia/Picture.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "common/PictureCopy.h"
+#include "picture/PictureCopy.h"
 
 #include "vm/uia/Picture.h"
 

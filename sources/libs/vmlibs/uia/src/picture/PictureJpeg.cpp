@@ -1,6 +1,6 @@
 #include "vm/uia/Picture.h"
 
-#include "JpegIccProfile.h"
+#include "picture/JpegIccProfile.h"
 #include "vm/gp/IStorage.h"
 #include "vm/gp/Stream.h"
 

@@ -1,6 +1,6 @@
 #include "vm/uia/FontEngine.h"
 
-#include "GlyphCoverage.h"
+#include "text/GlyphCoverage.h"
 
 #include <cmath>
 

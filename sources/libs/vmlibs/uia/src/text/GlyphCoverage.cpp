@@ -1,4 +1,4 @@
-#include "GlyphCoverage.h"
+#include "text/GlyphCoverage.h"
 
 #include <cstdlib>
 #include <cstring>

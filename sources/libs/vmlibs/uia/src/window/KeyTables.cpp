@@ -1,4 +1,4 @@
-#include "common/KeyTables.h"
+#include "window/KeyTables.h"
 
 #include "vm/uia/EventCode.h"
 #include "vm/uia/KeyCode.h"

@@ -1,4 +1,4 @@
-#include "common/LayeredPixels.h"
+#include "window/LayeredPixels.h"
 
 #include <cstddef>
 

@@ -1,6 +1,6 @@
 #include "vm/uia/StandaloneWindow.h"
 
-#include "common/StandaloneWindowFactory.h"
+#include "window/StandaloneWindowFactory.h"
 #include "vm/uia/AppModule.h"
 #include "vm/uia/Application.h"
 #include "vm/uia/EventCode.h"

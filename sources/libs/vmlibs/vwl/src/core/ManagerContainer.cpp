@@ -1,6 +1,6 @@
 #include "vm/vwl/ManagerContainer.h"
 
-#include "common/ResourceName.h"
+#include "core/ResourceName.h"
 #include "vm/gp/FileStream.h"
 #include "vm/gp/Module.h"
 #include "vm/gp/ResourceStream.h"

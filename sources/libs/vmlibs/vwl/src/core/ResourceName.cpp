@@ -1,4 +1,4 @@
-#include "common/ResourceName.h"
+#include "core/ResourceName.h"
 
 #include <algorithm>
 

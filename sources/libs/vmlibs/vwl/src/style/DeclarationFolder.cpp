@@ -1,4 +1,4 @@
-#include "common/DeclarationFolder.h"
+#include "style/DeclarationFolder.h"
 
 #include "vm/uia/Font.h"
 #include "vm/uia/PictureProperties.h"

@@ -1,4 +1,4 @@
-#include "common/LineIndex.h"
+#include "style/LineIndex.h"
 
 #include <algorithm>
 

@@ -4,7 +4,7 @@
 // No rule refers to itself, directly or through others, and every repetition
 // is a loop, so the parse needs a fixed depth of stack whatever the text.
 
-#include "common/StyleGrammar.h"
+#include "style/StyleGrammar.h"
 
 #include <boost/phoenix/bind/bind_function.hpp>
 #include <boost/phoenix/bind/bind_member_function.hpp>

@@ -3,7 +3,7 @@
 // they are heavy to compile) and what the rules' actions collect until a
 // selector, a declaration or a style block is complete.
 
-#include "common/LineIndex.h"
+#include "style/LineIndex.h"
 #include "vm/vwl/StyleParser2.h"
 
 #include <cstdint>

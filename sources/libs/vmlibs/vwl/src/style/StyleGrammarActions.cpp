@@ -1,7 +1,7 @@
 // The grammar's actions and its error recovery. They live apart from the
 // rules so that changing them does not recompile the parser combinators.
 
-#include "common/StyleGrammar.h"
+#include "style/StyleGrammar.h"
 
 #include <map>
 

@@ -1,7 +1,7 @@
 #include "vm/vwl/StyleParser2.h"
 
-#include "common/ResourceName.h"
-#include "common/StyleGrammar.h"
+#include "core/ResourceName.h"
+#include "style/StyleGrammar.h"
 #include "vm/gp/Stream.h"
 #include "vm/gp/Text.h"
 #include "vm/vwl/Library.h"

@@ -1,6 +1,6 @@
 #include "vm/vwl/StyleSheet.h"
 
-#include "common/DeclarationFolder.h"
+#include "style/DeclarationFolder.h"
 #include "vm/gp/Stream.h"
 #include "vm/vwl/Library.h"
 #include "vm/vwl/ManagerContainer.h"

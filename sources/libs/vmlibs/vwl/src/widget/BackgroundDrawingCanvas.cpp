@@ -6,7 +6,7 @@
 #include "vm/vwl/LazyPicture.h"
 #include "vm/vwl/Library.h"
 
-#include "common/CanvasStroke.h"
+#include "widget/CanvasStroke.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "common/CanvasStroke.h"
+#include "widget/CanvasStroke.h"
 
 #include "vm/uia/Picture.h"
 

@@ -5,8 +5,8 @@
 #include "vm/vwl/Canvas.h"
 #include "vm/vwl/LazyPicture.h"
 
-#include "common/RectMath.h"
-#include "common/RegionRects.h"
+#include "widget/RectMath.h"
+#include "widget/RegionRects.h"
 
 namespace VM::VWL {
 

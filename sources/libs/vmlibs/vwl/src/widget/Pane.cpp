@@ -4,8 +4,8 @@
 #include "vm/vwl/StyleSheetManager.h"
 #include "vm/vwl/Widget.h"
 
-#include "common/RectMath.h"
-#include "common/RegionRects.h"
+#include "widget/RectMath.h"
+#include "widget/RegionRects.h"
 
 namespace VM::VWL {
 

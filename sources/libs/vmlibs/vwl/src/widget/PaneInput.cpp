@@ -4,7 +4,7 @@
 #include "vm/uia/EventCode.h"
 #include "vm/vwl/Widget.h"
 
-#include "common/RectMath.h"
+#include "widget/RectMath.h"
 
 #include <cmath>
 

@@ -7,7 +7,7 @@
 #include "vm/vwl/Pane.h"
 #include "vm/vwl/StyleSheetManager.h"
 
-#include "common/RectMath.h"
+#include "widget/RectMath.h"
 
 #include <algorithm>
 

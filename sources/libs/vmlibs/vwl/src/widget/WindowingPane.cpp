@@ -9,7 +9,7 @@
 #include "vm/uia/TextClipBoardFormat.h"
 #include "vm/vwl/Widget.h"
 
-#include "common/CursorPosition.h"
+#include "widget/CursorPosition.h"
 
 namespace VM::VWL {
 

@@ -1,10 +1,10 @@
 // The application's Win32 side: its hidden window and the message loop.
 #include "vm/uia/Application.h"
 
-#include "common/CallbackBoundary.h"
+#include "application/CallbackBoundary.h"
 #include "vm/uia/WindowingDragDropDelegate.h"
-#include "win32/InternalWindow.h"
-#include "win32/SingleInstanceWin32.h"
+#include "application/win32/InternalWindow.h"
+#include "application/win32/SingleInstanceWin32.h"
 
 #include <windows.h>
 

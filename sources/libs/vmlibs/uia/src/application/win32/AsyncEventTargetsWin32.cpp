@@ -1,6 +1,6 @@
 #include "vm/uia/AsyncEventTargets.h"
 
-#include "common/CallbackBoundary.h"
+#include "application/CallbackBoundary.h"
 #include "vm/gp/Text.h"
 #include "vm/uia/EventTarget.h"
 

@@ -1,7 +1,7 @@
-#include "win32/EventTimerManagerWinBridge.h"
+#include "application/win32/EventTimerManagerWinBridge.h"
 
-#include "common/CallbackBoundary.h"
-#include "common/EventTimerBackend.h"
+#include "application/CallbackBoundary.h"
+#include "application/EventTimerBackend.h"
 #include "vm/gp/Dpi.h"
 
 #include <algorithm>

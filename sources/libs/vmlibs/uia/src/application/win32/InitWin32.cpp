@@ -3,7 +3,7 @@
 #include "vm/uia/AsyncEventTargets.h"
 #include "vm/uia/Keyboard.h"
 #include "vm/uia/StandardCursors.h"
-#include "win32/WindowClassesWin32.h"
+#include "window/win32/WindowClassesWin32.h"
 
 namespace VM::UIA {
 

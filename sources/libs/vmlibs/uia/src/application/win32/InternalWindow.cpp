@@ -1,6 +1,6 @@
-#include "win32/InternalWindow.h"
+#include "application/win32/InternalWindow.h"
 
-#include "common/CallbackBoundary.h"
+#include "application/CallbackBoundary.h"
 #include "vm/gp/Module.h"
 #include "vm/gp/Text.h"
 #include "vm/uia/Application.h"

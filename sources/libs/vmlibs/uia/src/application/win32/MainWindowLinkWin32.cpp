@@ -1,7 +1,7 @@
-#include "common/MainWindowLink.h"
+#include "application/MainWindowLink.h"
 
 #include "vm/uia/StandaloneWindow.h"
-#include "win32/WindowImplWin32.h"
+#include "window/win32/WindowImplWin32.h"
 
 namespace VM::UIA::DETAIL {
 

@@ -1,4 +1,4 @@
-#include "common/MonitorsBackend.h"
+#include "application/MonitorsBackend.h"
 
 #include <windows.h>
 #include <shellapi.h>

@@ -1,7 +1,7 @@
-#include "win32/SingleInstanceWin32.h"
+#include "application/win32/SingleInstanceWin32.h"
 
-#include "common/CallbackBoundary.h"
-#include "common/ForwardedText.h"
+#include "application/CallbackBoundary.h"
+#include "application/ForwardedText.h"
 #include "vm/gp/Text.h"
 #include "vm/uia/AppModule.h"
 #include "vm/uia/Application.h"

@@ -1,8 +1,8 @@
 #include "vm/uia/ClipBoardFormat.h"
 #include "vm/uia/FileListClipBoardFormat.h"
 
-#include "common/FileListBlock.h"
-#include "win32/GlobalBlockWin32.h"
+#include "exchange/FileListBlock.h"
+#include "exchange/win32/GlobalBlockWin32.h"
 
 #include <windows.h>
 

@@ -1,7 +1,7 @@
 #include "vm/uia/DataObjectHolder.h"
 
 #include "vm/uia/ClipBoardFormat.h"
-#include "win32/DirectDataObject.h"
+#include "exchange/win32/DirectDataObject.h"
 
 #include <ole2.h>
 

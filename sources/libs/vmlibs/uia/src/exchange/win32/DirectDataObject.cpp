@@ -1,4 +1,4 @@
-#include "win32/DirectDataObject.h"
+#include "exchange/win32/DirectDataObject.h"
 
 #include <ole2.h>
 #include <shlobj.h>

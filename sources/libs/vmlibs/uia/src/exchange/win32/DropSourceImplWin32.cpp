@@ -1,4 +1,4 @@
-#include "win32/DropSourceImplWin32.h"
+#include "exchange/win32/DropSourceImplWin32.h"
 
 #include "vm/uia/DragImage.h"
 #include "vm/uia/Picture.h"

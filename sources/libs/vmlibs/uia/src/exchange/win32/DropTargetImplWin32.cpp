@@ -1,6 +1,6 @@
-#include "win32/DropTargetImplWin32.h"
+#include "exchange/win32/DropTargetImplWin32.h"
 
-#include "common/WindowDragSteps.h"
+#include "exchange/WindowDragSteps.h"
 #include "vm/uia/DataObjectHolder.h"
 #include "vm/uia/EventCode.h"
 #include "vm/uia/EventData.h"

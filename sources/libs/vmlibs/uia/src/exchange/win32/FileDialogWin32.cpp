@@ -3,7 +3,7 @@
 #include "vm/gp/MessageBox.h"
 #include "vm/gp/Module.h"
 #include "vm/gp/Text.h"
-#include "win32/WindowImplWin32.h"
+#include "window/win32/WindowImplWin32.h"
 
 #include <windows.h>
 #include <commdlg.h>

@@ -1,4 +1,4 @@
-#include "win32/GlobalBlockWin32.h"
+#include "exchange/win32/GlobalBlockWin32.h"
 
 #include <cstring>
 

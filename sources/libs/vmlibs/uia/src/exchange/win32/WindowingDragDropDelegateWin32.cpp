@@ -1,13 +1,13 @@
 #include "vm/uia/WindowingDragDropDelegate.h"
 
-#include "common/DragState.h"
-#include "common/WindowDragSteps.h"
+#include "exchange/DragState.h"
+#include "exchange/WindowDragSteps.h"
 #include "vm/uia/DataObjectHolder.h"
 #include "vm/uia/DragPayload.h"
 #include "vm/uia/InternalClipBoardFormat.h"
 #include "vm/uia/TextClipBoardFormat.h"
-#include "win32/DragRunnerWin32.h"
-#include "win32/DropSourceImplWin32.h"
+#include "exchange/win32/DragRunnerWin32.h"
+#include "exchange/win32/DropSourceImplWin32.h"
 
 namespace VM::UIA {
 

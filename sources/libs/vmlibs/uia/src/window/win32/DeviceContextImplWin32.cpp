@@ -1,6 +1,6 @@
 #include "vm/uia/DeviceContextImpl.h"
 
-#include "common/PictureCopy.h"
+#include "picture/PictureCopy.h"
 #include "vm/uia/Picture.h"
 
 #include <windows.h>

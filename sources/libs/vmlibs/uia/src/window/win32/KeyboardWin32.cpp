@@ -1,6 +1,6 @@
 #include "vm/uia/Keyboard.h"
 
-#include "common/KeyTables.h"
+#include "window/KeyTables.h"
 #include "vm/uia/AppModule.h"
 
 #include <windows.h>

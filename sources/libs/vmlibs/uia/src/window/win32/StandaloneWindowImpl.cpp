@@ -1,6 +1,6 @@
-#include "win32/StandaloneWindowImpl.h"
+#include "window/win32/StandaloneWindowImpl.h"
 
-#include "common/StandaloneWindowFactory.h"
+#include "window/StandaloneWindowFactory.h"
 #include "vm/gp/Module.h"
 #include "vm/gp/Text.h"
 #include "vm/uia/AppModule.h"
@@ -10,7 +10,7 @@
 #include "vm/uia/StandaloneWindow.h"
 #include "vm/uia/WindowKind.h"
 #include "vm/uia/WindowParams.h"
-#include "win32/WindowClassesWin32.h"
+#include "window/win32/WindowClassesWin32.h"
 
 #include <algorithm>
 #include <cmath>

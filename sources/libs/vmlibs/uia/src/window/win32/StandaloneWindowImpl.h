@@ -1,7 +1,7 @@
 #pragma once
 // The Win32 side of a top-level window: creation of the native window and fullscreen.
 
-#include "win32/WindowImplWin32.h"
+#include "window/win32/WindowImplWin32.h"
 
 namespace VM::UIA {
 struct WindowParams;

@@ -1,9 +1,9 @@
-#include "win32/WindowClassesWin32.h"
+#include "window/win32/WindowClassesWin32.h"
 
-#include "common/CallbackBoundary.h"
+#include "application/CallbackBoundary.h"
 #include "vm/gp/Module.h"
 #include "vm/uia/WindowKind.h"
-#include "win32/WindowImplWin32.h"
+#include "window/win32/WindowImplWin32.h"
 
 #include <cwchar>
 

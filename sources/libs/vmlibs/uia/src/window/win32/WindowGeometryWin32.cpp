@@ -1,6 +1,6 @@
 // Where a window sits: frame and client rectangles, the restored rectangle
 // and the saved placement. Coordinates are DPI-independent units outside.
-#include "win32/WindowImplWin32.h"
+#include "window/win32/WindowImplWin32.h"
 
 #include "vm/uia/EventCode.h"
 #include "vm/uia/Monitors.h"

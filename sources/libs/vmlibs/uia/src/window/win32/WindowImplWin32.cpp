@@ -1,7 +1,7 @@
-#include "win32/WindowImplWin32.h"
+#include "window/win32/WindowImplWin32.h"
 
-#include "common/LayeredPixels.h"
-#include "common/WindowScale.h"
+#include "window/LayeredPixels.h"
+#include "window/WindowScale.h"
 #include "vm/gp/Dpi.h"
 #include "vm/gp/Module.h"
 #include "vm/gp/Region.h"
@@ -13,7 +13,7 @@
 #include "vm/uia/Picture.h"
 #include "vm/uia/StandardCursors.h"
 #include "vm/uia/WindowBase.h"
-#include "win32/DropTargetImplWin32.h"
+#include "exchange/win32/DropTargetImplWin32.h"
 
 #include <cmath>
 

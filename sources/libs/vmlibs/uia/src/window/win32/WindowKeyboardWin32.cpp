@@ -1,6 +1,6 @@
 // Keyboard messages of a window: key, text, dead-character and modifier events,
 // and the accelerator steps (host mode 1 only).
-#include "win32/WindowImplWin32.h"
+#include "window/win32/WindowImplWin32.h"
 
 #include "vm/gp/Text.h"
 #include "vm/uia/AppModule.h"

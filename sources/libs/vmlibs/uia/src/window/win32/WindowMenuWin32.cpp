@@ -1,6 +1,6 @@
 // Menu messages of a window: commands, the built-in system-menu items and the
 // per-item updates before a menu opens.
-#include "win32/WindowImplWin32.h"
+#include "window/win32/WindowImplWin32.h"
 
 #include "vm/uia/EventCode.h"
 #include "vm/uia/EventData.h"

@@ -1,7 +1,7 @@
 // The message switch of a window and the frame messages.
-#include "win32/WindowImplWin32.h"
+#include "window/win32/WindowImplWin32.h"
 
-#include "common/WindowScale.h"
+#include "window/WindowScale.h"
 #include "vm/uia/AppModule.h"
 #include "vm/uia/Application.h"
 #include "vm/uia/EventCode.h"

@@ -1,8 +1,8 @@
 // Mouse messages of a window: buttons with capture, moves with enter and
 // leave, the wheel, the re-centred hidden cursor and raw relative motion.
-#include "win32/WindowImplWin32.h"
+#include "window/win32/WindowImplWin32.h"
 
-#include "common/WindowScale.h"
+#include "window/WindowScale.h"
 
 #include "vm/uia/EventCode.h"
 #include "vm/uia/EventData.h"

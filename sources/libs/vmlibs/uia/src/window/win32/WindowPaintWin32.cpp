@@ -1,11 +1,11 @@
 // Painting: the owner copies its finished picture through the window's device
 // context; the background is never erased by the default procedure.
-#include "win32/WindowImplWin32.h"
+#include "window/win32/WindowImplWin32.h"
 
 #include "vm/uia/AppModule.h"
 #include "vm/uia/Application.h"
 #include "vm/uia/EventCode.h"
-#include "win32/DropTargetImplWin32.h"
+#include "exchange/win32/DropTargetImplWin32.h"
 
 namespace VM::UIA::DETAIL {
 

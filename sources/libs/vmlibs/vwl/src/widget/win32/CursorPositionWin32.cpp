@@ -1,4 +1,4 @@
-#include "common/CursorPosition.h"
+#include "widget/CursorPosition.h"
 
 #include <windows.h>
 
