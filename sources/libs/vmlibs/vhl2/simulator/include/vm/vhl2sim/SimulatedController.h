@@ -59,29 +59,10 @@ public:
         uint32_t reenumerationDelayMs = 500;
     };
 
-    // Faults of the DFU function.
-    struct tDfuFaults {
-        bool detachFails = false;
-        bool neverReturns = false;           // leaves the bus for good on re-enumeration
-        std::string returnSerial;            // comes back with this serial number
-        int32_t badStatusAtBlock = -1;       // GetStatus after this block number ...
-        uint8_t badStatus = 14;              // ... answers this bStatus in dfuERROR
-        int32_t stallAtBlock = -1;           // DFU_DNLOAD of this block number stalls
-        int32_t vanishAtBlock = -1;          // the unit leaves the bus at this block
-        bool stuckBusy = false;              // dfuDNBUSY for ever
-        int32_t syncAtBlock = -1;            // GetStatus after this block: dfuDNLOAD-SYNC
-        uint8_t manifestationStatus = 0;     // GetStatus in dfuMANIFEST-SYNC: this bStatus
-        bool getStateFails = false;          // DFU_GETSTATE stalls
-        bool getInfoFails = false;
-        std::optional<uint32_t> getInfoLength;  // GetInfo answers only this many bytes
-        std::optional<uint32_t> getStatusLength;  // GetStatus answers only this many bytes
-        // A DFU_GETSTATUS sent before the previous answer's bwPollTimeout has passed is
-        // always counted; with this switch it is also stalled into dfuERROR.
-        bool strictPollTiming = false;
-        // A DFU_DNLOAD whose block number does not follow the previous one (0 after
-        // dfuIDLE) is stalled into dfuERROR. The empty block that ends the image is not
-        // checked: it carries the last block's number or the next one.
-        bool strictBlockSequence = false;
+    // Faults of the DFU function (see DfuFunction), and of the unit's return to the bus.
+    struct tDfuFaults : DfuFunction::tFaults {
+        bool neverReturns = false;  // leaves the bus for good on re-enumeration
+        std::string returnSerial;   // comes back with this serial number
     };
 
     struct tFaults {
