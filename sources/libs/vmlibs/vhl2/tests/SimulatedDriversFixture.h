@@ -3,22 +3,16 @@
 
 #include "vm/vhl2/DeviceDriverApi.h"
 #include "vm/vhl2/DeviceGuids.h"
+#include "vm/vhl2sim/DeviceIdText.h"
 #include "vm/vhl2sim/SimulatedDrivers.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cwctype>
 #include <string>
 
 namespace VM::VHL2::TEST {
 
-inline std::wstring lowerCase(std::wstring text)
-{
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](wchar_t c) { return wchar_t(std::towlower(c)); });
-    return text;
-}
+using SIM::lowerCase;
 
 class SimulatedDriversTest : public ::testing::Test {
 protected:

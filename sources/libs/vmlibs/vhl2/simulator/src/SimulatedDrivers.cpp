@@ -1,6 +1,7 @@
 #include "vm/vhl2sim/SimulatedDrivers.h"
 
 #include "vm/vhl2/DeviceGuids.h"
+#include "vm/vhl2sim/DeviceIdText.h"
 
 #include <dbt.h>
 
@@ -8,7 +9,6 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
-#include <cwctype>
 
 namespace VM::VHL2::SIM {
 
@@ -21,20 +21,6 @@ constexpr DWORD errorOfStatus(ULONG_PTR status) { return DWORD(status & 0x0FFFFF
 
 constexpr GUID hidClassGuid = {
     0x4D1E55B2, 0xF16F, 0x11CF, {0x88, 0xCB, 0x00, 0x11, 0x11, 0x00, 0x00, 0x30}};
-
-std::wstring lowerCase(std::wstring text)
-{
-    for (wchar_t& c : text)
-        c = wchar_t(std::towlower(c));
-    return text;
-}
-
-std::wstring hex4(uint16_t value)
-{
-    wchar_t text[8];
-    std::swprintf(text, 8, L"%04X", unsigned(value));
-    return text;
-}
 
 std::wstring guidText(const GUID& guid)
 {
