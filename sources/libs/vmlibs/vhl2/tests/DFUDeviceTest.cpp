@@ -20,7 +20,7 @@ protected:
         changeBehaviour([](auto& behaviour) { behaviour.reenumerationDelayMs = 0; }, &other);
         return other;
     }
-    std::wstring dfuPathOf(const std::string& serial) const
+    std::wstring dfuPathOf(const std::string& serial)
     {
         for (const auto& path : drivers.interfacePaths(dfuDriverInterfaceGuid)) {
             const std::wstring key = lowerCase(path);

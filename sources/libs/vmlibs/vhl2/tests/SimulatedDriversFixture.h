@@ -20,13 +20,13 @@ protected:
     ~SimulatedDriversTest() override { setDeviceDriverApi(previous); }
 
     // The controller's interface path of a class, lower-cased as the finder reports it.
-    std::wstring pathOf(const GUID& interfaceClass) const
+    std::wstring pathOf(const GUID& interfaceClass)
     {
         const auto paths = drivers.interfacePaths(interfaceClass);
         EXPECT_EQ(paths.size(), 1u);
         return paths.empty() ? std::wstring() : lowerCase(paths.front());
     }
-    std::wstring dfuPath() const { return pathOf(dfuDriverInterfaceGuid); }
+    std::wstring dfuPath() { return pathOf(dfuDriverInterfaceGuid); }
 
     template <class Change>
     void changeFaults(Change change)

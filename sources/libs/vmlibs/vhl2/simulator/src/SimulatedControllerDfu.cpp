@@ -72,6 +72,12 @@ void SimulatedController::setClock(Clock* clock)
     m_dfu.resetPollTiming();
 }
 
+Clock& SimulatedController::clock() const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return *m_timeSource;
+}
+
 uint8_t SimulatedController::dfuState() const
 {
     std::lock_guard<std::mutex> guard(m_lock);

@@ -55,7 +55,7 @@ public:
         uint32_t busyPollsPerBlock = 1;  // dfuDNBUSY answers before dfuDNLOAD-IDLE
         uint32_t manifestPolls = 1;      // a tolerant unit's dfuMANIFEST answers to GetState
         // After DETACH, Reset or a manifestation that re-enumerates, the unit is away for
-        // this long (well under the 5 s the library waits); 0 comes back at once.
+        // this long on its clock (well under the 5 s the library waits); 0 comes back at once.
         uint32_t reenumerationDelayMs = 500;
     };
 
@@ -115,8 +115,10 @@ public:
     // The image that makes the unit report carriedImageRevision: it compares a hash of
     // what it received with this one's.
     void setCarriedImage(const uint8_t* data, std::size_t length);
-    // The clock on which poll time-outs are kept; null puts the system clock back.
+    // The clock on which poll time-outs and the return to the bus are kept; null puts the
+    // system clock back.
     void setClock(Clock* clock);
+    Clock& clock() const;
     uint8_t dfuState() const;
     // DFU_GETSTATUS requests that came before the previous answer's bwPollTimeout.
     uint32_t pollTimingViolations() const;
