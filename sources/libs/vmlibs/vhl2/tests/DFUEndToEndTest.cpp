@@ -100,7 +100,8 @@ TEST_F(DFUEndToEndTest, UnitThatWaitsForAResetIsFoundBackAtRealTime)
     ASSERT_TRUE(device.download(image.data(), uint32_t(image.size()), status));
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_GE(took, std::chrono::milliseconds(DFUDevice::manifestationWaitMs + 3000));
-    EXPECT_LT(took, std::chrono::milliseconds(DFUDevice::manifestationWaitMs + 3000 + 1500));
+    // Within a look and the sleeps' overshoot, far from another wait of 10 s.
+    EXPECT_LT(took, std::chrono::milliseconds(DFUDevice::manifestationWaitMs + 3000 + 2500));
     EXPECT_EQ(device.interfaceProtocol, DFUDevice::eRuntimeMode);
     EXPECT_EQ(device.info().bcdDevice, SimulatedController::carriedImageRevision);
 }
