@@ -231,6 +231,7 @@ TEST_F(DFUDeviceTest, LeavingDfuModeResetsTheUnitIntoRuntimeMode)
     EXPECT_FALSE(device.leaveDfuMode());  // no handle
 
     // A device open in runtime mode needs no request.
+    waitForTheRestart();
     ASSERT_TRUE(device.openIfDfu({dfuPath()}));
     controller.clearRequests();
     EXPECT_TRUE(device.leaveDfuMode());

@@ -311,7 +311,7 @@ TEST_F(DFUDownloadTest, UnitThatTakesItsTimeToComeBackIsFoundWithTheNewRevision)
                 // As the updater goes on: out of DFU mode, its wait, and a new look.
                 EXPECT_TRUE(device.leaveDfuMode());
                 device.close();
-                clock.sleepMs(DFUDevice::reconnectWaitMs);
+                waitForTheRestart();
                 const auto paths = drivers.interfacePaths(dfuDriverInterfaceGuid);
                 ASSERT_EQ(paths.size(), 1u);
                 DFUDevice restarted;
@@ -373,6 +373,7 @@ TEST_F(DFUDownloadTest, UnitKeepsItsRevisionUnlessTheImageArrivedIntact)
         ASSERT_TRUE(download(*sent));
         ASSERT_TRUE(device.leaveDfuMode());  // Reset: back in runtime mode
         device.close();
+        waitForTheRestart();
         ASSERT_TRUE(device.openIfDfu({dfuPath()}));
         EXPECT_EQ(device.info().bcdDevice,
                   sent == &image ? SimulatedController::carriedImageRevision : 0x0012);
@@ -556,6 +557,7 @@ TEST_F(DFUDownloadTest, AResetAfterAFailedDownloadAllowsANewAttempt)
     EXPECT_FALSE(device.abort());  // in dfuERROR
     ASSERT_TRUE(device.leaveDfuMode());
     device.close();
+    waitForTheRestart();
 
     setDfuFaults({});
     ASSERT_TRUE(device.openIfDfu({dfuPath()}));
@@ -579,6 +581,7 @@ TEST_F(DFUDownloadTest, FailedManifestationLeavesTheOldRevision)
     EXPECT_EQ(controller.receivedImage(), image);
     ASSERT_TRUE(device.leaveDfuMode());
     device.close();
+    waitForTheRestart();
     ASSERT_TRUE(device.openIfDfu({dfuPath()}));
     EXPECT_EQ(device.info().bcdDevice, 0x0012);
 }
