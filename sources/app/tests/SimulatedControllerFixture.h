@@ -23,15 +23,13 @@ protected:
     SimulatedControllerTest() { previous = VHL2::setDeviceDriverApi(&drivers); }
     ~SimulatedControllerTest() override { VHL2::setDeviceDriverApi(previous); }
 
-    // A unit that comes back at once after a mode change and knows the carried image.
+    // A unit that knows the carried image, away on each re-enumeration for the simulator's
+    // default time on the clock the logic's device waits on.
     VHL2::SIM::SimulatedController& plugIn(
         const VHL2::SIM::SimulatedController::tIdentity& identity =
             VHL2::SIM::SimulatedController::defaultIdentity())
     {
         VHL2::SIM::SimulatedController& unit = drivers.plugIn(identity);
-        auto behaviour = unit.dfuBehaviour();
-        behaviour.reenumerationDelayMs = 0;
-        unit.setDfuBehaviour(behaviour);
         unit.setCarriedImage(firmwareImageData(), firmwareImageSize);
         // Strict, on the clock the logic's device waits on.
         unit.setClock(&clock);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <future>
@@ -127,6 +128,51 @@ TEST(SimulatedScenario, RefusesUnknownNames)
     for (const char* name : {"block-fails=0", "block-fails=95"}) {
         SimulatedScenario scenario(drivers);
         EXPECT_TRUE(scenario.arrange(name, true)) << name;
+    }
+}
+
+// The page's road through every way a unit ends its manifestation, with the simulator's own
+// timing and a unit that takes its time to come back: updated, never error -2.
+TEST_F(UpdateRoadTest, EveryManifestationRoadEndsUpdated)
+{
+    struct Road {
+        const char* name;
+        uint8_t bmAttributes;
+    };
+    const Road roads[] = {
+        {"tolerant", 0x05},
+        {"not tolerant, detaches by itself", 0x09},
+        {"not tolerant, waits for a reset", 0x01},
+    };
+    for (const Road& road : roads) {
+        for (const uint32_t delayMs : {0u, 500u, 3000u}) {
+            for (const uint16_t detachTimeOut : {uint16_t(1000), uint16_t(10000)}) {
+                SCOPED_TRACE(std::string(road.name) + ", away " + std::to_string(delayMs) +
+                             " ms, wDetachTimeOut " + std::to_string(detachTimeOut));
+                VHL2::SIM::SimulatedDrivers roadDrivers;
+                VHL2::DeviceDriverApi* outer = VHL2::setDeviceDriverApi(&roadDrivers);
+                SimulatedController& unit = roadDrivers.plugIn();
+                SimulatedController::tDfuBehaviour behaviour;
+                behaviour.reenumerationDelayMs = delayMs;
+                unit.setDfuBehaviour(behaviour);
+                unit.setDfuDescriptor({road.bmAttributes, detachTimeOut, 4096});
+                unit.setCarriedImage(firmwareImageData(), firmwareImageSize);
+                unit.setClock(&clock);
+                SimulatedController::tDfuFaults strict;
+                strict.strictPollTiming = true;
+                strict.strictBlockSequence = true;
+                unit.setDfuFaults(strict);
+
+                output.str({});
+                EXPECT_EQ(runRoad(nullptr), UpdateRoad::eUpdated) << output.str();
+                EXPECT_EQ(errorNumber, 0);
+                const auto image = unit.receivedImage();
+                EXPECT_TRUE(image.size() == firmwareImageSize &&
+                            std::equal(image.begin(), image.end(), firmwareImageData()));
+                EXPECT_EQ(unit.pollTimingViolations(), 0u);
+                VHL2::setDeviceDriverApi(outer);
+            }
+        }
     }
 }
 

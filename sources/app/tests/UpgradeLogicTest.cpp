@@ -282,6 +282,7 @@ TEST_F(UpgradeLogicTest, StopDuringTheDownloadLetsTheDownloadEnd)
 {
     SimulatedController& unit = plugIn();
     HoldingClock deviceClock;
+    unit.setClock(&deviceClock);  // away on re-enumeration for the device's time
     auto options = withShortJoin(fastOptions());
     options.deviceClock = &deviceClock;
     options.settleTime = std::chrono::minutes(5);

@@ -90,7 +90,7 @@ protected:
     }
 
     void add(RecordingListener& l) {
-        DeviceNotification::addListener(&l);
+        EXPECT_TRUE(DeviceNotification::addListener(&l));
         m_added.push_back(&l);
     }
 
@@ -224,10 +224,10 @@ TEST_F(DeviceNotificationTest, DuplicateRegistrationsAreCalledTwiceAndRemovedOne
     EXPECT_EQ((Journal{"a:volume C+", "a:volume C+", "a:volume C+"}), m_journal);
 }
 
-TEST_F(DeviceNotificationTest, AddingWithoutTheWindowDoesNothing) {
+TEST_F(DeviceNotificationTest, AddingWithoutTheWindowDoesNothingAndSaysSo) {
     DeviceNotification::destroyWindow();
     RecordingListener& early = listener("early");
-    DeviceNotification::addListener(&early);
+    EXPECT_FALSE(DeviceNotification::addListener(&early));
     ASSERT_TRUE(DeviceNotification::ensureWindow());
     m_window = VM::GP::TEST::ownWindowTitled(windowName(codeVMQ7));
     sendVolume(DBT_DEVICEARRIVAL, 0x4);

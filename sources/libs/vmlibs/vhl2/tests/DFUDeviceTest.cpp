@@ -20,7 +20,7 @@ protected:
         changeBehaviour([](auto& behaviour) { behaviour.reenumerationDelayMs = 0; }, &other);
         return other;
     }
-    std::wstring dfuPathOf(const std::string& serial) const
+    std::wstring dfuPathOf(const std::string& serial)
     {
         for (const auto& path : drivers.interfacePaths(dfuDriverInterfaceGuid)) {
             const std::wstring key = lowerCase(path);
@@ -231,6 +231,7 @@ TEST_F(DFUDeviceTest, LeavingDfuModeResetsTheUnitIntoRuntimeMode)
     EXPECT_FALSE(device.leaveDfuMode());  // no handle
 
     // A device open in runtime mode needs no request.
+    waitForTheRestart();
     ASSERT_TRUE(device.openIfDfu({dfuPath()}));
     controller.clearRequests();
     EXPECT_TRUE(device.leaveDfuMode());

@@ -204,15 +204,25 @@ struct ManifestationCase {
     std::vector<uint32_t> sleeps;
 };
 
+// Sleeps of `count` looks for a unit that re-enumerates.
+std::vector<uint32_t> looks(std::size_t count)
+{
+    return std::vector<uint32_t>(count, DFUDevice::manifestationLookIntervalMs);
+}
+
+constexpr std::size_t looksPerWait =
+    DFUDevice::manifestationWaitMs / DFUDevice::manifestationLookIntervalMs;
+
 TEST_F(DFUDownloadTest, EveryManifestationBranchEndsTheDownload)
 {
     const ManifestationCase cases[] = {
         // Back in dfuMANIFEST-SYNC after three dfuMANIFEST answers, then dfuIDLE.
         {"tolerant", 0x05, 3, eDfuIdle, {1000, 1000, 1000, 1000}},
-        // Found again in runtime mode after the wait.
-        {"not tolerant, detaches by itself", 0x09, 1, eDfuManifestWaitReset, {10000}},
-        // Reset after the wait, as it waits in dfuMANIFEST-WAIT-RESET, then found again.
-        {"not tolerant, waits for a reset", 0x01, 1, eDfuManifestWaitReset, {10000}},
+        // Found again in runtime mode at the first look.
+        {"not tolerant, detaches by itself", 0x09, 1, eDfuManifestWaitReset, looks(1)},
+        // Reset after the first wait, as it waits in dfuMANIFEST-WAIT-RESET, then found.
+        {"not tolerant, waits for a reset", 0x01, 1, eDfuManifestWaitReset,
+         looks(looksPerWait + 1)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -248,6 +258,109 @@ TEST_F(DFUDownloadTest, RestartedUnitIsReopenedInNormalModeWithTheImageRevision)
     }
 }
 
+// The three ways a unit ends its manifestation, each with the simulator's own timing and a
+// unit that takes its time to come back: it is found within a look of its return, reopened
+// in runtime mode, and shows the revision of the image.
+TEST_F(DFUDownloadTest, UnitThatTakesItsTimeToComeBackIsFoundWithTheNewRevision)
+{
+    struct Road {
+        const char* name;
+        uint8_t bmAttributes;
+        uint32_t leavesAfterMs;  // manifestation time before it leaves the bus; 0: stays
+    };
+    const Road roads[] = {
+        {"tolerant", 0x05, 0},
+        {"not tolerant, detaches by itself", 0x09, 0},
+        {"not tolerant, waits for a reset", 0x01, DFUDevice::manifestationWaitMs},
+    };
+    const auto image = testImage(8 * 4096);
+    controller.setCarriedImage(image.data(), image.size());
+    for (const Road& road : roads) {
+        for (const uint32_t delayMs : {0u, 500u, 3000u}) {
+            for (const uint16_t detachTimeOut : {uint16_t(1000), uint16_t(10000)}) {
+                SCOPED_TRACE(std::string(road.name) + ", away " + std::to_string(delayMs) +
+                             " ms, wDetachTimeOut " + std::to_string(detachTimeOut));
+                controller.setDfuBehaviour({});
+                changeBehaviour([&](auto& behaviour) { behaviour.reenumerationDelayMs = delayMs; });
+                setDescriptor(road.bmAttributes, 4096, detachTimeOut);
+                openInDfuMode();
+                clock.clearSleeps();
+                const bool tolerant = road.bmAttributes & SIM::DfuFunction::bitManifestationTolerant;
+
+                ASSERT_TRUE(download(image));
+                EXPECT_EQ(status.bStatus, eDfuStatusOk);
+                EXPECT_EQ(controller.receivedImage(), image);
+                if (!tolerant) {
+                    // Looked for every half second: found at the first look after its return.
+                    const uint32_t backAfterMs = road.leavesAfterMs + delayMs;
+                    const auto sleeps = clock.sleeps();
+                    const auto waitedMs = uint32_t(
+                        std::count(sleeps.begin(), sleeps.end(),
+                                   DFUDevice::manifestationLookIntervalMs) *
+                        DFUDevice::manifestationLookIntervalMs);
+                    EXPECT_GE(waitedMs, backAfterMs);
+                    EXPECT_LT(waitedMs, backAfterMs + DFUDevice::manifestationLookIntervalMs + 1);
+                    EXPECT_EQ(status.bState, eDfuManifestWaitReset);
+                    EXPECT_TRUE(device.isOpen());
+                    EXPECT_EQ(device.interfaceProtocol, DFUDevice::eRuntimeMode);
+                    EXPECT_EQ(device.info().bcdDevice, SimulatedController::carriedImageRevision);
+                } else {
+                    EXPECT_EQ(status.bState, eDfuIdle);
+                }
+
+                // As the updater goes on: out of DFU mode, its wait, and a new look.
+                EXPECT_TRUE(device.leaveDfuMode());
+                device.close();
+                waitForTheRestart();
+                const auto paths = drivers.interfacePaths(dfuDriverInterfaceGuid);
+                ASSERT_EQ(paths.size(), 1u);
+                DFUDevice restarted;
+                ASSERT_TRUE(restarted.openIfDfu({lowerCase(paths[0])}));
+                EXPECT_EQ(restarted.interfaceProtocol, DFUDevice::eRuntimeMode);
+                EXPECT_EQ(restarted.info().productId, q7ProductId);
+                EXPECT_EQ(restarted.info().bcdDevice, SimulatedController::carriedImageRevision);
+                EXPECT_EQ(controller.pollTimingViolations(), 0u);
+            }
+        }
+    }
+}
+
+// Each wait ends with a look: a unit back within the last wait before the bound is found.
+TEST_F(DFUDownloadTest, UnitBackWithinTheLastWaitIsFound)
+{
+    struct Case {
+        uint16_t wDetachTimeOut;
+        uint32_t backAfterMs;
+        bool found;
+    };
+    // ⌊wDetachTimeOut / 10⌋ + 2 waits of 10 s: 20 s for 0 and 9, 30 s for 10.
+    const Case cases[] = {
+        {0, 19500, true}, {0, 20000, true}, {0, 20500, false},
+        {9, 20000, true}, {10, 30000, true}, {10, 30500, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.wDetachTimeOut) + " s, back after " +
+                     std::to_string(c.backAfterMs) + " ms");
+        changeBehaviour([&](auto& behaviour) {
+            behaviour.reenumerationDelayMs = c.backAfterMs;
+            behaviour.busyPollsPerBlock = 0;
+        });
+        setDescriptor(0x09, 4096, c.wDetachTimeOut);
+        openInDfuMode();
+        clock.clearSleeps();
+        EXPECT_EQ(download(testImage(4096)), c.found);
+        EXPECT_EQ(status.bStatus, c.found ? eDfuStatusOk : eDfuErrUnknown);
+        if (!c.found) {
+            const auto sleeps = clock.sleeps();
+            EXPECT_EQ(std::accumulate(sleeps.begin(), sleeps.end(), 0u),
+                      (c.wDetachTimeOut / 10 + 2) * DFUDevice::manifestationWaitMs);
+        }
+        device.close();
+        controller.setMode(SimulatedController::eModeDfu);
+        drivers.replug(controller);
+    }
+}
+
 TEST_F(DFUDownloadTest, UnitKeepsItsRevisionUnlessTheImageArrivedIntact)
 {
     const auto image = testImage(8192);
@@ -260,6 +373,7 @@ TEST_F(DFUDownloadTest, UnitKeepsItsRevisionUnlessTheImageArrivedIntact)
         ASSERT_TRUE(download(*sent));
         ASSERT_TRUE(device.leaveDfuMode());  // Reset: back in runtime mode
         device.close();
+        waitForTheRestart();
         ASSERT_TRUE(device.openIfDfu({dfuPath()}));
         EXPECT_EQ(device.info().bcdDevice,
                   sent == &image ? SimulatedController::carriedImageRevision : 0x0012);
@@ -443,6 +557,7 @@ TEST_F(DFUDownloadTest, AResetAfterAFailedDownloadAllowsANewAttempt)
     EXPECT_FALSE(device.abort());  // in dfuERROR
     ASSERT_TRUE(device.leaveDfuMode());
     device.close();
+    waitForTheRestart();
 
     setDfuFaults({});
     ASSERT_TRUE(device.openIfDfu({dfuPath()}));
@@ -466,6 +581,7 @@ TEST_F(DFUDownloadTest, FailedManifestationLeavesTheOldRevision)
     EXPECT_EQ(controller.receivedImage(), image);
     ASSERT_TRUE(device.leaveDfuMode());
     device.close();
+    waitForTheRestart();
     ASSERT_TRUE(device.openIfDfu({dfuPath()}));
     EXPECT_EQ(device.info().bcdDevice, 0x0012);
 }
@@ -481,10 +597,16 @@ TEST_F(DFUDownloadTest, ManifestationThatNeverEndsFailsWithinItsBound)
         const char* returnSerial;
         std::size_t waits;
     };
+    // wDetachTimeOut counts seconds: ⌊wDetachTimeOut / 10⌋ + 2 waits of 10 s, each made of
+    // looks every half second.
+    const auto waits = [](std::size_t count) { return count * looksPerWait; };
     const Case cases[] = {
-        // wDetachTimeOut is in milliseconds: after 25 s, the fourth wait of 10 s gives up.
-        {"not tolerant, never back", 0x09, 25000, 1, true, "", 4},
-        {"not tolerant, back as another unit", 0x09, 25000, 1, false, "Q7Z9999999", 4},
+        {"not tolerant, never back", 0x09, 25, 1, true, "", waits(4)},
+        {"not tolerant, back as another unit", 0x09, 25, 1, false, "Q7Z9999999", waits(4)},
+        {"not tolerant, never back, 1000", 0x09, 1000, 1, true, "", waits(102)},
+        {"not tolerant, never back, 10000", 0x09, 10000, 1, true, "", waits(1002)},
+        {"waits for a reset, never back, 1000", 0x01, 1000, 1, true, "", waits(102)},
+        {"waits for a reset, never back, 10000", 0x01, 10000, 1, true, "", waits(1002)},
         {"tolerant, manifesting for ever", 0x05, 1000, 1000000, false, "",
          std::size_t(DFUDevice::maxManifestationWaitMs / 1000)},
     };

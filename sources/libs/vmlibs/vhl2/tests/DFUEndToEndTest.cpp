@@ -1,5 +1,6 @@
-// The one update at real time: detach, the 5 s wait, the whole image, the manifestation
-// waits and the restart, against a unit that takes its time to re-enumerate.
+// Updates at real time, against units that take their time to re-enumerate: the whole road
+// of a tolerant unit (detach, the 5 s wait, the image, the manifestation, the restart), and
+// the manifestation of one that waits for a reset.
 
 #include "SimulatedDriversFixture.h"
 
@@ -18,9 +19,12 @@ using SIM::SimulatedController;
 
 class DFUEndToEndTest : public SimulatedDriversTest {
 protected:
-    // Opens the first unit the catalogue filter finds; false when there is none.
-    bool findAndOpen(DFUDevice& device)
+    // Opens the first unit the catalogue filter finds (under the given product id); false
+    // when there is none.
+    bool findAndOpen(DFUDevice& device, uint16_t productId = q7ProductId)
     {
+        USBDeviceFilter filter = q7DfuDriverFilter;
+        filter.productId = productId;
         USBDeviceFactory finder;
         finder.setCallbacks(
             [&](const USBDeviceOSHandle& handle, const USBDeviceFilter&) {
@@ -28,7 +32,7 @@ protected:
                     device.openIfDfu(handle);
             },
             nullptr);
-        finder.scan(q7DfuDriverFilter, false);
+        finder.scan(filter, false);
         finder.stop();
         return device.isOpen();
     }
@@ -70,6 +74,36 @@ TEST_F(DFUEndToEndTest, WholeUpdateAtRealTime)
     EXPECT_EQ(restarted.info().serialNumber, "Q7A1000001");
     EXPECT_EQ(restarted.info().bcdDevice, SimulatedController::carriedImageRevision);
     EXPECT_EQ(controller.pollTimingViolations(), 0u);
+}
+
+// At real time, the road that waits longest: a unit that is not manifestation-tolerant and
+// waits for a reset, away 3 s after it; found within a look of its return.
+TEST_F(DFUEndToEndTest, UnitThatWaitsForAResetIsFoundBackAtRealTime)
+{
+    const auto image = std::vector<uint8_t>(8 * 4096, 0x5A);
+    controller.setCarriedImage(image.data(), image.size());
+    controller.setDfuDescriptor({0x01, 1000, 4096});
+    SimulatedController::tDfuBehaviour behaviour;
+    behaviour.reenumerationDelayMs = 3000;
+    controller.setDfuBehaviour(behaviour);
+    SimulatedController::tDfuFaults strict;
+    strict.strictPollTiming = true;
+    strict.strictBlockSequence = true;
+    controller.setDfuFaults(strict);
+    controller.setMode(SimulatedController::eModeDfu);
+    drivers.replug(controller);
+
+    DFUDevice device;
+    ASSERT_TRUE(findAndOpen(device, q7DfuProductId));
+    const auto start = std::chrono::steady_clock::now();
+    DFUStatus status;
+    ASSERT_TRUE(device.download(image.data(), uint32_t(image.size()), status));
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(took, std::chrono::milliseconds(DFUDevice::manifestationWaitMs + 3000));
+    // Within a look and the sleeps' overshoot, far from another wait of 10 s.
+    EXPECT_LT(took, std::chrono::milliseconds(DFUDevice::manifestationWaitMs + 3000 + 2500));
+    EXPECT_EQ(device.interfaceProtocol, DFUDevice::eRuntimeMode);
+    EXPECT_EQ(device.info().bcdDevice, SimulatedController::carriedImageRevision);
 }
 
 }  // namespace

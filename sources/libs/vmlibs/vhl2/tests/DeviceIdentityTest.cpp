@@ -32,7 +32,7 @@ std::vector<uint8_t> stringAnswer(uint8_t bLength, const std::wstring& text,
 
 class DeviceIdentityTest : public SimulatedDriversTest {
 protected:
-    std::wstring hidPath() const { return pathOf(hidClassGuid()); }
+    std::wstring hidPath() { return pathOf(hidClassGuid()); }
     static GUID hidClassGuid()
     {
         GUID guid;

@@ -1,7 +1,7 @@
 #pragma once
-// Simulated drivers and a DFUDevice on a clock that does not really sleep; the unit comes
-// back at once after every re-enumeration. The unit is strict: it stalls a DFU_GETSTATUS
-// that comes before its poll time-out and a block out of sequence.
+// Simulated drivers and a DFUDevice on a clock that does not really sleep; the unit keeps
+// its absence on re-enumeration on the same clock. The unit is strict: it stalls a
+// DFU_GETSTATUS that comes before its poll time-out and a block out of sequence.
 
 #include "vm/vhl2sim/FakeClock.h"
 #include "SimulatedDriversFixture.h"
@@ -20,7 +20,6 @@ protected:
     {
         device.setClock(&clock);
         controller.setClock(&clock);
-        changeBehaviour([](auto& behaviour) { behaviour.reenumerationDelayMs = 0; });
         setDfuFaults({});
     }
 
@@ -43,6 +42,9 @@ protected:
     {
         controller.setDfuDescriptor({bmAttributes, wDetachTimeOut, wTransferSize});
     }
+
+    // What the updater waits, after a reset, before it looks for the unit again.
+    void waitForTheRestart() { clock.sleepMs(DFUDevice::reconnectWaitMs); }
 
     // The requests of one DFU driver code the unit received.
     std::vector<SIM::SimulatedController::tRequest> requestsOf(DfuDriverIoctl code) const

@@ -118,6 +118,31 @@ TEST_F(DriverIoctlTest, RequestTheDriverKeepsAfterItsCancelLeavesTheDeviceLost)
     EXPECT_EQ(returned, driverInfoSize);
 }
 
+TEST_F(DriverIoctlTest, DeviceLostOnOneThreadStaysLostWhenAnotherThreadsRequestSucceeds)
+{
+    delayCompletion(1500, true);
+    uint32_t otherResult = 1;
+    std::thread other([&] {
+        std::array<uint8_t, driverInfoSize> otherAnswer{};
+        otherResult = win32Impl(device).ioctl(uint32_t(UsbDriverIoctl::GetDriverInfo), nullptr, 0,
+                                              otherAnswer.data(), uint32_t(otherAnswer.size()),
+                                              nullptr, 3000, nullptr);
+    });
+    const auto start = tClock::now();
+    while (drivers.pendingCount() == 0 && millisecondsSince(start) < 1000)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(drivers.pendingCount(), 1u);
+    // Kept by the driver after its cancel, while the other thread's request is still out.
+    EXPECT_EQ(requestDriverInfo(20), uint32_t(WAIT_TIMEOUT));
+    other.join();
+    EXPECT_EQ(otherResult, 0u);
+
+    delayCompletion(0);
+    const std::size_t sent = controller.requests().size();
+    EXPECT_EQ(requestDriverInfo(0), uint32_t(ERROR_DEVICE_NOT_CONNECTED));
+    EXPECT_EQ(controller.requests().size(), sent);
+}
+
 TEST_F(DriverIoctlTest, SignalledAbortHandleCancelsAtOnce)
 {
     delayCompletion(5000);

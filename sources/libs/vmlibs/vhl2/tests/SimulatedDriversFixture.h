@@ -3,22 +3,16 @@
 
 #include "vm/vhl2/DeviceDriverApi.h"
 #include "vm/vhl2/DeviceGuids.h"
+#include "vm/vhl2sim/DeviceIdText.h"
 #include "vm/vhl2sim/SimulatedDrivers.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cwctype>
 #include <string>
 
 namespace VM::VHL2::TEST {
 
-inline std::wstring lowerCase(std::wstring text)
-{
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](wchar_t c) { return wchar_t(std::towlower(c)); });
-    return text;
-}
+using SIM::lowerCase;
 
 class SimulatedDriversTest : public ::testing::Test {
 protected:
@@ -26,13 +20,13 @@ protected:
     ~SimulatedDriversTest() override { setDeviceDriverApi(previous); }
 
     // The controller's interface path of a class, lower-cased as the finder reports it.
-    std::wstring pathOf(const GUID& interfaceClass) const
+    std::wstring pathOf(const GUID& interfaceClass)
     {
         const auto paths = drivers.interfacePaths(interfaceClass);
         EXPECT_EQ(paths.size(), 1u);
         return paths.empty() ? std::wstring() : lowerCase(paths.front());
     }
-    std::wstring dfuPath() const { return pathOf(dfuDriverInterfaceGuid); }
+    std::wstring dfuPath() { return pathOf(dfuDriverInterfaceGuid); }
 
     template <class Change>
     void changeFaults(Change change)

@@ -9,6 +9,8 @@
 #include "win32/USBDeviceFactoryOSImplWin32.h"
 #include "win32/USBDeviceOSImplWin32.h"
 
+#include <objbase.h>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -103,6 +105,98 @@ TEST_F(USBDeviceFactoryTest, EveryScanReportsAPresentDeviceAgain)
     EXPECT_EQ(arrivals.size(), 2u);
 }
 
+TEST_F(USBDeviceFactoryTest, OneProductIdAlsoAcceptsTheNextOne)
+{
+    plugInOther(makerVendorId, 0x05A0, "SIB0000000");
+    plugInOther(makerVendorId, 0x05A1, "SIB0000001");
+    plugInOther(makerVendorId, 0x05A2, "SIB0000002");
+    plugInOther(makerVendorId, 0x0370, "TEX2000000");
+    plugInOther(makerVendorId, 0x0371, "TEX2000001");
+    struct Case {
+        const char* name;
+        uint16_t productId;
+        std::vector<const char*> found;
+    };
+    const Case cases[] = {
+        {"the one id with a sibling", 0x05A0, {"SIB0000000", "SIB0000001"}},
+        {"the sibling alone", 0x05A1, {"SIB0000001"}},
+        {"any other id", 0x0370, {"TEX2000000"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        arrivals.clear();
+        ASSERT_TRUE(finder.scan(dfuFilter(makerVendorId, c.productId), false));
+        finder.stop();
+        EXPECT_EQ(arrivals.size(), c.found.size());
+        for (const char* serial : c.found)
+            EXPECT_TRUE(hasArrivalOf(serial)) << serial;
+    }
+}
+
+TEST_F(USBDeviceFactoryTest, OnlyTwoLiteralClassesMatchIdentities)
+{
+    const char* const first = "{6AE42F0E-3937-48C2-96A6-19C006CE2209}";
+    const char* const second = "{EF1B9044-40F1-4317-8870-4D017E42180B}";
+    // Two units behind a device driver of the first class, one behind the second.
+    const auto classOf = [](const char* text) {
+        GUID guid{};
+        const std::wstring wide(text, text + std::strlen(text));
+        EXPECT_EQ(CLSIDFromString(wide.c_str(), &guid), S_OK);
+        return guid;
+    };
+    drivers.showDeviceDriverInterface(plugInOther(makerVendorId, 0x02D0, "DRV0000001"),
+                                      classOf(first));
+    drivers.showDeviceDriverInterface(plugInOther(makerVendorId, 0x0110, "DRV0000002"),
+                                      classOf(first));
+    drivers.showDeviceDriverInterface(plugInOther(makerVendorId, 0x0250, "DRV0000003"),
+                                      classOf(second));
+    const auto filter = [](const char* interfaceClass, uint16_t productId) {
+        return USBDeviceFilter(USBDeviceFilter::eKindVendorDriver, interfaceClass, "IOUSBDevice",
+                               makerVendorId, productId);
+    };
+    struct Case {
+        const char* name;
+        USBDeviceFilter filter;
+        std::vector<const char*> found;
+    };
+    const Case cases[] = {
+        {"first class, by product id", filter(first, 0x02D0), {"DRV0000001"}},
+        {"first class, any product", filter(first, 0), {"DRV0000001", "DRV0000002"}},
+        {"second class, by product id", filter(second, 0x0250), {"DRV0000003"}},
+        {"second class, another product", filter(second, 0x02D0), {}},
+        // Not the configured text: any unit that opens, whatever its ids.
+        {"first class in lower case", filter("{6ae42f0e-3937-48c2-96a6-19c006ce2209}", 0x02D0),
+         {"DRV0000001", "DRV0000002"}},
+        {"the DFU driver's class written out", filter("{B67326DA-8364-45BB-A1D8-4D508DDD114B}",
+                                                      0x02D0),
+         {"Q7A1000001", "DRV0000001", "DRV0000002", "DRV0000003"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        arrivals.clear();
+        ASSERT_TRUE(finder.scan(c.filter, false));
+        finder.stop();
+        EXPECT_EQ(arrivals.size(), c.found.size());
+        for (const char* serial : c.found)
+            EXPECT_TRUE(hasArrivalOf(serial)) << serial;
+    }
+}
+
+TEST_F(USBDeviceFactoryTest, ScanWithNotificationFailsWithoutTheNotificationWindow)
+{
+    GP::DeviceNotification::destroyWindow();
+    EXPECT_FALSE(finder.scan(q7DfuDriverFilter, true));
+    EXPECT_FALSE(finder.isActive());
+    EXPECT_TRUE(arrivals.empty());
+    EXPECT_TRUE(finder.scan(q7DfuDriverFilter, false));
+    EXPECT_EQ(arrivals.size(), 1u);
+
+    ASSERT_TRUE(GP::DeviceNotification::ensureWindow());
+    EXPECT_TRUE(finder.scan(q7DfuDriverFilter, true));
+    finder.stop();
+    GP::DeviceNotification::destroyWindow();
+}
+
 // Hot-plug: the simulator sends WM_DEVICECHANGE to the notification window of this thread.
 class USBDeviceFactoryNotificationTest : public USBDeviceFactoryTest {
 protected:
@@ -156,6 +250,23 @@ TEST_F(USBDeviceFactoryNotificationTest, UnreportedAndUnknownPathsGiveNoRemoval)
     drivers.unplug(late);
     ASSERT_TRUE(allDelivered());
     EXPECT_TRUE(removals.empty());
+}
+
+// A reported unit stays reported until its removal is: an arrival broadcast that comes late,
+// when the unit has left again, does not make its removal go unreported.
+TEST_F(USBDeviceFactoryNotificationTest, LateArrivalOfAUnitThatHasLeftKeepsItsRemoval)
+{
+    const std::wstring path = dfuPath();
+    drivers.unplug(controller);
+    ASSERT_TRUE(allDelivered());  // before the finder registers
+
+    drivers.replug(controller);  // its arrival waits until this thread takes its messages
+    ASSERT_TRUE(finder.scan(q7DfuDriverFilter, true));
+    ASSERT_EQ(arrivals, std::vector<std::wstring>{path});
+    drivers.unplug(controller);
+    ASSERT_TRUE(allDelivered());
+    EXPECT_EQ(arrivals, std::vector<std::wstring>{path});
+    EXPECT_EQ(removals, std::vector<std::wstring>{path});
 }
 
 TEST_F(USBDeviceFactoryNotificationTest, CallbackMayStopTheFinderDuringDelivery)

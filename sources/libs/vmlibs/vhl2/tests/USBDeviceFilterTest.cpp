@@ -54,14 +54,20 @@ TEST(USBDeviceFilter, InterfaceGuidByKeyOrText)
 
 class HidGuidTest : public SimulatedDriversTest {};
 
+// In a process of its own, where no test has asked yet: exactly one query, or the exit code
+// says how many there were (99: a wrong class).
 TEST_F(HidGuidTest, HidClassIsAskedOfTheSystemOncePerProcess)
 {
-    for (int i = 0; i < 3; ++i) {
-        GUID guid{};
-        EXPECT_TRUE(q7HidFilter.interfaceGuid(guid));
-        EXPECT_TRUE(IsEqualGUID(guid, hidClass));
-    }
-    EXPECT_LE(drivers.hidGuidQueries(), 1u);
+    EXPECT_EXIT(
+        {
+            for (int i = 0; i < 3; ++i) {
+                GUID guid{};
+                if (!q7HidFilter.interfaceGuid(guid) || !IsEqualGUID(guid, hidClass))
+                    std::_Exit(99);
+            }
+            std::_Exit(int(drivers.hidGuidQueries()));
+        },
+        ::testing::ExitedWithCode(1), "");
 }
 
 // Lists the interface paths of a class through the installed back end, as the finder does.

@@ -42,11 +42,12 @@ void forEachListener(Call call) {
 
 namespace DeviceNotification {
 
-void addListener(DeviceNotificationListener* listener) {
+bool addListener(DeviceNotificationListener* listener) {
     if (!DETAIL::notificationWindowExists())
-        return;
+        return false;
     std::lock_guard<std::recursive_mutex> lock(listenerMutex);
     listeners.push_back(listener);
+    return true;
 }
 
 void removeListener(DeviceNotificationListener* listener) {

@@ -9,6 +9,7 @@
 namespace VM::VHL2::SIM::DRIVER {
 
 tBus* g_bus = nullptr;
+KSPIN_LOCK g_busLock;
 
 // The counter, not KeQueryInterruptTime: wdm.h inlines that as a read of the kernel's
 // shared page, which a driver host in user mode does not map.
@@ -99,7 +100,10 @@ NTSTATUS busPnp(tBus& bus, IRP* irp)
             ExFreePoolWithTag(bus.unit.image, poolTag);
         if (bus.unit.lastImage)
             ExFreePoolWithTag(bus.unit.lastImage, poolTag);
+        // No cancel routine reaches the bus once it is gone.
+        KeAcquireSpinLock(&g_busLock, &irql);
         g_bus = nullptr;
+        KeReleaseSpinLock(&g_busLock, irql);
         IoDeleteDevice(bus.fdo);
         return status;
     }
@@ -273,7 +277,10 @@ NTSTATUS NTAPI addDevice(DRIVER_OBJECT* driver, DEVICE_OBJECT* pdo)
         return status;
     }
     IoAttachDeviceToDeviceStack(fdo, pdo);
+    KIRQL irql;
+    KeAcquireSpinLock(&g_busLock, &irql);
     g_bus = bus;
+    KeReleaseSpinLock(&g_busLock, irql);
     fdo->Flags |= DO_BUFFERED_IO;
     fdo->Flags &= ~DO_DEVICE_INITIALIZING;
     return STATUS_SUCCESS;
@@ -288,6 +295,7 @@ void NTAPI unload(DRIVER_OBJECT*) {}
 extern "C" NTSTATUS NTAPI DriverEntry(DRIVER_OBJECT* driver, UNICODE_STRING*)
 {
     using namespace VM::VHL2::SIM::DRIVER;
+    KeInitializeSpinLock(&g_busLock);
     driver->DriverExtension->AddDevice = addDevice;
     driver->DriverUnload = unload;
     driver->MajorFunction[IRP_MJ_PNP] = dispatchPnp;

@@ -66,6 +66,8 @@ struct tBus {
 };
 
 extern tBus* g_bus;
+// Guards g_bus itself: a cancel routine may run while the bus is being removed.
+extern KSPIN_LOCK g_busLock;
 
 uint64_t nowMs();
 NTSTATUS statusFromError(uint32_t error);

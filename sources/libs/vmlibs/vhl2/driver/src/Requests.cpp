@@ -27,11 +27,18 @@ void NTAPI cancelRequest(DEVICE_OBJECT*, IRP* irp)
 {
     IoReleaseCancelSpinLock(irp->CancelIrql);
     KIRQL irql;
-    KeAcquireSpinLock(&g_bus->lock, &irql);
-    // The worker re-links a request it took off the queue to itself, so this is harmless.
-    RemoveEntryList(&irp->Tail.Overlay.ListEntry);
-    ++g_bus->unit.cancelled;
-    KeReleaseSpinLock(&g_bus->lock, irql);
+    KeAcquireSpinLock(&g_busLock, &irql);
+    // Without its bus the request is on no queue: a removed bus took every request off
+    // its queue (re-linking each to itself) before it went.
+    if (tBus* bus = g_bus) {
+        KIRQL busIrql;
+        KeAcquireSpinLock(&bus->lock, &busIrql);
+        // The worker re-links a request it took off the queue to itself, so this is harmless.
+        RemoveEntryList(&irp->Tail.Overlay.ListEntry);
+        ++bus->unit.cancelled;
+        KeReleaseSpinLock(&bus->lock, busIrql);
+    }
+    KeReleaseSpinLock(&g_busLock, irql);
     irp->IoStatus.Status = STATUS_CANCELLED;
     irp->IoStatus.Information = 0;
     IoCompleteRequest(irp, IO_NO_INCREMENT);

@@ -6,6 +6,7 @@
 
 #include "vm/vhl2/DeviceGuids.h"
 #include "vm/vhl2/DriverRequests.h"
+#include "vm/vhl2sim/DeviceIdText.h"
 
 namespace VM::VHL2::SIM::DRIVER {
 
@@ -35,8 +36,10 @@ struct tText {
     }
     void hex4(uint16_t value)
     {
-        for (int shift = 12; shift >= 0; shift -= 4)
-            put(L"0123456789ABCDEF"[(value >> shift) & 15]);
+        wchar_t digits[4];
+        SIM::hex4(value, digits);
+        for (const wchar_t digit : digits)
+            put(WCHAR(digit));
     }
     void decimal(uint32_t value)
     {

@@ -56,22 +56,7 @@ void SimulatedController::setDfuFaults(const tDfuFaults& faults)
 {
     std::lock_guard<std::mutex> guard(m_lock);
     m_dfuFaults = faults;
-    DfuFunction::tFaults switches;
-    switches.detachFails = faults.detachFails;
-    switches.badStatusAtBlock = faults.badStatusAtBlock;
-    switches.badStatus = faults.badStatus;
-    switches.stallAtBlock = faults.stallAtBlock;
-    switches.vanishAtBlock = faults.vanishAtBlock;
-    switches.stuckBusy = faults.stuckBusy;
-    switches.syncAtBlock = faults.syncAtBlock;
-    switches.manifestationStatus = faults.manifestationStatus;
-    switches.getStateFails = faults.getStateFails;
-    switches.getInfoFails = faults.getInfoFails;
-    switches.getInfoLength = faults.getInfoLength.value_or(DfuFunction::noLengthLimit);
-    switches.getStatusLength = faults.getStatusLength.value_or(DfuFunction::noLengthLimit);
-    switches.strictPollTiming = faults.strictPollTiming;
-    switches.strictBlockSequence = faults.strictBlockSequence;
-    m_dfu.setFaults(switches);
+    m_dfu.setFaults(faults);
 }
 
 void SimulatedController::setCarriedImage(const uint8_t* data, std::size_t length)
@@ -85,6 +70,12 @@ void SimulatedController::setClock(Clock* clock)
     std::lock_guard<std::mutex> guard(m_lock);
     m_timeSource = clock ? clock : &systemClock();
     m_dfu.resetPollTiming();
+}
+
+Clock& SimulatedController::clock() const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return *m_timeSource;
 }
 
 uint8_t SimulatedController::dfuState() const

@@ -1,6 +1,7 @@
 #include "vm/vhl2sim/SimulatedDrivers.h"
 
 #include "vm/vhl2/DeviceGuids.h"
+#include "vm/vhl2sim/DeviceIdText.h"
 
 #include <dbt.h>
 
@@ -8,7 +9,6 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
-#include <cwctype>
 
 namespace VM::VHL2::SIM {
 
@@ -21,20 +21,6 @@ constexpr DWORD errorOfStatus(ULONG_PTR status) { return DWORD(status & 0x0FFFFF
 
 constexpr GUID hidClassGuid = {
     0x4D1E55B2, 0xF16F, 0x11CF, {0x88, 0xCB, 0x00, 0x11, 0x11, 0x00, 0x00, 0x30}};
-
-std::wstring lowerCase(std::wstring text)
-{
-    for (wchar_t& c : text)
-        c = wchar_t(std::towlower(c));
-    return text;
-}
-
-std::wstring hex4(uint16_t value)
-{
-    wchar_t text[8];
-    std::swprintf(text, 8, L"%04X", unsigned(value));
-    return text;
-}
 
 std::wstring guidText(const GUID& guid)
 {
@@ -143,6 +129,16 @@ void SimulatedDrivers::replug(SimulatedController& controller)
     }
 }
 
+void SimulatedDrivers::showDeviceDriverInterface(SimulatedController& controller,
+                                                 const GUID& interfaceClass)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    for (auto& unit : m_units) {
+        if (unit->controller.get() == &controller)
+            unit->deviceDriverClass = interfaceClass;
+    }
+}
+
 void SimulatedDrivers::leaveBus(tUnit& unit, bool comesBack,
                                 const std::vector<tInterface>& interfaces)
 {
@@ -150,7 +146,7 @@ void SimulatedDrivers::leaveBus(tUnit& unit, bool comesBack,
     unit.present = false;
     abortPendingOf(&unit);
     m_returning.erase(std::remove_if(m_returning.begin(), m_returning.end(),
-                                   [&](const auto& entry) { return entry.second == &unit; }),
+                                   [&](const tReturn& entry) { return entry.unit == &unit; }),
                     m_returning.end());
     if (!comesBack)
         return;
@@ -159,15 +155,30 @@ void SimulatedDrivers::leaveBus(tUnit& unit, bool comesBack,
         comeBack(unit);
         return;
     }
-    m_returning.emplace_back(tClock::now() + std::chrono::milliseconds(delayMs), &unit);
+    Clock& clock = unit.controller->clock();
+    m_returning.push_back({&unit, &clock, clock.nowMs() + delayMs});
     m_changed.notify_all();
+}
+
+void SimulatedDrivers::bringBackDue(bool systemClockOnly)
+{
+    for (std::size_t i = 0; i < m_returning.size();) {
+        const tReturn entry = m_returning[i];
+        if ((!systemClockOnly || entry.clock == &systemClock()) &&
+            entry.clock->nowMs() >= entry.dueMs) {
+            comeBack(*entry.unit);  // takes the entry off the list
+            i = 0;
+        } else {
+            ++i;
+        }
+    }
 }
 
 void SimulatedDrivers::comeBack(tUnit& unit)
 {
     // Back now: a return still planned would announce it twice and kill its new handles.
     m_returning.erase(std::remove_if(m_returning.begin(), m_returning.end(),
-                                   [&](const auto& entry) { return entry.second == &unit; }),
+                                   [&](const tReturn& entry) { return entry.unit == &unit; }),
                     m_returning.end());
     abortPendingOf(&unit);
     unit.present = true;
@@ -257,6 +268,11 @@ std::vector<SimulatedDrivers::tInterface> SimulatedDrivers::interfacesShown(
     interfaces.push_back({L"\\\\?\\USB#" + ids + L"#" + serial + L"#" +
                               guidText(usbDeviceInterfaceGuid),
                           usbDeviceInterfaceGuid, SimulatedController::eInterfaceUsbDevice, unit});
+    if (mode == SimulatedController::eModeNormal && unit->deviceDriverClass)
+        interfaces.push_back({L"\\\\?\\USB#" + ids + L"#" + serial + L"#" +
+                                  guidText(*unit->deviceDriverClass),
+                              *unit->deviceDriverClass, SimulatedController::eInterfaceUsbDevice,
+                              unit});
     if (mode == SimulatedController::eModeNormal)
         interfaces.push_back({L"\\\\?\\HID#" + ids + L"&MI_02#7&" + serial + L"&0&0000#" +
                                   guidText(hidClassGuid),
@@ -264,9 +280,10 @@ std::vector<SimulatedDrivers::tInterface> SimulatedDrivers::interfacesShown(
     return interfaces;
 }
 
-std::vector<std::wstring> SimulatedDrivers::interfacePaths(const GUID& interfaceClass) const
+std::vector<std::wstring> SimulatedDrivers::interfacePaths(const GUID& interfaceClass)
 {
     std::lock_guard<std::mutex> guard(m_lock);
+    bringBackDue();
     std::vector<std::wstring> paths;
     for (const tInterface& face : presentInterfaces()) {
         if (IsEqualGUID(face.interfaceClass, interfaceClass))
@@ -300,6 +317,7 @@ HDEVINFO SimulatedDrivers::getClassDevs(const GUID* classGuid, PCWSTR, HWND, DWO
         return INVALID_HANDLE_VALUE;
     }
     std::lock_guard<std::mutex> guard(m_lock);
+    bringBackDue();
     std::vector<tInterface> members;
     for (const tInterface& face : presentInterfaces()) {
         if (IsEqualGUID(face.interfaceClass, *classGuid))
@@ -380,6 +398,7 @@ HANDLE SimulatedDrivers::createFile(LPCWSTR path, DWORD, DWORD, LPSECURITY_ATTRI
     HANDLE device = INVALID_HANDLE_VALUE;
     {
         std::lock_guard<std::mutex> guard(m_lock);
+        bringBackDue();
         const std::wstring wanted = lowerCase(path ? path : L"");
         for (const tInterface& face : presentInterfaces()) {
             if (lowerCase(face.path) == wanted) {
@@ -542,8 +561,12 @@ void SimulatedDrivers::abortPendingOf(const tUnit* unit)
 
 void SimulatedDrivers::completionLoop()
 {
+    // A unit on a test's clock is brought back by the calls that look for it; this thread
+    // only looks now and then, for units on the system clock.
+    constexpr auto returnCheckInterval = std::chrono::milliseconds(10);
     std::unique_lock<std::mutex> guard(m_lock);
     while (!m_stopping) {
+        bringBackDue(true);
         if (m_pending.empty() && m_returning.empty()) {
             m_changed.wait(guard);
             continue;
@@ -551,22 +574,13 @@ void SimulatedDrivers::completionLoop()
         auto due = tClock::time_point::max();
         for (const tPending& request : m_pending)
             due = std::min(due, request.due);
-        for (const auto& entry : m_returning)
-            due = std::min(due, entry.first);
+        if (!m_returning.empty())
+            due = std::min(due, tClock::now() + returnCheckInterval);
         if (tClock::now() < due) {
             m_changed.wait_until(guard, due);
             continue;
         }
         const auto now = tClock::now();
-        for (auto entry = m_returning.begin(); entry != m_returning.end();) {
-            if (entry->first <= now) {
-                tUnit* unit = entry->second;
-                entry = m_returning.erase(entry);
-                comeBack(*unit);
-            } else {
-                ++entry;
-            }
-        }
         for (auto request = m_pending.begin(); request != m_pending.end();) {
             if (request->due <= now) {
                 complete(*request, false);

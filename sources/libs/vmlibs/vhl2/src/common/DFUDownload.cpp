@@ -121,7 +121,6 @@ bool DFUDevice::manifest(DFUStatus& status)
     const bool tolerant = bmAttributes & manifestationTolerantBit;
     // A unit that will not detach by itself waits in dfuMANIFEST-WAIT-RESET for a reset.
     bool resetPending = !tolerant && !(bmAttributes & willDetachBit);
-    const uint32_t waitMs = tolerant ? tolerantManifestationWaitMs : manifestationWaitMs;
     uint64_t elapsedMs = 0;
 
     USBDeviceFactory finder;
@@ -155,29 +154,30 @@ bool DFUDevice::manifest(DFUStatus& status)
             awaitedState = eDfuManifest;
             break;
         case eDfuManifest:
-            // A tolerant unit still manifesting after the bound is stuck; an answer that
-            // ends the phase is taken even at the last question.
-            if (tolerant && elapsedMs >= maxManifestationWaitMs) {
+            if (tolerant) {
+                // Still manifesting after the bound: stuck; an answer that ends the phase
+                // is taken even at the last question.
+                if (elapsedMs >= maxManifestationWaitMs) {
+                    fail(status, eDfuErrUnknown);
+                    break;
+                }
+                clock().sleepMs(tolerantManifestationWaitMs);
+                if (!getState(awaitedState))
+                    fail(status, eDfuErrUnknown);
+                elapsedMs += tolerantManifestationWaitMs;
+                break;
+            }
+            // Every wait ends with a look, so the bound is only checked after one.
+            awaitReturn(finder, awaitedState);
+            if (awaitedState != eDfuManifest)
+                break;
+            if (elapsedMs / 1000 > wDetachTimeOut) {
                 fail(status, eDfuErrUnknown);
                 break;
             }
-            clock().sleepMs(waitMs);
-            if (tolerant) {
-                if (!getState(awaitedState))
-                    fail(status, eDfuErrUnknown);
-            } else if (elapsedMs > wDetachTimeOut) {
-                fail(status, eDfuErrUnknown);
-            } else {
-                if (resetPending && plainRequest(uint32_t(DfuDriverIoctl::Reset)))
-                    resetPending = false;
-                const uint16_t family = productFamily(info().productId);
-                if (const USBDeviceFilter* filter = family ? familyVendorDriverFilter(family)
-                                                           : nullptr) {
-                    finder.scan(*filter, false);
-                    finder.stop();
-                }
-            }
-            elapsedMs += waitMs;
+            if (resetPending && plainRequest(uint32_t(DfuDriverIoctl::Reset)))
+                resetPending = false;
+            elapsedMs += manifestationWaitMs;
             break;
         default:
             fail(status, eDfuErrUnknown);
@@ -185,6 +185,20 @@ bool DFUDevice::manifest(DFUStatus& status)
         }
     }
     return false;
+}
+
+void DFUDevice::awaitReturn(USBDeviceFactory& finder, const uint8_t& awaitedState)
+{
+    const uint16_t family = productFamily(info().productId);
+    const USBDeviceFilter* filter = family ? familyVendorDriverFilter(family) : nullptr;
+    for (uint32_t waitedMs = 0; waitedMs < manifestationWaitMs && awaitedState == eDfuManifest;
+         waitedMs += manifestationLookIntervalMs) {
+        clock().sleepMs(manifestationLookIntervalMs);
+        if (filter) {
+            finder.scan(*filter, false);
+            finder.stop();
+        }
+    }
 }
 
 }  // namespace VM::VHL2

@@ -85,11 +85,14 @@ bool USBDeviceFactory::OSImpl::scan(const USBDeviceFilter& wanted, bool notify)
     if (set == INVALID_HANDLE_VALUE)
         return false;
 
-    m_filter = wanted;
-    if (notify && !m_registered) {
-        m_registered = true;
-        GP::DeviceNotification::addListener(this);
+    // Asked for later arrivals and removals but refused them (no notification window): a
+    // failed scan, not one that silently reports nothing more.
+    if (notify && !m_registered && !GP::DeviceNotification::addListener(this)) {
+        api.destroyDeviceInfoList(set);
+        return false;
     }
+    m_registered = m_registered || notify;
+    m_filter = wanted;
 
     for (DWORD index = 0;; ++index) {
         SP_DEVICE_INTERFACE_DATA interfaceData{};
@@ -130,7 +133,9 @@ void USBDeviceFactory::OSImpl::handleArrival(const wchar_t* path)
     if (!path)
         return;
     const std::wstring key = devicePathKey(path);
-    m_knownPaths[key] = false;
+    // A path reported once stays reported until its removal: a late arrival broadcast
+    // for a unit that has left since must not hide that removal.
+    m_knownPaths.emplace(key, false);
 
     bool accepted;
     if (m_matchIdentity) {

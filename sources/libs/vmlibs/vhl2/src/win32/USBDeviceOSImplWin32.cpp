@@ -87,7 +87,9 @@ uint32_t USBDeviceOSImplWin32::ioctl(uint32_t code, const void* input, uint32_t 
     tRequestSlot& slot = threadSlot();
     const uint32_t result = overlappedIoctl(m_device, slot, code, input, inputSize, output,
                                             outputSize, bytesReturned, timeoutMs, abortHandle);
-    m_lost = slot.abandoned;
+    // Once lost, lost until reopened: another thread's success does not bring it back.
+    if (slot.abandoned)
+        m_lost = true;
     return result;
 }
 

@@ -25,9 +25,9 @@ bool ensureWindow();
 void destroyWindow();
 
 // Listeners are kept in registration order, duplicates included. Both may be
-// called from inside a listener call. Adding does nothing without the window.
-// A listener must be removed before it is destroyed.
-void addListener(DeviceNotificationListener* listener);
+// called from inside a listener call. Adding does nothing without the window
+// and then gives false. A listener must be removed before it is destroyed.
+bool addListener(DeviceNotificationListener* listener);
 void removeListener(DeviceNotificationListener* listener);
 
 }  // namespace DeviceNotification

@@ -12,6 +12,8 @@
 
 namespace VM::VHL2 {
 
+class USBDeviceFactory;
+
 // Input of the driver's Download request: uint16 block number, uint16 length, the data.
 struct DFUDownloadBlock {
     uint16_t blockNumber = 0;
@@ -34,13 +36,18 @@ public:
     static constexpr uint32_t reconnectWaitMs = 5000;
     static constexpr uint32_t tolerantManifestationWaitMs = 1000;
     static constexpr uint32_t manifestationWaitMs = 10000;
+    // A unit that re-enumerates after manifestation is looked for this often within each
+    // wait, so it is found soon after it is back.
+    static constexpr uint32_t manifestationLookIntervalMs = 500;
     static constexpr uint32_t minPollWaitMs = 1;
     static constexpr uint32_t maxPollWaitMs = 1000;
 
     // From the last successful GetInfo; close keeps them.
     uint8_t interfaceProtocol = 0;
     uint8_t bmAttributes = 0;
-    uint16_t wDetachTimeOut = 0;  // milliseconds
+    // The manifestation of a unit that re-enumerates ends after this many seconds: the
+    // maker's units report it with that meaning, not the milliseconds of DFU 1.1.
+    uint16_t wDetachTimeOut = 0;
     uint16_t wTransferSize = 0;
     uint8_t extraInfoByte = 0;    // byte 6 of GetInfo, or the protocol on a 6-byte answer
 
@@ -68,6 +75,8 @@ protected:
 
 private:
     bool manifest(DFUStatus& status);
+    // One wait of the manifestation of a unit that re-enumerates, looking for it meanwhile.
+    void awaitReturn(USBDeviceFactory& finder, const uint8_t& awaitedState);
     bool getState(uint8_t& state);
     // A DFU driver request without data in either direction.
     bool plainRequest(uint32_t code);

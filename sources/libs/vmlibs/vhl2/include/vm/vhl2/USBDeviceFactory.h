@@ -26,6 +26,7 @@ public:
     // returns. True when the enumeration ran, whether or not a device was found. With
     // `notify`, later arrivals and removals are reported on the thread that made the
     // notification window; such a finder must be scanned and stopped on that thread.
+    // Without that window a scan with `notify` fails and reports nothing.
     bool scan(const USBDeviceFilter& filter, bool notify);
     // Forgets the devices seen and stops notifications.
     void stop();

@@ -55,33 +55,14 @@ public:
         uint32_t busyPollsPerBlock = 1;  // dfuDNBUSY answers before dfuDNLOAD-IDLE
         uint32_t manifestPolls = 1;      // a tolerant unit's dfuMANIFEST answers to GetState
         // After DETACH, Reset or a manifestation that re-enumerates, the unit is away for
-        // this long (well under the 5 s the library waits); 0 comes back at once.
+        // this long on its clock (well under the 5 s the library waits); 0 comes back at once.
         uint32_t reenumerationDelayMs = 500;
     };
 
-    // Faults of the DFU function.
-    struct tDfuFaults {
-        bool detachFails = false;
-        bool neverReturns = false;           // leaves the bus for good on re-enumeration
-        std::string returnSerial;            // comes back with this serial number
-        int32_t badStatusAtBlock = -1;       // GetStatus after this block number ...
-        uint8_t badStatus = 14;              // ... answers this bStatus in dfuERROR
-        int32_t stallAtBlock = -1;           // DFU_DNLOAD of this block number stalls
-        int32_t vanishAtBlock = -1;          // the unit leaves the bus at this block
-        bool stuckBusy = false;              // dfuDNBUSY for ever
-        int32_t syncAtBlock = -1;            // GetStatus after this block: dfuDNLOAD-SYNC
-        uint8_t manifestationStatus = 0;     // GetStatus in dfuMANIFEST-SYNC: this bStatus
-        bool getStateFails = false;          // DFU_GETSTATE stalls
-        bool getInfoFails = false;
-        std::optional<uint32_t> getInfoLength;  // GetInfo answers only this many bytes
-        std::optional<uint32_t> getStatusLength;  // GetStatus answers only this many bytes
-        // A DFU_GETSTATUS sent before the previous answer's bwPollTimeout has passed is
-        // always counted; with this switch it is also stalled into dfuERROR.
-        bool strictPollTiming = false;
-        // A DFU_DNLOAD whose block number does not follow the previous one (0 after
-        // dfuIDLE) is stalled into dfuERROR. The empty block that ends the image is not
-        // checked: it carries the last block's number or the next one.
-        bool strictBlockSequence = false;
+    // Faults of the DFU function (see DfuFunction), and of the unit's return to the bus.
+    struct tDfuFaults : DfuFunction::tFaults {
+        bool neverReturns = false;  // leaves the bus for good on re-enumeration
+        std::string returnSerial;   // comes back with this serial number
     };
 
     struct tFaults {
@@ -134,8 +115,10 @@ public:
     // The image that makes the unit report carriedImageRevision: it compares a hash of
     // what it received with this one's.
     void setCarriedImage(const uint8_t* data, std::size_t length);
-    // The clock on which poll time-outs are kept; null puts the system clock back.
+    // The clock on which poll time-outs and the return to the bus are kept; null puts the
+    // system clock back.
     void setClock(Clock* clock);
+    Clock& clock() const;
     uint8_t dfuState() const;
     // DFU_GETSTATUS requests that came before the previous answer's bwPollTimeout.
     uint32_t pollTimingViolations() const;

@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -36,9 +37,12 @@ public:
     // The unit comes back (after an unplug, or to show a new mode): its interfaces are
     // listed again and need new handles; the old ones stay dead.
     void replug(SimulatedController& controller);
+    // From now on the unit also shows, in normal mode, an interface of one of the maker's
+    // device drivers, which answers the USB device driver's requests (no arrival is sent).
+    void showDeviceDriverInterface(SimulatedController& controller, const GUID& interfaceClass);
 
     // The present interface paths of a class, as SetupAPI would list them.
-    std::vector<std::wstring> interfacePaths(const GUID& interfaceClass) const;
+    std::vector<std::wstring> interfacePaths(const GUID& interfaceClass);
     std::size_t openHandleCount() const;
     std::size_t pendingCount() const;
     unsigned hidGuidQueries() const;
@@ -77,6 +81,7 @@ private:
         std::unique_ptr<SimulatedController> controller;
         bool present = true;
         unsigned generation = 0;  // handles of older generations are dead
+        std::optional<GUID> deviceDriverClass;
     };
     struct tInterface {
         std::wstring path;
@@ -88,6 +93,12 @@ private:
         tUnit* unit;
         SimulatedController::eInterface face;
         unsigned generation;
+    };
+    // A unit away from the bus, due back when its own clock shows dueMs.
+    struct tReturn {
+        tUnit* unit;
+        Clock* clock;
+        uint64_t dueMs;
     };
     struct tNotification {
         bool removed;
@@ -114,6 +125,9 @@ private:
     // its delay when `comesBack`.
     void leaveBus(tUnit& unit, bool comesBack, const std::vector<tInterface>& interfaces);
     void comeBack(tUnit& unit);
+    // Brings back the units whose return is due; `systemClockOnly` for the simulator's own
+    // thread, which must not read a test's clock that may already be gone.
+    void bringBackDue(bool systemClockOnly = false);
     tHandle* liveHandle(HANDLE device);
     // Writes the result into the caller's OVERLAPPED (and output, unless aborted) and
     // signals its event.
@@ -131,7 +145,7 @@ private:
     std::map<HANDLE, tHandle> m_handles;
     std::map<HDEVINFO, std::vector<tInterface>> m_deviceInfoSets;
     std::vector<tPending> m_pending;
-    std::vector<std::pair<tClock::time_point, tUnit*>> m_returning;  // units coming back
+    std::vector<tReturn> m_returning;  // units coming back
     std::deque<tNotification> m_notifications;
     std::condition_variable m_notificationQueued;
     std::atomic<bool> m_notifierFinished{false};
