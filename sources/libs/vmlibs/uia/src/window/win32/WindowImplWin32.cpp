@@ -45,7 +45,7 @@ void WindowImplWin32::attach(HWND hwnd) {
 
 void WindowImplWin32::createDropTarget() {
     if (m_hwnd && m_owner && !m_dropTarget)
-        m_dropTarget = std::make_unique<DropTargetImplWin32>(m_hwnd, *m_owner, m_owner);
+        m_dropTarget.reset(new DropTargetImplWin32(m_hwnd, *m_owner, m_owner));
 }
 
 LRESULT WindowImplWin32::defaultProc(UINT message, WPARAM wParam, LPARAM lParam) {

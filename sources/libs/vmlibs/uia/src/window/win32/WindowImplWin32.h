@@ -5,6 +5,8 @@
 #include "vm/gp/Geometry.h"
 #include "vm/uia/DeviceContextImpl.h"
 #include "vm/uia/WindowImpl.h"
+// Relative: the tests include this header by its path.
+#include "../../exchange/win32/DropTargetImplWin32.h"
 
 #include <windows.h>
 
@@ -13,8 +15,6 @@
 #include <string>
 
 namespace VM::UIA::DETAIL {
-
-class DropTargetImplWin32;
 
 class WindowImplWin32 : public WindowImpl {
 public:
@@ -132,7 +132,8 @@ protected:
     GP::Point m_relativeOffset;
     std::uint32_t m_lastKeyCode = 0;
     std::uint32_t m_lastModifiers = 0;
-    std::unique_ptr<DropTargetImplWin32> m_dropTarget;
+    // Reference-counted: OLE may hold it past the window in a drag over it.
+    std::unique_ptr<DropTargetImplWin32, DropTargetRelease> m_dropTarget;
 
     friend class StandaloneWindowImpl;
 };
