@@ -77,6 +77,53 @@ TEST_F(WindowLifetime, AWindowObjectDeletedBeforeItsNativeWindowLeavesNoPointerB
     EXPECT_EQ(1, RecordingWindow::deletionsOf(window));
 }
 
+// The updater creates its window with auto-delete; a creation handler that
+// destroys it must not leave create() on a freed object or a freed main window.
+TEST_F(WindowLifetime, AWindowDestroyedByItsCreationHandlerIsDeletedOnceAndNeverBecomesTheMainWindow) {
+    for (const bool autoDelete : {true, false}) {
+        SCOPED_TRACE(autoDelete ? "auto-delete" : "owned by the caller");
+        auto* window = new RecordingWindow;
+        window->setAutoDelete(autoDelete);
+        HWND created = nullptr;
+        window->onEvent = [&](std::int32_t code, void*, bool&) {
+            if (code != EC::WindowCreated)
+                return;
+            created = window->hwnd();
+            window->destroy();
+        };
+        window->create(WindowParams{});
+        ASSERT_NE(nullptr, created);
+        EXPECT_FALSE(IsWindow(created));
+        EXPECT_EQ(nullptr, application().mainWindow());
+        EXPECT_EQ(autoDelete ? 1 : 0, RecordingWindow::deletionsOf(window));
+        if (!autoDelete) {
+            EXPECT_EQ(nullptr, window->impl());
+            delete window;
+        }
+    }
+}
+
+// Destroyed from inside its own paint: the paint ends on the gone window without
+// touching freed memory, and the object is deleted once, afterwards.
+TEST_F(WindowLifetime, AWindowDestroyedFromItsPaintIsDeletedOnceAfterThePaint) {
+    RecordingWindow* window = createHiddenWindow(true);
+    HWND hwnd = window->hwnd();
+    int deletionsInside = -1;
+    window->onEvent = [&](std::int32_t code, void*, bool& handled) {
+        if (code != EC::WindowPaint)
+            return;
+        window->destroy();
+        deletionsInside = RecordingWindow::deletionsOf(window);
+        handled = true;
+    };
+    ShowWindow(hwnd, SW_SHOWNA);
+    InvalidateRect(hwnd, nullptr, FALSE);
+    UpdateWindow(hwnd);
+    EXPECT_FALSE(IsWindow(hwnd));
+    EXPECT_EQ(0, deletionsInside);
+    EXPECT_EQ(1, RecordingWindow::deletionsOf(window));
+}
+
 // OLE holds a window's drop target for the length of a drag over it; a drag
 // handler that destroys the window must leave OLE a live, silent target.
 TEST_F(WindowLifetime, AWindowDestroyedDuringADragOverItLeavesOleALiveDropTarget) {
