@@ -100,6 +100,7 @@ protected:
     LRESULT onKeyDown(UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT onKeyUp(UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT onCharacter(UINT message, WPARAM wParam, LPARAM lParam);
+    std::string characterText(WPARAM unit);
     void checkModifiers();
     bool acceleratorStep(bool characterStep, std::uint32_t code);
     LRESULT onMouseMessage(UINT message, WPARAM wParam, LPARAM lParam);
@@ -132,6 +133,7 @@ protected:
     GP::Point m_relativeOffset;
     std::uint32_t m_lastKeyCode = 0;
     std::uint32_t m_lastModifiers = 0;
+    wchar_t m_highSurrogate = L'\0';  // of a character whose low half has not come yet
     // Reference-counted: OLE may hold it past the window in a drag over it.
     std::unique_ptr<DropTargetImplWin32, DropTargetRelease> m_dropTarget;
 
