@@ -122,6 +122,7 @@ protected:
     bool m_titleStored = false;
     std::string m_title;
     HBRUSH m_background = nullptr;
+    HICON m_smallIcon = nullptr;  // loaded by setIcon, destroyed with the window
     std::unique_ptr<DeviceContextImpl> m_deviceContext;
     WNDPROC m_defaultProc = DefWindowProcW;
     // Never set in this layer: WM_GETMINMAXINFO asks the owner.
