@@ -113,6 +113,10 @@ TEST(Url, TextsAtTheForwardingCapAreDecided) {
     EXPECT_TRUE(VM::UIA::isUrl(address.c_str()));
     EXPECT_TRUE(VM::UIA::isUrl((address + "#" + address).c_str()));
     EXPECT_FALSE(VM::UIA::isUrl((address + "#" + address + "\n").c_str()));
+    // Any length is decided in one pass, without a frame per character.
+    const std::string huge = "http://" + std::string(std::size_t{1} << 22, 'a');
+    EXPECT_TRUE(VM::UIA::isUrl(huge.c_str()));
+    EXPECT_FALSE(VM::UIA::isUrl((huge + "#\r").c_str()));
 }
 
 }  // namespace
