@@ -2,15 +2,19 @@
 // payload kind (even: a path in UTF-16, odd: a text in UTF-8), the rest is the payload, in
 // a block of exactly its stated size so a read past it is reported. Both readers are held
 // to a plain reading of their rule: the units before the first terminator, which must lie
-// within the size and the cap, and must not be the first unit.
+// within the size and the cap, and must not be the first unit. A text read is also put to
+// the URL test, which must answer as the URI-reference expression does; the expression,
+// whose executor recurses per character, judges only texts short enough for it.
 
 #include "application/ForwardedText.h"
+#include "vm/uia/Url.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <regex>
 #include <string>
 
 namespace {
@@ -49,6 +53,14 @@ std::optional<std::string> expectedText(const std::uint8_t* bytes, std::size_t s
     return std::nullopt;
 }
 
+constexpr std::size_t LongestTextForTheExpression = 512;
+
+bool matchesUriReference(const std::string& text) {
+    static const std::regex uriReference(R"(^(([^:\/?#]+):)?(//([^\/?#]*))?([^?#]*)(\?([^#]*))?(#(.*))?)",
+                                         std::regex::ECMAScript);
+    return std::regex_match(text, uriReference);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -62,7 +74,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     if (isPath)
         check(readForwardedPath(payload.get(), payloadSize) == expectedPath(payload.get(), payloadSize));
-    else
-        check(readForwardedText(payload.get(), payloadSize) == expectedText(payload.get(), payloadSize));
+    else {
+        const std::optional<std::string> text = readForwardedText(payload.get(), payloadSize);
+        check(text == expectedText(payload.get(), payloadSize));
+        if (text && text->size() <= LongestTextForTheExpression)
+            check(VM::UIA::isUrl(text->c_str()) == matchesUriReference(*text));
+        else if (text)
+            (void)VM::UIA::isUrl(text->c_str());
+    }
     return 0;
 }

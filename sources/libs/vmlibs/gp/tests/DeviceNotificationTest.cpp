@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -169,6 +170,49 @@ TEST_F(DeviceNotificationTest, OtherEventsAndEmptyBroadcastsAreIgnored) {
     send(DBT_DEVNODES_CHANGED, nullptr);
     send(DBT_DEVICEARRIVAL, nullptr);
     EXPECT_TRUE(m_journal.empty());
+}
+
+// Any process can send the well-known window a record. Each row states a size;
+// the bytes past it hold what a careless reader would take (a unit mask, a name
+// terminator), so a read beyond the stated size shows in the journal.
+TEST_F(DeviceNotificationTest, RecordsAreReadOnlyWithinTheSizeTheyState) {
+    add(listener("a"));
+    constexpr DWORD volumeType = DBT_DEVTYP_VOLUME, interfaceType = DBT_DEVTYP_DEVICEINTERFACE;
+    const std::size_t nameOffset = offsetof(DEV_BROADCAST_DEVICEINTERFACE_W, dbcc_name);
+    const struct {
+        const char* name;
+        DWORD type;
+        std::size_t size;  // as the record states it
+        Journal journal;
+    } cases[] = {
+        {"a volume record of the header only", volumeType, sizeof(DEV_BROADCAST_HDR), {}},
+        {"a volume record one byte short of its mask", volumeType, offsetof(DEV_BROADCAST_VOLUME, dbcv_unitmask) + 3,
+         {}},
+        {"a volume record up to its mask", volumeType, offsetof(DEV_BROADCAST_VOLUME, dbcv_unitmask) + 4,
+         {"a:volume C+"}},
+        {"a whole volume record", volumeType, sizeof(DEV_BROADCAST_VOLUME), {"a:volume C+"}},
+        {"a size below the header", volumeType, 8, {}},
+        {"a size of 0", DBT_DEVTYP_PORT, 0, {}},
+        {"an interface record without name", interfaceType, nameOffset, {}},
+        {"an interface name whose NUL lies past the size", interfaceType, nameOffset + 3 * sizeof(wchar_t), {}},
+        {"an interface name ending within the size", interfaceType, nameOffset + 4 * sizeof(wchar_t),
+         {"a:device+", "a:interface usb+"}},
+        {"a port record of the header only", DBT_DEVTYP_PORT, sizeof(DEV_BROADCAST_HDR), {"a:device+"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        alignas(DEV_BROADCAST_DEVICEINTERFACE_W) unsigned char record[256] = {};
+        auto* header = reinterpret_cast<DEV_BROADCAST_HDR*>(record);
+        header->dbch_size = static_cast<DWORD>(c.size);
+        header->dbch_devicetype = c.type;
+        if (c.type == volumeType)
+            reinterpret_cast<DEV_BROADCAST_VOLUME*>(record)->dbcv_unitmask = 0x4;
+        if (c.type == interfaceType)
+            wcscpy(reinterpret_cast<DEV_BROADCAST_DEVICEINTERFACE_W*>(record)->dbcc_name, L"usb");
+        m_journal.clear();
+        send(DBT_DEVICEARRIVAL, record);
+        EXPECT_EQ(c.journal, m_journal);
+    }
 }
 
 TEST_F(DeviceNotificationTest, AListenerRemovingItselfGetsNoInterfaceCallAndTheNextIsStillCalled) {

@@ -137,6 +137,29 @@ TEST_F(FileStorageTest, AnExclusiveLockKeepsOthersOut) {
     EXPECT_FALSE(other.open(path, IStorage::AccessRead, FileStorage::LockOrFail));
 }
 
+// Opening for writing under a lock that another holds fails and leaves the file
+// whole; with the lock taken, the file is emptied as "wb" would.
+TEST_F(FileStorageTest, AWriteOpenWhoseLockFailsLeavesTheFileWhole) {
+    const std::wstring path = m_folder.write("kept.txt", "precious");
+    FileStorage holder;
+    ASSERT_TRUE(holder.open(path, IStorage::AccessRead, FileStorage::LockOrFail));
+    FileStorage writer;
+    EXPECT_FALSE(writer.open(path, IStorage::AccessWrite, FileStorage::LockOrFail));
+    EXPECT_EQ(writer.state(), IStorage::Error);
+    EXPECT_EQ(8u, std::filesystem::file_size(std::filesystem::path(path)));
+    holder.close();
+
+    ASSERT_TRUE(writer.open(path, IStorage::AccessWrite, FileStorage::LockOrFail));
+    EXPECT_TRUE(writer.isLocked());
+    EXPECT_EQ(0u, std::filesystem::file_size(std::filesystem::path(path)));
+    EXPECT_EQ(0, writer.tell64());
+    EXPECT_EQ(2u, writer.write("ok", 2));
+    char byte = 0;
+    EXPECT_EQ(0u, writer.read(&byte, 1)) << "opened for writing only";
+    writer.close();
+    EXPECT_EQ(2u, std::filesystem::file_size(std::filesystem::path(path)));
+}
+
 TEST_F(FileStorageTest, LocksNeedAnOpenFile) {
     FileStorage file;
     EXPECT_FALSE(file.lock());

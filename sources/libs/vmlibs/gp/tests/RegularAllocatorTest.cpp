@@ -156,15 +156,28 @@ TEST(RegularAllocator, ReferenceCountedLife) {
     ASSERT_TRUE(pool.acquire());
     EXPECT_EQ(2, pool.referenceCount());
     EXPECT_TRUE(pool.isInitialised());
-    take(pool, 10);  // blocks of 4 and 8
+    const std::vector<void*> elements = take(pool, 10);  // blocks of 4 and 8
     pool.release();
     EXPECT_EQ(2, pool.blocksLive);
 
-    // The last release frees every block, used or not; the next acquire starts afresh.
+    // The last release while elements are out (regions destroyed later) keeps
+    // their blocks; giving them back afterwards is safe and returns the second.
+    pool.release();
+    EXPECT_EQ(0, pool.referenceCount());
+    EXPECT_EQ(2, pool.blocksLive);
+    EXPECT_TRUE(pool.isInitialised());
+    for (void* element : elements)
+        pool.free(element);
+    EXPECT_EQ(0u, pool.usedElementCount());
+    EXPECT_EQ(1, pool.blocksLive);
+
+    // Found set up by the next acquire; a last release with nothing out frees every
+    // block, and the acquire after it starts afresh.
+    ASSERT_TRUE(pool.acquire());
+    EXPECT_EQ(1, pool.blocksLive);
     pool.release();
     EXPECT_EQ(0, pool.blocksLive);
     EXPECT_FALSE(pool.isInitialised());
-    EXPECT_EQ(0u, pool.usedElementCount());
 
     ASSERT_TRUE(pool.acquire());
     EXPECT_EQ(1, pool.blocksLive);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <iostream>
 #include <sstream>
 #include <stdexcept>
@@ -94,6 +95,35 @@ TEST(ResourceStreamTest, MissingResourcesAreReportedOnce) {
     ResourceStream byId;
     EXPECT_FALSE(byId.open(thisModule(), 99, "TTFd"));
     EXPECT_EQ(errors.text(), "cannot resolve resource: NO-SUCH.PNG\ncannot resolve resource: TTFd 99\n");
+}
+
+// A stream opened again on something it cannot find is closed, not left on the
+// earlier resource; null names and types are refused without throwing.
+TEST(ResourceStreamTest, AFailedOpenClosesTheEarlierResource) {
+    CapturedErrors errors;
+    const struct {
+        const char* name;
+        std::function<bool(ResourceStream&)> reopen;
+    } cases[] = {
+        {"a missing name", [](ResourceStream& s) { return s.open(thisModule(), "NO-SUCH.PNG", "PICTURE"); }},
+        {"a missing id", [](ResourceStream& s) { return s.open(thisModule(), 99, "TTFd"); }},
+        {"a null name", [](ResourceStream& s) { return s.open(thisModule(), nullptr, "TTFd"); }},
+        {"a null type", [](ResourceStream& s) { return s.open(thisModule(), "ONE-PIXEL.PNG", nullptr); }},
+        {"a null type with an id", [](ResourceStream& s) { return s.open(thisModule(), 1, nullptr); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResourceStream stream;
+        ASSERT_TRUE(stream.open(thisModule(), 1, "TTFd"));
+        bool opened = true;
+        EXPECT_NO_THROW(opened = c.reopen(stream));
+        EXPECT_FALSE(opened);
+        EXPECT_FALSE(stream.storage()->isOpen());
+        EXPECT_EQ(IStorage::Closed, stream.storage()->state());
+        char byte = 'x';
+        EXPECT_EQ(0u, stream.storage()->read(&byte, 1));
+        EXPECT_EQ(-1, stream.storage()->tell64());
+    }
 }
 
 TEST(ResourceStreamTest, FallsBackToRegisteredResources) {

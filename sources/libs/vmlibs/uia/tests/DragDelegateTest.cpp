@@ -21,6 +21,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 namespace {
 
 namespace EventCode = VM::UIA::EventCode;
@@ -98,21 +101,66 @@ TEST(DragDropDelegate, WindowingQueriesReadTheDragsData) {
         EXPECT_EQ(std::vector<std::wstring>{L"C:\\x.wav"}, windowing.fileList(event).value_or(std::vector<std::wstring>{}));
         EXPECT_FALSE(windowing.text(event).has_value());
 
+        // As while our internal drag runs: its payload is the live one.
         const std::int32_t sampleId = windowing.internalFormatId("test.sample");
-        Sample sample(sampleId);
-        const auto internalHolder = VM::UIA::makeDataObject(VM::UIA::InternalClipBoardFormat(&sample, kSourceWindow));
+        auto live = std::make_shared<Sample>(sampleId);
+        Sample* const sample = live.get();
+        VM::UIA::DETAIL::DragState& state = VM::UIA::DETAIL::dragState();
+        state.internalPayload = live;
+        state.running = true;
+        const auto internalHolder = VM::UIA::makeDataObject(VM::UIA::InternalClipBoardFormat(sample, kSourceWindow));
         event = eventOver(*internalHolder);
-        EXPECT_EQ(&sample, windowing.internalData(event));
-        EXPECT_EQ(&sample, VM::UIA::dragInternalData(event));
-        EXPECT_EQ(&sample, windowing.findInternalData(event, sampleId));
+        EXPECT_EQ(sample, windowing.internalData(event));
+        EXPECT_EQ(sample, VM::UIA::dragInternalData(event));
+        EXPECT_EQ(sample, windowing.findInternalData(event, sampleId));
         EXPECT_TRUE(windowing.hasInternalData(event, sampleId));
         EXPECT_EQ(nullptr, windowing.findInternalData(event, sampleId + 1));
         EXPECT_FALSE(windowing.hasInternalData(event, sampleId + 1));
+        state.running = false;
+        state.internalPayload.reset();
 
         DragEventData empty;
         EXPECT_FALSE(windowing.text(empty).has_value());
         EXPECT_EQ(nullptr, windowing.nativeDataObject(empty));
     }
+    OleUninitialize();
+    VM::UIA::setDragDropDelegate(nullptr);
+}
+
+// Another program that learnt the per-process format name can drop a block of its
+// own: only a block that names the payload of the drag this process runs counts,
+// and nothing in a forged one is read.
+TEST(DragDropDelegate, AnInternalBlockCountsOnlyWhenItNamesTheRunningDragsPayload) {
+    VM::UIA::setDragDropDelegate(std::make_unique<VM::UIA::WindowingDragDropDelegate>());
+    auto& windowing = VM::UIA::dragDropDelegate();
+    ASSERT_TRUE(SUCCEEDED(OleInitialize(nullptr)));
+    const std::int32_t sampleId = windowing.internalFormatId("test.sample");
+    auto live = std::make_shared<Sample>(sampleId);
+    VM::UIA::DETAIL::DragState& state = VM::UIA::DETAIL::dragState();
+    const struct {
+        const char* name;
+        void* blockPayload;
+        bool running;
+        bool livePayload;
+        bool accepted;
+    } cases[] = {
+        {"the running drag's payload", live.get(), true, true, true},
+        {"a forged address", reinterpret_cast<void*>(std::uintptr_t(0x41414140)), true, true, false},
+        {"a null address", nullptr, true, true, false},
+        {"no drag running", live.get(), false, true, false},
+        {"a drag without internal payload", live.get(), true, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        state.running = c.running;
+        state.internalPayload = c.livePayload ? live : nullptr;
+        const auto holder = VM::UIA::makeDataObject(VM::UIA::InternalClipBoardFormat(c.blockPayload, kSourceWindow));
+        DragEventData event = eventOver(*holder);
+        EXPECT_EQ(c.accepted ? live.get() : nullptr, windowing.internalData(event));
+        EXPECT_EQ(c.accepted, windowing.hasInternalData(event, sampleId));
+    }
+    state.running = false;
+    state.internalPayload.reset();
     OleUninitialize();
     VM::UIA::setDragDropDelegate(nullptr);
 }
@@ -189,11 +237,17 @@ struct PlayedDrag {
     void* payload = nullptr;
     VM::UIA::WindowBase* sourceWindow = nullptr;
     bool running = false;
+    int runs = 0;
+    // Runs inside the drag, as a handler in DoDragDrop's loop would.
+    std::function<void()> inside;
 };
 PlayedDrag played;
 
 HRESULT STDAPICALLTYPE playDrag(IDataObject* data, IDropSource* source, DWORD, DWORD* effect) {
+    ++played.runs;
     played.running = VM::UIA::DETAIL::dragState().running;
+    if (auto inside = std::exchange(played.inside, nullptr))
+        inside();
     VM::UIA::DataObjectHolder holder(data);
     VM::UIA::TextClipBoardFormat text;
     if (holder.readFormat(text))
@@ -289,6 +343,31 @@ TEST_F(StartedDrag, EndIsToldToSourceAndListenersThenCompletionThenPayloadGoes) 
     m_delegate.startTextDrag("words", DROPEFFECT_COPY, nullptr, nullptr);
     EXPECT_EQ("words", played.text);
     EXPECT_EQ((EventLog{"listener ~1300", "listener ~1304"}), m_log);
+}
+
+// A handler inside a running drag starts another: it is not started, and the
+// running drag keeps its payload until it ends.
+TEST_F(StartedDrag, ADragStartedInsideARunningOneIsNotStartedAndTheFirstKeepsItsPayload) {
+    auto first = std::make_shared<Sample>(1);
+    Sample* const firstRaw = first.get();
+    const std::weak_ptr<Sample> firstWatched = first;
+    auto second = std::make_shared<Sample>(2);
+    const std::weak_ptr<Sample> secondWatched = second;
+    bool secondCompleted = false;
+    bool firstIsLiveAfterTheNestedStart = false;
+    played.inside = [&] {
+        m_delegate.startInternalDrag(&m_listener, std::move(second), DROPEFFECT_COPY, kSourceWindow, nullptr,
+                                     [&] { secondCompleted = true; });
+        m_delegate.startTextDrag("nested", DROPEFFECT_COPY, nullptr, [&] { secondCompleted = true; });
+        firstIsLiveAfterTheNestedStart = VM::UIA::DETAIL::dragState().internalPayload.get() == firstRaw;
+    };
+    m_delegate.startInternalDrag(&m_source, std::move(first), DROPEFFECT_COPY, kSourceWindow, nullptr, nullptr);
+    EXPECT_EQ(1, played.runs);
+    EXPECT_TRUE(firstIsLiveAfterTheNestedStart);
+    EXPECT_FALSE(secondCompleted);
+    EXPECT_TRUE(secondWatched.expired());
+    EXPECT_TRUE(firstWatched.expired());
+    EXPECT_EQ((EventLog{"source 1304"}), m_log);
 }
 
 }  // namespace

@@ -38,7 +38,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(SUCCEEDED(OleInitialize(nullptr)));
         m_window = std::make_unique<UiaTest::PlainWindow>(kLeft, kTop, 200, 100);
-        m_target = std::make_unique<DropTargetImplWin32>(m_window->handle(), m_owner, kThisWindow);
+        m_target.reset(new DropTargetImplWin32(m_window->handle(), m_owner, kThisWindow));
         m_owner.onEvent = [this](std::int32_t code, void* data) {
             if (code != EventCode::DragOver)
                 return false;
@@ -69,7 +69,7 @@ protected:
     std::function<bool(DragEventData&)> m_answer;
     DragEventData m_seen;
     std::unique_ptr<UiaTest::PlainWindow> m_window;
-    std::unique_ptr<DropTargetImplWin32> m_target;
+    std::unique_ptr<DropTargetImplWin32, VM::UIA::DETAIL::DropTargetRelease> m_target;
 };
 
 TEST_F(DropTarget, RegistersAndAnswersOnlyItsInterfaces) {
@@ -204,6 +204,85 @@ TEST_F(DropTarget, InternalDragIsRefusedByAnyOtherWindow) {
         EXPECT_EQ(c.log, m_log) << c.name;
         m_target->DragLeave();
     }
+}
+
+// Widgets freed between drag-over and drop: the drop finds no accepting target
+// and calls none of them.
+TEST_F(DropTarget, TargetsDeletedBetweenDragOverAndDropAreNotCalled) {
+    const auto data = textDrag();
+    auto widget = std::make_unique<RecordingTarget>("gone widget", m_log);
+    auto listener = std::make_unique<RecordingTarget>("gone listener", m_log);
+    m_answer = [&](DragEventData& drag) {
+        drag.acceptingTarget = widget.get();
+        drag.effect = DROPEFFECT_COPY;
+        drag.listeners = {listener.get(), &m_listener};
+        return true;
+    };
+    DWORD effect = DROPEFFECT_COPY;
+    m_target->DragEnter(data->object(), MK_LBUTTON, POINTL{kLeft + 5, kTop + 5}, &effect);
+    ASSERT_EQ(static_cast<DWORD>(DROPEFFECT_COPY), effect);
+    widget.reset();
+    listener.reset();
+    m_log.clear();
+    effect = DROPEFFECT_COPY;
+    m_target->Drop(data->object(), 0, POINTL{kLeft + 5, kTop + 5}, &effect);
+    EXPECT_EQ(static_cast<DWORD>(DROPEFFECT_NONE), effect);
+    EXPECT_EQ((EventLog{"listener ~1303"}), m_log);
+}
+
+// A listener deleted by an earlier listener's notice is skipped.
+TEST_F(DropTarget, AListenerDeletedByAnotherDuringTheLeaveIsSkipped) {
+    class DeletingListener : public VM::UIA::EventTarget {
+    public:
+        explicit DeletingListener(std::unique_ptr<RecordingTarget>& victim) : m_victim(victim) {}
+        void onNotify(std::int32_t code, void*, std::uint64_t) override {
+            if (code == EventCode::DragLeave)
+                m_victim.reset();
+        }
+
+    private:
+        std::unique_ptr<RecordingTarget>& m_victim;
+    };
+    const auto data = textDrag();
+    auto doomed = std::make_unique<RecordingTarget>("doomed", m_log);
+    DeletingListener deleting(doomed);
+    m_answer = [&](DragEventData& drag) {
+        drag.listeners = {&deleting, doomed.get()};
+        return true;
+    };
+    DWORD effect = DROPEFFECT_COPY;
+    m_target->DragEnter(data->object(), MK_LBUTTON, POINTL{kLeft + 5, kTop + 5}, &effect);
+    ASSERT_NE(nullptr, doomed);
+    m_log.clear();
+    m_target->DragLeave();
+    EXPECT_EQ(nullptr, doomed);
+    EXPECT_EQ(EventLog{}, m_log);
+}
+
+// OLE holds the target through a drag; the window goes meanwhile: the target
+// stays alive for OLE, answers nothing, and goes with OLE's last reference.
+TEST_F(DropTarget, OleHoldingTheTargetPastItsWindowFindsItAliveAndSilent) {
+    const auto data = textDrag();
+    IDropTarget* held = m_target.get();
+    held->AddRef();
+    m_answer = [this](DragEventData& drag) { return acceptedByWidget(drag, DROPEFFECT_COPY); };
+    DWORD effect = DROPEFFECT_COPY;
+    held->DragEnter(data->object(), MK_LBUTTON, POINTL{kLeft + 5, kTop + 5}, &effect);
+    m_target.reset();
+    m_log.clear();
+    effect = DROPEFFECT_COPY;
+    EXPECT_EQ(S_OK, held->DragOver(MK_LBUTTON, POINTL{kLeft + 6, kTop + 5}, &effect));
+    EXPECT_EQ(static_cast<DWORD>(DROPEFFECT_NONE), effect);
+    EXPECT_EQ(EventLog{}, m_log);
+    // Dropped there: nothing is dropped, and whoever accepted hears the drag left.
+    effect = DROPEFFECT_COPY;
+    EXPECT_EQ(S_OK, held->Drop(data->object(), 0, POINTL{kLeft + 6, kTop + 5}, &effect));
+    EXPECT_EQ(static_cast<DWORD>(DROPEFFECT_NONE), effect);
+    EXPECT_EQ((EventLog{"widget 1303", "listener ~1303"}), m_log);
+    m_log.clear();
+    EXPECT_EQ(S_OK, held->DragLeave());
+    EXPECT_EQ(EventLog{}, m_log);
+    EXPECT_EQ(0u, held->Release());
 }
 
 }  // namespace

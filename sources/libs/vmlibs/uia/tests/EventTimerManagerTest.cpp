@@ -292,4 +292,36 @@ TEST(EventTimerManager, DestroyingTheManagerStopsTheOsTimerAndForgetsTheInstance
     EXPECT_EQ(nullptr, EventTimerManager::addTimer(&target, 0, 0));
 }
 
+// Two managers live at once: a removal acts on the timer's own manager, never on
+// the newest one, and a handle whose manager is gone is ignored.
+TEST(EventTimerManager, RemovalActsOnTheTimersOwnManagerAndIgnoresHandlesOfAGoneOne) {
+    std::vector<std::string> olderCalls, newerCalls;
+    std::vector<Tick> ticks;
+    TickTarget a("a", ticks), b("b", ticks);
+    const auto clock = [] { return std::int64_t{0}; };
+    EventTimerManager older(std::make_unique<FakeBridge>(olderCalls), clock);
+    EventTimer* const olderTimer = EventTimerManager::addTimer(&a, 0, 0);
+    EventTimer* goneTimer = nullptr;
+    {
+        EventTimerManager newer(std::make_unique<FakeBridge>(newerCalls), clock);
+        EXPECT_EQ(&newer, EventTimerManager::instance());
+        EventTimer* const newerTimer = EventTimerManager::addTimer(&b, 0, 0);
+        goneTimer = newerTimer;
+
+        EventTimerManager::removeTimerOfTarget(&b, olderTimer);  // not b's timer
+        EXPECT_EQ(olderTimer, older.first());
+        EventTimerManager::removeTimerOfTarget(&a, olderTimer);
+        EXPECT_EQ(nullptr, older.first());
+        EXPECT_EQ(newerTimer, newer.first());
+        EXPECT_EQ(nullptr, EventTimerManager::next(newerTimer));
+        EXPECT_EQ((std::vector<std::string>{"start(40)", "stop"}), olderCalls);
+        EXPECT_EQ((std::vector<std::string>{"start(40)"}), newerCalls);
+    }
+    EXPECT_EQ(&older, EventTimerManager::instance());
+    EventTimerManager::removeTimerOfTarget(&b, goneTimer);
+    EventTimerManager::removeTimer(goneTimer);
+    EXPECT_EQ((std::vector<std::string>{"start(40)", "stop"}), olderCalls);
+    EXPECT_EQ((std::vector<std::string>{"start(40)", "stop"}), newerCalls);
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <optional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -75,19 +76,47 @@ TEST(ForwardedText, TextsAreReadWithinTheirSizeAndCapped) {
 }
 
 // The expression accepts nearly every text: only '.' of the fragment stops at a line break.
-TEST(Url, NearlyEveryTextIsAUriReference) {
+// The scan must answer as the expression does; the expression itself is the oracle here,
+// on texts short enough for its recursive executor.
+TEST(Url, AnswersAsTheUriReferenceExpression) {
+    const std::regex uriReference(R"(^(([^:\/?#]+):)?(//([^\/?#]*))?([^?#]*)(\?([^#]*))?(#(.*))?)",
+                                  std::regex::ECMAScript);
     const struct { const char* text; bool url; } cases[] = {
         {"https://example.com/a?b=c#d", true},
         {"mailto:someone@example.com", true},
         {"relative/path", true},
         {"", true},
         {"two\nlines", true},
+        {"carriage\rreturn?q", true},
         {"C:\\not\\there.txt", true},
+        {"#", true},
+        {"a#b#c", true},
+        {"line\nbreak before #fragment", true},
         {"https://example.com/#frag\nment", false},
+        {"https://example.com/#frag\rment", false},
+        {"#\n", false},
+        {"a#b#c\r", false},
+        {"?#x\n?", false},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(c.url, VM::UIA::isUrl(c.text)) << c.text;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        ASSERT_EQ(c.url, std::regex_match(c.text, uriReference));
+        EXPECT_EQ(c.url, VM::UIA::isUrl(c.text));
+    }
     EXPECT_FALSE(VM::UIA::isUrl(nullptr));
+}
+
+// Forwarded texts reach the cap; the answer must not cost a frame per character.
+TEST(Url, TextsAtTheForwardingCapAreDecided) {
+    const std::string address = "http://" + std::string(MaxForwardedTextBytes - 7, 'a');
+    ASSERT_EQ(MaxForwardedTextBytes, address.size());
+    EXPECT_TRUE(VM::UIA::isUrl(address.c_str()));
+    EXPECT_TRUE(VM::UIA::isUrl((address + "#" + address).c_str()));
+    EXPECT_FALSE(VM::UIA::isUrl((address + "#" + address + "\n").c_str()));
+    // Any length is decided in one pass, without a frame per character.
+    const std::string huge = "http://" + std::string(std::size_t{1} << 22, 'a');
+    EXPECT_TRUE(VM::UIA::isUrl(huge.c_str()));
+    EXPECT_FALSE(VM::UIA::isUrl((huge + "#\r").c_str()));
 }
 
 }  // namespace

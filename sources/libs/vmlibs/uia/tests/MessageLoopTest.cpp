@@ -65,6 +65,25 @@ private:
     std::vector<std::wstring> m_lines;
 };
 
+// Runs f on a worker while this thread dispatches its messages, as the loop would.
+void runOnWorkerWhilePumping(const std::function<void()>& f) {
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        f();
+        done = true;
+    });
+    MSG msg;
+    while (!done) {
+        if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        } else {
+            Sleep(1);
+        }
+    }
+    worker.join();
+}
+
 // A window that records the WM_APP messages it receives into the shared order.
 std::vector<std::string>* markerLog = nullptr;
 LRESULT CALLBACK markerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -130,6 +149,43 @@ TEST(MessageLoop, AFunctionPostedInsideABatchRunsInTheNextBatch) {
     UnregisterClassW(L"MessageLoopTestMarker", nullptr);
 }
 
+// A posted function that runs a nested loop (a message box, a file dialog, a drag)
+// while a worker posts: the nested batches run once each, the outer function once.
+TEST(MessageLoop, APostedFunctionRunningANestedLoopWhileAWorkerPostsRunsOnce) {
+    TestApplication app;
+    constexpr int kPosts = 300;
+    int outerRuns = 0;
+    int innerRuns = 0;
+    bool outerEnded = false;
+    app.postToMainThread([&] {
+        if (++outerRuns > 1)
+            return;
+        std::thread worker([&] {
+            for (int i = 0; i < kPosts; ++i)
+                app.postToMainThread([&] { ++innerRuns; });
+        });
+        const DWORD deadline = GetTickCount() + 4000;
+        MSG msg;
+        while (innerRuns < kPosts && GetTickCount() < deadline) {
+            if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+                TranslateMessage(&msg);
+                DispatchMessageW(&msg);
+            } else {
+                Sleep(1);
+            }
+        }
+        worker.join();
+        outerEnded = true;
+        app.postToMainThread([&] { app.requestQuit(); });
+    });
+    runWithDeadline(app);
+
+    EXPECT_EQ(1, outerRuns);
+    EXPECT_TRUE(outerEnded);
+    EXPECT_EQ(kPosts, innerRuns);
+    EXPECT_TRUE(app.isQuitRequested());
+}
+
 TEST(MessageLoop, TheQuitCommandAsksTheQueryAndARefusalKeepsTheLoopRunning) {
     TestApplication app;
     VM::UIA::CommandEventData quit{VM::UIA::CommandId::Quit};
@@ -184,12 +240,12 @@ TEST(MessageLoop, OneShotTimersFireOnceIncludingIdZeroAndTimersRequestedFromAWor
     belowOneMs = app.startTimer(999, counter(&belowOneMs));
     stopped = app.startTimer(20000, counter(&stopped));
     app.stopTimer(stopped);
-    std::thread worker([&] {
+    // A worker's request waits for the user-interface thread to answer it.
+    runOnWorkerWhilePumping([&] {
         fromWorker = app.startTimer(10000, counter(&fromWorker));
         stoppedFromWorker = app.startTimer(10000, counter(&stoppedFromWorker));
         app.stopTimer(stoppedFromWorker);
     });
-    worker.join();
     // Long after the others: every timer had the chance to fire more than once.
     app.startTimer(250000, [&] {
         app.stopTimer(first);  // already fired: nothing happens
@@ -204,6 +260,26 @@ TEST(MessageLoop, OneShotTimersFireOnceIncludingIdZeroAndTimersRequestedFromAWor
     EXPECT_EQ((std::map<std::uint64_t, int>{{first, 1}, {belowOneMs, 1}, {fromWorker, 1}}), fired);
     for (const auto& entry : firedOn)
         EXPECT_EQ(uiThread, entry.second) << entry.first;
+}
+
+// SetTimer failing on the user-interface thread: a worker's request is refused
+// with the invalid id, and the function is not kept for an id that never fires.
+TEST(MessageLoop, AWorkersOneShotTimerWhoseSetTimerFailsIsRefused) {
+    using VM::UIA::InternalWindow;
+    TestApplication app;
+    bool ran = false;
+    std::uint64_t refused = 0;
+    std::uint64_t accepted = Application::InvalidTimerId;
+    InternalWindow::setSetTimerFunction([](HWND, UINT_PTR, UINT, TIMERPROC) -> UINT_PTR { return 0; });
+    runOnWorkerWhilePumping([&] { refused = app.startTimer(1000, [&] { ran = true; }); });
+    InternalWindow::setSetTimerFunction(nullptr);
+    runOnWorkerWhilePumping([&] { accepted = app.startTimer(1000, [&] { app.requestQuit(); }); });
+    runWithDeadline(app);
+
+    EXPECT_EQ(Application::InvalidTimerId, refused);
+    EXPECT_NE(Application::InvalidTimerId, accepted);
+    EXPECT_TRUE(app.isQuitRequested());
+    EXPECT_FALSE(ran);
 }
 
 TEST(MessageLoop, ExceptionsFromPostedFunctionsAndTimersAreLoggedAndTheLoopGoesOn) {

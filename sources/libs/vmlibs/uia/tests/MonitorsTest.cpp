@@ -52,6 +52,7 @@ TEST(Monitors, ArrangementTestAndSortOverRectangles) {
 TEST(Monitors, LookUpsInASortedList) {
     const std::vector<MonitorInfo> row = {monitor(0, 0, 1920, 1080), monitor(1920, 0, 3840, 1080)};
     const std::vector<MonitorInfo> column = {monitor(0, -1080, 1920, 0), monitor(0, 0, 1920, 1080)};
+    const std::vector<MonitorInfo> gapped = {monitor(0, 0, 1920, 1080), monitor(2560, 0, 4480, 1080)};
     const struct {
         const char* name;
         const std::vector<MonitorInfo>* list;
@@ -65,11 +66,12 @@ TEST(Monitors, LookUpsInASortedList) {
         {"right edge is outside", &row, false, {3840, 10}, -1, 1},
         {"below the left one", &row, false, {500, 5000}, -1, 0},
         {"left of everything", &row, false, {-50, 10}, -1, 0},
-        {"right of everything", &row, false, {9000, 10}, -1, 0},
+        {"right of everything", &row, false, {9000, 10}, -1, 1},
+        {"in a gap before the last", &gapped, false, {2000, 10}, -1, 0},
         {"inside the upper", &column, true, {10, -10}, 0, 0},
         {"beside the lower", &column, true, {5000, 500}, -1, 1},
         {"above everything", &column, true, {10, -5000}, -1, 0},
-        {"below everything", &column, true, {10, 5000}, -1, 0},
+        {"below everything", &column, true, {10, 5000}, -1, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -150,4 +150,65 @@ TEST_F(FrameMessages, AMissingIconResourceChangesNothing) {
     EXPECT_EQ(0, SendMessageW(window->hwnd(), WM_GETICON, ICON_SMALL, 0));
 }
 
+TEST_F(FrameMessages, SettingTheMenuBarInPlaceAgainKeepsIt) {
+    HMENU bar = CreateMenu();
+    AppendMenuW(bar, MF_STRING, 100, L"&File");
+    application().menuBar().setHandle(bar);
+    RecordingWindow* window = createWindow(300, 200, WindowParams::OptionFixedSize);
+    ASSERT_EQ(bar, GetMenu(window->hwnd()));
+    window->impl()->setMenuBar(application().menuBar());
+    application().menuBar().setHandle(nullptr);
+    EXPECT_TRUE(IsMenu(bar));
+    EXPECT_EQ(bar, GetMenu(window->hwnd()));
+}
+
+// Entering twice saves the normal style once; leaving without entering changes nothing.
+TEST_F(FrameMessages, FullscreenEnteredTwiceOrLeftWithoutEnteringKeepsTheNormalStyle) {
+    const struct {
+        const char* name;
+        int enters;
+    } cases[] = {{"entered twice", 2}, {"never entered", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingWindow* window = createWindow(300, 200, 0, 120, 110);
+        HWND hwnd = window->hwnd();
+        const LONG style = GetWindowLongW(hwnd, GWL_STYLE);
+        VM::UIA::DETAIL::WindowImpl* impl = window->impl();
+        for (int i = 0; i < c.enters; ++i)
+            impl->enterFullscreen();
+        impl->leaveFullscreen();
+        EXPECT_FALSE(impl->isFullscreen());
+        EXPECT_EQ(style, GetWindowLongW(hwnd, GWL_STYLE));
+        const VM::GP::Rect client = impl->frameRect(true);
+        EXPECT_EQ(120, client.left);
+        EXPECT_EQ(110, client.top);
+        EXPECT_EQ(300, client.width());
+        EXPECT_EQ(200, client.height());
+    }
+}
+
+// Each call loads a small icon of its own: the one it replaces is destroyed, and
+// the last goes with the window.
+TEST_F(FrameMessages, SettingTheIconAgainDestroysTheSmallIconItReplaces) {
+    constexpr std::int32_t kIconResource = 7;
+    RecordingWindow* window = createHiddenWindow();
+    HWND hwnd = window->hwnd();
+    window->setIcon(nullptr, kIconResource);
+    const auto first = reinterpret_cast<HICON>(SendMessageW(hwnd, WM_GETICON, ICON_SMALL, 0));
+    ASSERT_NE(nullptr, first);
+    ICONINFO info{};
+    ASSERT_TRUE(GetIconInfo(first, &info));
+    DeleteObject(info.hbmColor);
+    DeleteObject(info.hbmMask);
+
+    window->setIcon(nullptr, kIconResource);
+    const auto second = reinterpret_cast<HICON>(SendMessageW(hwnd, WM_GETICON, ICON_SMALL, 0));
+    ASSERT_NE(nullptr, second);
+    EXPECT_NE(first, second);
+    EXPECT_FALSE(GetIconInfo(first, &info)) << "the replaced small icon still exists";
+
+    window->destroy();
+    EXPECT_FALSE(GetIconInfo(second, &info)) << "the small icon outlived its window";
+}
+
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -114,6 +115,40 @@ TEST_F(KeyMessages, EachMessageGivesItsEvents) {
             if (e.code == EC::ModifiersChanged) {
                 EXPECT_EQ(e.value, got[i].value) << c.name << " #" << i;
             }
+        }
+    }
+}
+
+// Characters beyond the Basic Multilingual Plane come as two units, one message
+// each: the pair is one character, and a unit without its partner is no text.
+TEST_F(KeyMessages, SurrogatePairsGiveOneCharacter) {
+    const std::string grinning = "\xF0\x9F\x98\x80";  // U+1F600, D83D DE00
+    const std::string clef = "\xF0\x9D\x84\x9E";      // U+1D11E, D834 DD1E
+    const struct {
+        const char* name;
+        std::vector<std::pair<UINT, WPARAM>> messages;
+        std::vector<Expected> expected;
+    } cases[] = {
+        {"a pair", {{WM_CHAR, 0xD83D}, {WM_CHAR, 0xDE00}}, {text(grinning)}},
+        {"two pairs", {{WM_CHAR, 0xD83D}, {WM_CHAR, 0xDE00}, {WM_CHAR, 0xD834}, {WM_CHAR, 0xDD1E}},
+         {text(grinning), text(clef)}},
+        {"a dead pair", {{WM_DEADCHAR, 0xD834}, {WM_DEADCHAR, 0xDD1E}}, {dead(clef)}},
+        {"a low unit alone", {{WM_CHAR, 0xDE00}}, {}},
+        {"a high unit alone", {{WM_CHAR, 0xD83D}}, {}},
+        {"a high unit, then a letter", {{WM_CHAR, 0xD83D}, {WM_CHAR, 'a'}}, {text("a")}},
+        {"two high units, then a low one", {{WM_CHAR, 0xD834}, {WM_CHAR, 0xD83D}, {WM_CHAR, 0xDE00}},
+         {text(grinning)}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingWindow* window = createHiddenWindow();
+        for (const auto& m : c.messages)
+            SendMessageW(window->hwnd(), m.first, m.second, keyData(0x1E));
+        const std::vector<Event> got = window->eventsOf({EC::TextInput, EC::DeadCharacter});
+        ASSERT_EQ(c.expected.size(), got.size()) << WindowTest::describe(got);
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(c.expected[i].code, got[i].code) << i;
+            EXPECT_EQ(c.expected[i].text, got[i].text) << i;
         }
     }
 }

@@ -3,8 +3,11 @@
 // is counted rather than corrupting the heap.
 #include "WindowTestSupport.h"
 
+#include "vm/uia/DataObjectHolder.h"
 #include "vm/uia/EventCode.h"
+#include "vm/uia/TextClipBoardFormat.h"
 #include "vm/uia/WindowParams.h"
+#include "../src/exchange/win32/DropTargetImplWin32.h"
 #include "../src/window/win32/WindowImplWin32.h"
 
 #include <gtest/gtest.h>
@@ -72,6 +75,93 @@ TEST_F(WindowLifetime, AWindowObjectDeletedBeforeItsNativeWindowLeavesNoPointerB
     SendMessageW(hwnd, WM_CLOSE, 0, 0);
     EXPECT_FALSE(IsWindow(hwnd)) << "WM_CLOSE reached the default procedure";
     EXPECT_EQ(1, RecordingWindow::deletionsOf(window));
+}
+
+// The updater creates its window with auto-delete; a creation handler that
+// destroys it must not leave create() on a freed object or a freed main window.
+TEST_F(WindowLifetime, AWindowDestroyedByItsCreationHandlerIsDeletedOnceAndNeverBecomesTheMainWindow) {
+    for (const bool autoDelete : {true, false}) {
+        SCOPED_TRACE(autoDelete ? "auto-delete" : "owned by the caller");
+        auto* window = new RecordingWindow;
+        window->setAutoDelete(autoDelete);
+        HWND created = nullptr;
+        window->onEvent = [&](std::int32_t code, void*, bool&) {
+            if (code != EC::WindowCreated)
+                return;
+            created = window->hwnd();
+            window->destroy();
+        };
+        window->create(WindowParams{});
+        ASSERT_NE(nullptr, created);
+        EXPECT_FALSE(IsWindow(created));
+        EXPECT_EQ(nullptr, application().mainWindow());
+        EXPECT_EQ(autoDelete ? 1 : 0, RecordingWindow::deletionsOf(window));
+        if (!autoDelete) {
+            EXPECT_EQ(nullptr, window->impl());
+            delete window;
+        }
+    }
+}
+
+// Destroyed from inside its own paint: the paint ends on the gone window without
+// touching freed memory, and the object is deleted once, afterwards.
+TEST_F(WindowLifetime, AWindowDestroyedFromItsPaintIsDeletedOnceAfterThePaint) {
+    RecordingWindow* window = createHiddenWindow(true);
+    HWND hwnd = window->hwnd();
+    int deletionsInside = -1;
+    window->onEvent = [&](std::int32_t code, void*, bool& handled) {
+        if (code != EC::WindowPaint)
+            return;
+        window->destroy();
+        deletionsInside = RecordingWindow::deletionsOf(window);
+        handled = true;
+    };
+    ShowWindow(hwnd, SW_SHOWNA);
+    InvalidateRect(hwnd, nullptr, FALSE);
+    UpdateWindow(hwnd);
+    EXPECT_FALSE(IsWindow(hwnd));
+    EXPECT_EQ(0, deletionsInside);
+    EXPECT_EQ(1, RecordingWindow::deletionsOf(window));
+}
+
+// OLE holds a window's drop target for the length of a drag over it; a drag
+// handler that destroys the window must leave OLE a live, silent target.
+TEST_F(WindowLifetime, AWindowDestroyedDuringADragOverItLeavesOleALiveDropTarget) {
+    ASSERT_TRUE(SUCCEEDED(OleInitialize(nullptr)));
+    for (const bool autoDelete : {true, false}) {
+        SCOPED_TRACE(autoDelete ? "auto-delete" : "owned by the caller");
+        auto* window = new RecordingWindow;
+        m_windows.push_back(window);
+        window->setAutoDelete(autoDelete);
+        WindowParams params;
+        params.options = WindowParams::OptionDropTarget;
+        window->create(params);
+        HWND hwnd = window->hwnd();
+        auto* impl = dynamic_cast<VM::UIA::DETAIL::WindowImplWin32*>(window->impl());
+        ASSERT_NE(nullptr, impl);
+        IDropTarget* held = impl->dropTarget();
+        ASSERT_NE(nullptr, held);
+        held->AddRef();  // as OLE does while the drag is over the window
+        window->onEvent = [&](std::int32_t code, void*, bool& handled) {
+            if (code != EC::DragOver)
+                return;
+            window->destroy();
+            handled = true;
+        };
+        VM::UIA::TextClipBoardFormat text;
+        text.setText("dragged");
+        const auto data = VM::UIA::makeDataObject(text);
+        DWORD effect = DROPEFFECT_COPY;
+        EXPECT_EQ(S_OK, held->DragEnter(data->object(), MK_LBUTTON, POINTL{5, 5}, &effect));
+        EXPECT_FALSE(IsWindow(hwnd));
+        EXPECT_EQ(autoDelete ? 1 : 0, RecordingWindow::deletionsOf(window));
+        effect = DROPEFFECT_COPY;
+        EXPECT_EQ(S_OK, held->DragOver(MK_LBUTTON, POINTL{6, 5}, &effect));
+        EXPECT_EQ(static_cast<DWORD>(DROPEFFECT_NONE), effect);
+        EXPECT_EQ(S_OK, held->DragLeave());
+        EXPECT_EQ(0u, held->Release());
+    }
+    OleUninitialize();
 }
 
 // Deletes itself from inside its own close handling.

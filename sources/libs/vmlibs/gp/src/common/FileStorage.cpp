@@ -22,6 +22,9 @@ bool FileStorage::open(const std::wstring& path, std::int32_t access, std::int32
         return false;
 
     const wchar_t* mode = nullptr;
+    // An existing file opened for writing under a lock is emptied only once the
+    // lock is held: a lock that fails must leave the file as it was.
+    bool truncateWhenLocked = false;
     switch (access) {
     case AccessRead:
         if (std::filesystem::is_directory(status))
@@ -29,7 +32,8 @@ bool FileStorage::open(const std::wstring& path, std::int32_t access, std::int32
         mode = L"rb";
         break;
     case AccessWrite:
-        mode = L"wb";
+        truncateWhenLocked = exists && lock != NoLock;
+        mode = truncateWhenLocked ? L"r+b" : L"wb";
         break;
     case AccessReadWrite:
         mode = exists ? L"r+b" : L"w+b";
@@ -48,6 +52,10 @@ bool FileStorage::open(const std::wstring& path, std::int32_t access, std::int32
         locked = tryLock();
     else if (lock == LockAndWait)
         locked = this->lock();
+    if (locked && truncateWhenLocked && !DETAIL::truncateFileWin32(m_file)) {
+        unlock();
+        locked = false;
+    }
     if (!locked) {
         std::fclose(m_file);
         m_file = nullptr;
@@ -105,6 +113,12 @@ bool FileStorage::unlock() {
 std::size_t FileStorage::read(void* destination, std::size_t length) {
     if (!m_file || !canTransfer())
         return 0;
+    // A file opened for writing may sit on a read-write stream (see open): it
+    // reads nothing, as a write-only stream would.
+    if (!(m_accessMode & AccessRead)) {
+        m_state = Error;
+        return 0;
+    }
     turnTo(Direction::Reading);
     std::size_t count = std::fread(destination, 1, length, m_file);
     if (count == length)

@@ -219,7 +219,9 @@ void RegularAllocator::release() {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     if (m_references < 1)
         return;
-    if (--m_references == 0) {
+    // Elements still out (a region destroyed after the last release) keep their
+    // blocks: the pool stays set up, and the next acquire finds it so.
+    if (--m_references == 0 && usedElementCount() == 0) {
         freeAllBlocks();
         m_initialised = false;
     }

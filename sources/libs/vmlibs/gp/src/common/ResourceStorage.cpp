@@ -15,6 +15,12 @@ bool ResourceStorage::attachMemory(const void* data, std::uint32_t size) {
     return true;
 }
 
+void ResourceStorage::detach() {
+    m_inner.reset();
+    m_accessMode = 0;
+    m_state = Closed;
+}
+
 std::size_t ResourceStorage::read(void* destination, std::size_t length) {
     if (!m_inner || !canTransfer())
         return 0;

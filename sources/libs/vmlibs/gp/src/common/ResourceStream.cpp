@@ -9,6 +9,10 @@
 namespace VM::GP {
 
 bool ResourceStream::open(HINSTANCE module, const char* name, const char* type) {
+    // A failed open must not leave an earlier resource readable.
+    m_resourceStorage.detach();
+    if (!name || !type)
+        return false;
     DETAIL::ModuleResourceWin32 resource;
     if (DETAIL::findModuleResourceWin32(module, name, type, resource))
         return m_resourceStorage.attachMemory(resource.data, resource.size);
@@ -22,6 +26,9 @@ bool ResourceStream::open(HINSTANCE module, const char* name, const char* type) 
 }
 
 bool ResourceStream::open(HINSTANCE module, std::int32_t id, const char* type) {
+    m_resourceStorage.detach();
+    if (!type)
+        return false;
     DETAIL::ModuleResourceWin32 resource;
     if (DETAIL::findModuleResourceWin32(module, id, type, resource))
         return m_resourceStorage.attachMemory(resource.data, resource.size);

@@ -9,6 +9,8 @@
 #include <fmt/format.h>
 
 #include <atomic>
+#include <cstddef>
+#include <cwchar>
 #include <string>
 
 namespace VM::GP {
@@ -38,17 +40,36 @@ std::wstring windowName() {
     return name + L"-DeviceNotificationWindow";
 }
 
+// The window's title is well known, so any process can send it a record: each is
+// read only within the size it states, and only when that holds what its type needs.
+bool holdsVolume(const DEV_BROADCAST_HDR& header) {
+    return header.dbch_size >= offsetof(DEV_BROADCAST_VOLUME, dbcv_unitmask) + sizeof(DWORD);
+}
+
+bool holdsDeviceInterface(const DEV_BROADCAST_HDR& header) {
+    // The name must end within the record: listeners read it up to its NUL.
+    const std::size_t nameOffset = offsetof(DEV_BROADCAST_DEVICEINTERFACE_W, dbcc_name);
+    if (header.dbch_size < nameOffset + sizeof(wchar_t))
+        return false;
+    const auto* record = reinterpret_cast<const DEV_BROADCAST_DEVICEINTERFACE_W*>(&header);
+    const std::size_t units = (header.dbch_size - nameOffset) / sizeof(wchar_t);
+    return std::wmemchr(record->dbcc_name, L'\0', units) != nullptr;
+}
+
 LRESULT CALLBACK windowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_DEVICECHANGE && (wParam == DBT_DEVICEARRIVAL || wParam == DBT_DEVICEREMOVECOMPLETE)) {
         const bool removed = wParam == DBT_DEVICEREMOVECOMPLETE;
         const auto* header = reinterpret_cast<const DEV_BROADCAST_HDR*>(lParam);
-        if (header) {
+        if (header && header->dbch_size >= sizeof(DEV_BROADCAST_HDR)) {
             switch (header->dbch_devicetype) {
             case DBT_DEVTYP_VOLUME:
-                DETAIL::deliverVolumeChange(removed, reinterpret_cast<const DEV_BROADCAST_VOLUME*>(header)->dbcv_unitmask);
+                if (holdsVolume(*header))
+                    DETAIL::deliverVolumeChange(removed,
+                                                reinterpret_cast<const DEV_BROADCAST_VOLUME*>(header)->dbcv_unitmask);
                 break;
             case DBT_DEVTYP_DEVICEINTERFACE:
-                DETAIL::deliverDeviceInterfaceChange(removed, header);
+                if (holdsDeviceInterface(*header))
+                    DETAIL::deliverDeviceInterfaceChange(removed, header);
                 break;
             default:
                 DETAIL::deliverDeviceChange(removed);

@@ -50,4 +50,11 @@ bool unlockFileWin32(std::FILE* file) {
     return UnlockFileEx(handle, 0, 0xFFFFFFFF, 0xFFFFFFFF, &overlapped) != FALSE;
 }
 
+bool truncateFileWin32(std::FILE* file) {
+    if (!file || std::fflush(file) != 0)
+        return false;
+    const int descriptor = _fileno(file);
+    return descriptor >= 0 && _chsize_s(descriptor, 0) == 0 && _fseeki64(file, 0, SEEK_SET) == 0;
+}
+
 }  // namespace VM::GP::DETAIL

@@ -13,5 +13,7 @@ std::int64_t tellFileWin32(std::FILE* file);
 bool seekFileWin32(std::FILE* file, std::int64_t offset, int whence);
 bool lockFileWin32(std::FILE* file, bool wait);
 bool unlockFileWin32(std::FILE* file);
+// Cuts the file to zero bytes; the position goes to its start.
+bool truncateFileWin32(std::FILE* file);
 
 }  // namespace VM::GP::DETAIL

@@ -1,5 +1,7 @@
 #include "vm/uia/AppModule.h"
 
+#include "application/CrashFilterScope.h"
+
 #include "vm/gp/Init.h"
 #include "vm/gp/Language.h"
 #include "vm/gp/Localize.h"
@@ -99,6 +101,7 @@ void exitApplicationModule() {
 }
 
 void runApplicationModule() {
+    const DETAIL::CrashFilterScope crashFilter;
     if (preInitApplicationModule())
         runApplicationLoop();
     exitApplicationModule();

@@ -1,6 +1,12 @@
 #include "vm/uia/EventTarget.h"
 
+#include "exchange/DragState.h"
+
 namespace VM::UIA {
+
+EventTarget::~EventTarget() {
+    DETAIL::forgetDragTarget(this);
+}
 
 bool EventTarget::sendEvent(std::int32_t code, void* data, std::uint64_t context) {
     return handleEvent(code, data, context);

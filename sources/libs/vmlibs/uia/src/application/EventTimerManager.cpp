@@ -5,12 +5,19 @@
 #include "vm/uia/EventData.h"
 #include "vm/uia/EventTarget.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace VM::UIA {
 
 namespace {
 
-// The manager, its timers and the timer procedure belong to the user-interface thread.
-EventTimerManager* currentInstance = nullptr;
+// The managers that live, oldest first; they, their timers and the timer
+// procedure belong to the user-interface thread.
+std::vector<EventTimerManager*>& liveManagers() {
+    static std::vector<EventTimerManager*> managers;
+    return managers;
+}
 
 // Keeps a timer's busy count right also when its handler throws.
 class BusyScope {
@@ -28,19 +35,19 @@ private:
 
 EventTimerManager::EventTimerManager() : m_clock(DETAIL::systemTime100ns) {
     m_bridge = DETAIL::makeEventTimerBridge(*this);
-    currentInstance = this;
+    liveManagers().push_back(this);
 }
 
 EventTimerManager::EventTimerManager(std::unique_ptr<AbstractEventTimerManagerOsBridge> bridge, Clock clock)
     : m_bridge(std::move(bridge)), m_clock(std::move(clock)) {
-    currentInstance = this;
+    liveManagers().push_back(this);
 }
 
 EventTimerManager::~EventTimerManager() {
     if (m_first)
         m_bridge->stop();
-    if (currentInstance == this)
-        currentInstance = nullptr;
+    auto& live = liveManagers();
+    live.erase(std::remove(live.begin(), live.end(), this), live.end());
     for (EventTimer* timer = m_first; timer;) {
         EventTimer* next = timer->m_next;
         delete timer;
@@ -49,21 +56,35 @@ EventTimerManager::~EventTimerManager() {
 }
 
 EventTimerManager* EventTimerManager::instance() {
-    return currentInstance;
+    const auto& live = liveManagers();
+    return live.empty() ? nullptr : live.back();
 }
 
 EventTimer* EventTimerManager::addTimer(EventTarget* target, std::int32_t intervalMs, std::int32_t priority) {
-    return currentInstance ? currentInstance->add(target, intervalMs, priority) : nullptr;
+    EventTimerManager* manager = instance();
+    return manager ? manager->add(target, intervalMs, priority) : nullptr;
+}
+
+EventTimerManager* EventTimerManager::ownerOf(const EventTimer* timer) {
+    // Found by address alone: a handle whose manager is gone was freed with it.
+    if (!timer)
+        return nullptr;
+    for (EventTimerManager* manager : liveManagers())
+        for (const EventTimer* t = manager->m_first; t; t = t->m_next)
+            if (t == timer)
+                return manager;
+    return nullptr;
 }
 
 void EventTimerManager::removeTimer(EventTimer* timer) {
-    if (currentInstance && timer)
-        currentInstance->remove(timer);
+    if (EventTimerManager* manager = ownerOf(timer))
+        manager->remove(timer);
 }
 
 void EventTimerManager::removeTimerOfTarget(EventTarget* target, EventTimer* timer) {
-    if (timer && timer->m_target == target)
-        removeTimer(timer);
+    EventTimerManager* manager = ownerOf(timer);
+    if (manager && timer->m_target == target)
+        manager->remove(timer);
 }
 
 std::int32_t EventTimerManager::periodFor(std::int32_t intervalMs, std::int32_t tickMs) {

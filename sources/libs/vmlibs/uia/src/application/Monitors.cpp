@@ -74,9 +74,11 @@ MonitorInfo nearestMonitorIn(const std::vector<MonitorInfo>& list, bool byTop, G
         return MonitorInfo();
     const MonitorInfo& first = list.front();
     const MonitorInfo& last = list.back();
+    // Before the first work area, or not past the last one's far edge: the first
+    // monitor; past that edge (right of, or below, every monitor): the last.
     if (byTop)
-        return point.y < first.work.top || point.y >= last.work.bottom ? first : last;
-    return point.x < first.work.left || point.x >= last.work.right ? first : last;
+        return point.y < first.work.top || point.y < last.work.bottom ? first : last;
+    return point.x < first.work.left || point.x < last.work.right ? first : last;
 }
 
 void buildMonitorList() {

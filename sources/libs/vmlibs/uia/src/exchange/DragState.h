@@ -15,7 +15,11 @@ class EventTarget;
 
 namespace VM::UIA::DETAIL {
 
+class HeldTargets;
+
 struct DragState {
+    ~DragState();
+
     EventTarget* acceptingTarget = nullptr;
     std::int32_t acceptedEffect = 0;
     std::vector<EventTarget*> listeners;  // of the last 1300
@@ -23,8 +27,31 @@ struct DragState {
     std::function<void()> completion;
     std::shared_ptr<DragPayload> internalPayload;  // alive until our drag ends
     bool running = false;
+    // Targets taken out of the state while their events are being sent.
+    std::vector<HeldTargets*> held;
 };
 
 DragState& dragState();
+
+// A target is going away: the drag state, and every list of targets being
+// called, forget it. Called by every target's destructor.
+void forgetDragTarget(const EventTarget* target);
+
+// Targets about to be called one after another: an event handler may delete a
+// later one, which then reads as null here instead of dangling.
+class HeldTargets {
+public:
+    explicit HeldTargets(std::vector<EventTarget*> targets);
+    ~HeldTargets();
+    HeldTargets(const HeldTargets&) = delete;
+    HeldTargets& operator=(const HeldTargets&) = delete;
+
+    std::size_t size() const { return m_targets.size(); }
+    EventTarget* operator[](std::size_t index) const { return m_targets[index]; }
+    void forget(const EventTarget* target);
+
+private:
+    std::vector<EventTarget*> m_targets;
+};
 
 }  // namespace VM::UIA::DETAIL

@@ -15,9 +15,11 @@ namespace {
 
 constexpr std::int32_t kScrollEffect = static_cast<std::int32_t>(0x80000000u);
 
-void notifyAll(const std::vector<EventTarget*>& listeners, std::int32_t code, void* data) {
-    for (EventTarget* listener : listeners)
-        listener->notify(code, data, 0);
+// Each listener is read when its turn comes: an earlier one may have deleted it.
+void notifyAll(const HeldTargets& listeners, std::int32_t code, void* data) {
+    for (std::size_t i = 0; i < listeners.size(); ++i)
+        if (EventTarget* listener = listeners[i])
+            listener->notify(code, data, 0);
 }
 
 // Our internal data from another window is only meaningful to that window.
@@ -32,50 +34,58 @@ bool comesFromAnotherWindow(const DragEventData& data, const WindowBase* self) {
 
 bool dragOverStep(EventTarget& window, const WindowBase* self, DragEventData& data) {
     DragState& state = dragState();
-    EventTarget* const previous = std::exchange(state.acceptingTarget, nullptr);
+    const HeldTargets previous({std::exchange(state.acceptingTarget, nullptr)});
     state.acceptedEffect = 0;
     if (comesFromAnotherWindow(data, self))
         return false;
 
     const bool taken = window.sendEvent(EventCode::DragOver, &data, 0);
-    notifyAll(data.listeners, EventCode::DragOver, &data);
+    // The record's targets, and the first listener, are also read only while they live.
+    const HeldTargets accepting({data.acceptingTarget});
+    const HeldTargets listeners(data.listeners);
+    notifyAll(listeners, EventCode::DragOver, &data);
     if (taken) {
-        if (data.acceptingTarget != nullptr) {
-            state.acceptingTarget = data.acceptingTarget;
+        if (accepting[0] != nullptr) {
+            state.acceptingTarget = accepting[0];
             state.acceptedEffect = data.effect & ~kScrollEffect;
-        } else if (data.effect == kScrollEffect && !data.listeners.empty()) {
-            state.acceptingTarget = data.listeners.front();
+        } else if (data.effect == kScrollEffect && listeners.size() > 0 && listeners[0] != nullptr) {
+            state.acceptingTarget = listeners[0];
             state.acceptedEffect = 0;
         }
     }
-    if (previous != nullptr && previous != state.acceptingTarget)
-        previous->sendEvent(EventCode::DragLeave, nullptr, 0);
-    state.listeners = data.listeners;
+    if (previous[0] != nullptr && previous[0] != state.acceptingTarget)
+        previous[0]->sendEvent(EventCode::DragLeave, nullptr, 0);
+    // After the leave event: a target it deleted is already null in both.
+    state.listeners.clear();
+    for (std::size_t i = 0; i < listeners.size(); ++i)
+        if (listeners[i] != nullptr)
+            state.listeners.push_back(listeners[i]);
     return taken;
 }
 
 void dragLeaveStep() {
     DragState& state = dragState();
-    EventTarget* const accepting = std::exchange(state.acceptingTarget, nullptr);
+    const HeldTargets accepting({std::exchange(state.acceptingTarget, nullptr)});
     state.acceptedEffect = 0;
-    if (accepting != nullptr)
-        accepting->sendEvent(EventCode::DragLeave, nullptr, 0);
-    const std::vector<EventTarget*> listeners = std::exchange(state.listeners, {});
+    const HeldTargets listeners(std::exchange(state.listeners, {}));
+    if (accepting[0] != nullptr)
+        accepting[0]->sendEvent(EventCode::DragLeave, nullptr, 0);
     notifyAll(listeners, EventCode::DragLeave, nullptr);
 }
 
 void dropStep(DragEventData& data) {
     DragState& state = dragState();
-    EventTarget* const accepting = std::exchange(state.acceptingTarget, nullptr);
-    const std::vector<EventTarget*> listeners = std::exchange(state.listeners, {});
+    const HeldTargets accepting({std::exchange(state.acceptingTarget, nullptr)});
+    const HeldTargets listeners(std::exchange(state.listeners, {}));
     data.effect = 0;
-    if (accepting != nullptr) {
+    if (accepting[0] != nullptr) {
         data.effect = state.acceptedEffect;
         if (data.effect != 0) {
-            accepting->sendEvent(EventCode::Drop, &data, 0);
+            accepting[0]->sendEvent(EventCode::Drop, &data, 0);
             notifyAll(listeners, EventCode::Drop, &data);
         }
-        accepting->sendEvent(EventCode::DragLeave, nullptr, 0);
+        if (accepting[0] != nullptr)
+            accepting[0]->sendEvent(EventCode::DragLeave, nullptr, 0);
     }
     notifyAll(listeners, EventCode::DragLeave, nullptr);
     state.acceptedEffect = 0;
@@ -83,10 +93,10 @@ void dropStep(DragEventData& data) {
 
 void dragFinishedStep(std::int32_t result) {
     DragState& state = dragState();
-    EventTarget* const source = std::exchange(state.sourceTarget, nullptr);
-    const std::vector<EventTarget*> listeners = std::exchange(state.listeners, {});
-    if (source != nullptr)
-        source->sendEvent(EventCode::DragFinished, &result, 0);
+    const HeldTargets source({std::exchange(state.sourceTarget, nullptr)});
+    const HeldTargets listeners(std::exchange(state.listeners, {}));
+    if (source[0] != nullptr)
+        source[0]->sendEvent(EventCode::DragFinished, &result, 0);
     notifyAll(listeners, EventCode::DragFinished, &result);
 }
 

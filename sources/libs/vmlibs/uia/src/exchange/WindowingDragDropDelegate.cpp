@@ -1,5 +1,6 @@
 #include "vm/uia/WindowingDragDropDelegate.h"
 
+#include "exchange/DragState.h"
 #include "vm/gp/Application.h"
 #include "vm/uia/DataObjectHolder.h"
 #include "vm/uia/DragPayload.h"
@@ -52,7 +53,13 @@ DragPayload* WindowingDragDropDelegate::internalData(const DragEventData& event)
     InternalClipBoardFormat internal;
     if (!dragReadFormat(event, internal))
         return nullptr;
-    return static_cast<DragPayload*>(internal.payload());
+    // The block is only two numbers, which any program that learnt the format's
+    // name can drop: it counts only when it names the payload of our own drag.
+    const DETAIL::DragState& state = DETAIL::dragState();
+    DragPayload* const live = state.internalPayload.get();
+    if (!state.running || live == nullptr || internal.payload() != static_cast<void*>(live))
+        return nullptr;
+    return live;
 }
 
 DragPayload* WindowingDragDropDelegate::findInternalData(const DragEventData& event, std::int32_t typeId) {

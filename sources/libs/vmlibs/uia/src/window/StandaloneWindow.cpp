@@ -42,13 +42,18 @@ void StandaloneWindow::create(const WindowParams& params) {
     if (m_impl)
         return;
     // The implementation is in place before the first message of the native window.
-    m_impl = DETAIL::newStandaloneWindowImpl(*this);
-    DETAIL::createStandaloneNativeWindow(*m_impl, params);
+    DETAIL::WindowImpl* impl = DETAIL::newStandaloneWindowImpl(*this);
+    m_impl = impl;
+    // A creation handler may destroy the window, and an auto-delete window would
+    // then be freed before CreateWindowExW returns: the scope defers that to its
+    // end, and a window that is already gone cleared m_impl.
+    DETAIL::MessageScope scope(impl);
+    DETAIL::createStandaloneNativeWindow(*impl, params);
     Application* application = currentApplication();
-    if (!application)
+    if (!application || !m_impl)
         return;
     application->setMainWindow(this);
-    if (m_impl && application->menuBar().handle())
+    if (application->menuBar().handle())
         m_impl->setMenuBar(application->menuBar());
 }
 

@@ -67,9 +67,18 @@ std::wstring instanceName() {
     return L"UiaGuardTest-" + std::to_wstring(GetCurrentProcessId());
 }
 
-// Starts a copy of this program as the second instance and pumps this thread's
-// messages until it ends (the copy's SendMessageW waits for them); its exit code.
-DWORD runSecondInstance(const std::wstring& child, const std::wstring& argument) {
+void pumpMessages() {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+}
+
+// Starts a copy of this program as the second instance and, with pump, pumps this
+// thread's messages until it ends (the copy's WM_COPYDATA waits for them); without,
+// this thread answers nothing, as a hung first instance; the copy's exit code.
+DWORD runSecondInstance(const std::wstring& child, const std::wstring& argument, bool pump = true) {
     SetEnvironmentVariableW(ChildVariable, child.c_str());
     SetEnvironmentVariableW(InstanceVariable, instanceName().c_str());
     std::wstring commandLine = L"\"" + ownPath() + L"\"";
@@ -85,19 +94,19 @@ DWORD runSecondInstance(const std::wstring& child, const std::wstring& argument)
         return 1000;
     const DWORD deadline = GetTickCount() + 20000;
     for (;;) {
-        const DWORD wait = MsgWaitForMultipleObjects(1, &process.hProcess, FALSE, 20, QS_ALLINPUT);
+        const DWORD wait = pump ? MsgWaitForMultipleObjects(1, &process.hProcess, FALSE, 20, QS_ALLINPUT)
+                                : WaitForSingleObject(process.hProcess, 20);
         if (wait == WAIT_OBJECT_0)
             break;
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
+        if (pump)
+            pumpMessages();
         if (GetTickCount() > deadline) {
             TerminateProcess(process.hProcess, 1001);
             break;
         }
     }
+    // What the copy left for this thread, such as the restore of a window.
+    pumpMessages();
     DWORD code = 1002;
     GetExitCodeProcess(process.hProcess, &code);
     CloseHandle(process.hThread);
@@ -241,6 +250,34 @@ TEST(SingleInstance, ASecondStartForwardsItsArgumentAndDoesNotRun) {
     // Mode 1 without an argument: the second instance may run.
     EXPECT_EQ(0u, runSecondInstance(L"guard 1", L""));
     EXPECT_EQ(1u, app.openedFiles.size());
+}
+
+// Any local process may forward up to the cap; the first instance decides on it
+// without running out of stack, and so does the second start.
+TEST(SingleInstance, AddressesUpToTheCapReachTheFirstInstance) {
+    GuardApplication& app = application();
+    app.openedUrls.clear();
+    for (const std::size_t length : {std::size_t{5000}, std::size_t{8192}}) {
+        SCOPED_TRACE(length);
+        const std::string url = "http://" + std::string(length - 7, 'a');
+        EXPECT_EQ(1u, runSecondInstance(L"guard 0", std::wstring(url.begin(), url.end())));
+        ASSERT_FALSE(app.openedUrls.empty());
+        EXPECT_EQ(url, app.openedUrls.back());
+    }
+    EXPECT_EQ(2u, app.openedUrls.size());
+}
+
+// A first instance that answers nothing: the second start gives its argument up
+// after a bounded wait and still does not run.
+TEST(SingleInstance, ASecondStartDoesNotWaitForeverOnAFirstInstanceThatDoesNotAnswer) {
+    GuardApplication& app = application();
+    app.openedUrls.clear();
+    const DWORD started = GetTickCount();
+    EXPECT_EQ(1u, runSecondInstance(L"guard 0", L"https://example.com/hung", false));
+    EXPECT_LT(GetTickCount() - started, 15000u);
+    // The abandoned message may still arrive; it changes nothing for the second start.
+    pumpMessages();
+    app.openedUrls.clear();
 }
 
 TEST(SingleInstance, ASecondStartRestoresTheFirstInstancesWindowWhateverItsTitle) {

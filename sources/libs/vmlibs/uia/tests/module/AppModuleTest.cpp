@@ -6,6 +6,8 @@
 #include "vm/uia/Application.h"
 #include "vm/uia/IApplication.h"
 
+#include <windows.h>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -25,8 +27,11 @@ public:
     }
     std::int32_t run() override {
         calls.push_back("app.run");
+        filterWhileRunning = SetUnhandledExceptionFilter(nullptr);
+        SetUnhandledExceptionFilter(filterWhileRunning);
         return 0;
     }
+    static inline LPTOP_LEVEL_EXCEPTION_FILTER filterWhileRunning = nullptr;
     bool init() override {
         calls.push_back("app.init");
         return m_initResult;
@@ -116,6 +121,29 @@ TEST(AppModule, RunFunctionCallOrder) {
     }
     // The second module was never driven.
     EXPECT_EQ(nullptr, secondModule.application());
+}
+
+LONG WINAPI outerFilter(EXCEPTION_POINTERS*) {
+    return EXCEPTION_EXECUTE_HANDLER;
+}
+
+// The crash filter guards the run function, and so the loop's dispatch and
+// ticks: it is the filter while the loop runs, and the one before comes back.
+TEST(AppModule, TheCrashFilterGuardsTheRunFunction) {
+    configure(true, true, true);
+    const LPTOP_LEVEL_EXCEPTION_FILTER before = SetUnhandledExceptionFilter(outerFilter);
+    FakeApplication::filterWhileRunning = nullptr;
+    VM::UIA::runApplicationModule();
+    const LPTOP_LEVEL_EXCEPTION_FILTER after = SetUnhandledExceptionFilter(before);
+    ASSERT_NE(nullptr, FakeApplication::filterWhileRunning);
+    EXPECT_NE(outerFilter, FakeApplication::filterWhileRunning);
+    EXPECT_EQ(outerFilter, after);
+    // Unarmed, as in this system: it lets the search go on.
+    EXCEPTION_RECORD record{};
+    record.ExceptionCode = EXCEPTION_ACCESS_VIOLATION;
+    CONTEXT context{};
+    EXCEPTION_POINTERS pointers{&record, &context};
+    EXPECT_EQ(EXCEPTION_CONTINUE_SEARCH, FakeApplication::filterWhileRunning(&pointers));
 }
 
 TEST(AppModule, ASecondApplicationIsRefusedAndNotTaken) {

@@ -99,7 +99,8 @@ protected:
 namespace DA {
 
 // A shared pool with a reference-counted life: the first acquire sets it up
-// with its first block, the last release frees every block.
+// with its first block, the last release frees every block unless elements
+// are still in use; those blocks then stay until the pool itself goes.
 class RegularAllocator : public DETAIL::TURegularAllocator {
 public:
     using DETAIL::TURegularAllocator::TURegularAllocator;

@@ -16,6 +16,8 @@ public:
 
     // Null data is refused; otherwise the storage reads the block from its start.
     bool attachMemory(const void* data, std::uint32_t size);
+    // Back to closed, without a block.
+    void detach();
 
     std::size_t read(void* destination, std::size_t length) override;
     std::size_t write(const void* source, std::size_t length) override;

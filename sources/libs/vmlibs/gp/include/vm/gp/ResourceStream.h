@@ -16,7 +16,8 @@ public:
 
     // Names and types compare without regard to case. A resource that is
     // neither in the module nor registered writes "cannot resolve resource: "
-    // to the standard error stream and gives false.
+    // to the standard error stream and gives false; a null name or type gives
+    // false. Whatever was open before is closed first, also when this fails.
     bool open(HINSTANCE module, const char* name, const char* type);
     bool open(HINSTANCE module, std::int32_t id, const char* type);
 

@@ -11,7 +11,8 @@ namespace VM::UIA {
 
 class EventTarget {
 public:
-    virtual ~EventTarget() = default;
+    // Forgets the target in the drag in progress, which may still name it.
+    virtual ~EventTarget();
 
     // The path of an event a target may consume; true when it did.
     virtual bool sendEvent(std::int32_t code, void* data, std::uint64_t context);

@@ -36,7 +36,8 @@ public:
     // On the current instance; null when there is none. The period is the multiple
     // of the tick nearest to the interval (an exact half rounds down), at least one tick.
     static EventTimer* addTimer(EventTarget* target, std::int32_t intervalMs, std::int32_t priority);
-    // Frees the timer, or marks it for the end of its step when it is firing.
+    // Frees the timer in its own manager, or marks it for the end of its step
+    // when it is firing. A handle no live manager holds is ignored unread.
     static void removeTimer(EventTimer* timer);
     // removeTimer only when the handle is not null and belongs to the target.
     static void removeTimerOfTarget(EventTarget* target, EventTimer* timer);
@@ -55,6 +56,8 @@ public:
     static EventTimer* next(const EventTimer* timer) { return timer->m_next; }
 
 private:
+    // The live manager whose list holds the timer, or null.
+    static EventTimerManager* ownerOf(const EventTimer* timer);
     EventTimer* add(EventTarget* target, std::int32_t intervalMs, std::int32_t priority);
     void remove(EventTimer* timer);
     void step(EventTimer& timer, std::int32_t tickMs);

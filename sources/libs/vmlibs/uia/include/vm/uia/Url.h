@@ -3,8 +3,9 @@
 
 namespace VM::UIA {
 
-// A whole-text match of the URI-reference expression of RFC 3986 appendix B:
-// any text without line breaks passes. Null does not.
+// What a whole-text match of the URI-reference expression of RFC 3986 appendix B
+// answers, in linear time: every text passes unless a line break follows its first
+// '#'. Null does not.
 bool isUrl(const char* text);
 
 }  // namespace VM::UIA

@@ -14,6 +14,20 @@
 
 namespace VM::UIA {
 
+namespace {
+
+InternalWindow::SetTimerFunction setTimerFunction = &SetTimer;
+
+// How long a worker waits for the user-interface thread to set its timer; a
+// request that times out is refused, and the late one then sets nothing.
+constexpr UINT SetTimerWaitMs = 5000;
+
+}  // namespace
+
+void InternalWindow::setSetTimerFunction(SetTimerFunction function) {
+    setTimerFunction = function ? function : &SetTimer;
+}
+
 const std::wstring& InternalWindow::className() {
     static const std::wstring name = GP::utf8ToUtf16(
         fmt::format("UIA_InternalWindow_{}", boost::uuids::to_string(boost::uuids::random_generator()())));
@@ -66,14 +80,16 @@ void InternalWindow::post(std::function<void()> f) {
 }
 
 void InternalWindow::runPosted() {
+    // A local batch: a function that runs a nested message loop runs this again,
+    // which must neither put this batch back nor move the function still running.
+    std::vector<std::function<void()>> batch;
     {
         std::lock_guard<std::mutex> lock(m_postedMutex);
-        m_pending.swap(m_running);
+        m_pending.swap(batch);
     }
     // Without the lock, so that a function may post again (to the next batch).
-    for (std::function<void()>& f : m_running)
+    for (std::function<void()>& f : batch)
         DETAIL::callGuarded("posted function", [&f] { f(); });
-    m_running.clear();
 }
 
 std::uint64_t InternalWindow::startTimer(std::int64_t intervalMicroseconds, std::function<void()> f) {
@@ -88,9 +104,14 @@ std::uint64_t InternalWindow::startTimer(std::int64_t intervalMicroseconds, std:
         id = m_nextTimerId++;
         m_timerFunctions.emplace(id, std::move(f));
     }
+    // From another thread the request waits for its answer: an id whose SetTimer
+    // failed would never fire and would keep its function.
+    DWORD_PTR answer = 0;
     const bool set = onOwnThread()
         ? setTimerNow(id, static_cast<UINT>(ms))
-        : PostMessageW(m_hwnd, SetTimerMessage, static_cast<WPARAM>(id), static_cast<LPARAM>(ms)) != 0;
+        : SendMessageTimeoutW(m_hwnd, SetTimerMessage, static_cast<WPARAM>(id), static_cast<LPARAM>(ms),
+                              SMTO_NORMAL, SetTimerWaitMs, &answer) != 0 &&
+            answer == 1;
     if (!set) {
         // Never hand out an id for a timer that will not fire.
         std::lock_guard<std::mutex> lock(m_timerMutex);
@@ -107,7 +128,7 @@ bool InternalWindow::setTimerNow(std::uint64_t id, UINT milliseconds) {
         if (m_timerFunctions.find(id) == m_timerFunctions.end())
             return true;
     }
-    return SetTimer(m_hwnd, static_cast<UINT_PTR>(id), milliseconds, nullptr) != 0;
+    return setTimerFunction(m_hwnd, static_cast<UINT_PTR>(id), milliseconds, nullptr) != 0;
 }
 
 void InternalWindow::stopTimer(std::uint64_t id) {
@@ -127,8 +148,11 @@ void InternalWindow::fireTimer(std::uint64_t id) {
     {
         std::lock_guard<std::mutex> lock(m_timerMutex);
         const auto found = m_timerFunctions.find(id);
-        if (found == m_timerFunctions.end())
+        if (found == m_timerFunctions.end()) {
+            // Refused or stopped while its SetTimer was on the way: it must not fire again.
+            KillTimer(m_hwnd, static_cast<UINT_PTR>(id));
             return;
+        }
         f = std::move(found->second);
         m_timerFunctions.erase(found);
     }
@@ -150,8 +174,7 @@ LRESULT CALLBACK InternalWindow::windowProc(HWND hwnd, UINT message, WPARAM wPar
             self->runPosted();
             return 1;
         case SetTimerMessage:
-            self->setTimerNow(static_cast<std::uint64_t>(wParam), static_cast<UINT>(lParam));
-            return 1;
+            return self->setTimerNow(static_cast<std::uint64_t>(wParam), static_cast<UINT>(lParam)) ? 1 : 0;
         case KillTimerMessage:
             KillTimer(hwnd, static_cast<UINT_PTR>(wParam));
             return 1;

@@ -34,6 +34,10 @@ public:
 
     static LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
+    // SetTimer of every internal window; tests put a failing one in. Null restores SetTimer.
+    using SetTimerFunction = UINT_PTR(WINAPI*)(HWND, UINT_PTR, UINT, TIMERPROC);
+    static void setSetTimerFunction(SetTimerFunction function);
+
 private:
     // Private messages of the window: a timer requested from another thread is set
     // (or killed) here, on the thread that owns the window.
@@ -49,7 +53,6 @@ private:
     DWORD m_threadId;
     std::mutex m_postedMutex;
     std::vector<std::function<void()>> m_pending;
-    std::vector<std::function<void()>> m_running;
     std::mutex m_timerMutex;
     std::map<std::uint64_t, std::function<void()>> m_timerFunctions;
     std::uint64_t m_nextTimerId = 0;

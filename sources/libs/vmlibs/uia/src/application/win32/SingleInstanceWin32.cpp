@@ -19,6 +19,9 @@ namespace {
 
 constexpr ULONG_PTR ForwardedPath = 10003;
 constexpr ULONG_PTR ForwardedText = 10006;
+// How long a second start waits for the first to take its argument: a first
+// instance that hangs, or died leaving its marker, must not hang every later start.
+constexpr UINT ForwardTimeoutMs = 5000;
 
 // Decided once per process; the destructor removes a marker this process made.
 class Marker {
@@ -77,7 +80,10 @@ void forwardArgument(HWND target, const wchar_t* argument) {
         data.cbData = static_cast<DWORD>(text.size() + 1);
         data.lpData = &text[0];
     }
-    SendMessageW(target, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
+    // The answer is not looked at, and a wait that expires gives the argument up.
+    DWORD_PTR answer = 0;
+    SendMessageTimeoutW(target, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), SMTO_ABORTIFHUNG,
+                        ForwardTimeoutMs, &answer);
 }
 
 struct WindowSearch {
@@ -107,8 +113,9 @@ void raiseWindowOfProcessOf(HWND markerWindow) {
     EnumWindows(findProcessWindow, reinterpret_cast<LPARAM>(&search));
     if (!search.found)
         return;
+    // Asynchronous: the window belongs to another process, which may not answer.
     if (IsIconic(search.found) || !IsWindowVisible(search.found))
-        ShowWindow(search.found, SW_RESTORE);
+        ShowWindowAsync(search.found, SW_RESTORE);
     SetForegroundWindow(search.found);
 }
 

@@ -23,7 +23,7 @@ std::uint32_t modifiersOf(DWORD keyState) {
 }  // namespace
 
 DropTargetImplWin32::DropTargetImplWin32(HWND window, EventTarget& owner, const WindowBase* self)
-    : m_window(window), m_owner(owner), m_self(self) {
+    : m_window(window), m_owner(&owner), m_self(self) {
     OleInitialize(nullptr);
     if (FAILED(CoCreateInstance(CLSID_DragDropHelper, nullptr, CLSCTX_INPROC_SERVER, IID_IDropTargetHelper,
                                 reinterpret_cast<void**>(&m_imageHelper))))
@@ -32,12 +32,29 @@ DropTargetImplWin32::DropTargetImplWin32(HWND window, EventTarget& owner, const 
 }
 
 DropTargetImplWin32::~DropTargetImplWin32() {
-    if (m_registered)
-        RevokeDragDrop(m_window);
     forgetData();
     if (m_imageHelper != nullptr)
         m_imageHelper->Release();
     OleUninitialize();
+}
+
+void DropTargetImplWin32::revoke() {
+    m_owner = nullptr;
+    m_self = nullptr;
+    forgetData();
+    if (m_registered) {
+        m_registered = false;
+        // May drop OLE's reference; the caller still holds its own.
+        RevokeDragDrop(m_window);
+    }
+    m_window = nullptr;
+}
+
+void DropTargetRelease::operator()(DropTargetImplWin32* target) const {
+    if (target == nullptr)
+        return;
+    target->revoke();
+    target->Release();
 }
 
 HRESULT DropTargetImplWin32::QueryInterface(REFIID iid, void** object) {
@@ -57,7 +74,10 @@ ULONG DropTargetImplWin32::AddRef() {
 }
 
 ULONG DropTargetImplWin32::Release() {
-    return static_cast<ULONG>(InterlockedDecrement(&m_references));
+    const LONG references = InterlockedDecrement(&m_references);
+    if (references == 0)
+        delete this;
+    return static_cast<ULONG>(references);
 }
 
 void DropTargetImplWin32::forgetData() {
@@ -67,6 +87,10 @@ void DropTargetImplWin32::forgetData() {
 }
 
 void DropTargetImplWin32::dispatchDragOver(DWORD keyState, POINTL point, DWORD* effect) {
+    if (m_owner == nullptr) {
+        *effect = DROPEFFECT_NONE;
+        return;
+    }
     POINT client{point.x, point.y};
     ScreenToClient(m_window, &client);
     DataObjectHolder holder(m_data);
@@ -75,13 +99,17 @@ void DropTargetImplWin32::dispatchDragOver(DWORD keyState, POINTL point, DWORD* 
     data.modifiers = modifiersOf(keyState);
     data.data = &holder;
     data.allowedEffects = static_cast<std::int32_t>(*effect);
-    const bool taken = dragOverStep(m_owner, m_self, data);
+    const bool taken = dragOverStep(*m_owner, m_self, data);
     *effect = taken ? static_cast<DWORD>(data.effect) : DROPEFFECT_NONE;
 }
 
 HRESULT DropTargetImplWin32::DragEnter(IDataObject* data, DWORD keyState, POINTL point, DWORD* effect) {
     if (effect == nullptr)
         return E_INVALIDARG;
+    if (m_owner == nullptr) {
+        *effect = DROPEFFECT_NONE;
+        return S_OK;
+    }
     POINT screen{point.x, point.y};
     if (m_imageHelper != nullptr)
         m_imageHelper->DragEnter(m_window, data, &screen, *effect);
@@ -118,6 +146,12 @@ HRESULT DropTargetImplWin32::Drop(IDataObject* data, DWORD keyState, POINTL poin
     if (m_imageHelper != nullptr)
         m_imageHelper->Drop(data, &screen, *effect);
     forgetData();
+    if (m_owner == nullptr) {
+        // The window is gone: nothing is dropped, and whoever accepted hears the drag left.
+        dragLeaveStep();
+        *effect = DROPEFFECT_NONE;
+        return S_OK;
+    }
     POINT client = screen;
     ScreenToClient(m_window, &client);
     DataObjectHolder holder(data);

@@ -38,6 +38,8 @@ constexpr std::int32_t kNothingDroppedResult = 128;
 
 void WindowingDragDropDelegate::startTextDrag(const std::string& text, std::int32_t allowedEffects,
                                               std::shared_ptr<DragImage> image, Completion completion) {
+    if (DETAIL::dragState().running)
+        return;
     TextClipBoardFormat format;
     format.setText(text);
     runDrag(format, nullptr, allowedEffects, image, std::move(completion));
@@ -53,6 +55,10 @@ void WindowingDragDropDelegate::startInternalDrag(std::shared_ptr<DragPayload> p
 void WindowingDragDropDelegate::startInternalDrag(EventTarget* sourceTarget, std::shared_ptr<DragPayload> payload,
                                                   std::int32_t allowedEffects, WindowBase* sourceWindow,
                                                   std::shared_ptr<DragImage> image, Completion completion) {
+    // One drag at a time: one started from inside another (its handlers run in
+    // DoDragDrop's loop) is not started, and the running one keeps its payload.
+    if (DETAIL::dragState().running)
+        return;
     const InternalClipBoardFormat format(static_cast<void*>(payload.get()), sourceWindow);
     DETAIL::dragState().internalPayload = std::move(payload);
     runDrag(format, sourceTarget, allowedEffects, image, std::move(completion));

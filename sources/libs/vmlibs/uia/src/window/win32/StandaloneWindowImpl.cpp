@@ -139,6 +139,9 @@ bool StandaloneWindowImpl::resizeChild(int width, int) {
 }
 
 void StandaloneWindowImpl::enterFullscreen() {
+    // Saved once: a second call would save the fullscreen style as the normal one.
+    if (m_fullscreen || !m_hwnd)
+        return;
     m_savedClientRect = frameRect(true);
     m_savedStyle = GetWindowLongW(m_hwnd, GWL_STYLE);
     m_savedMenu = GetMenu(m_hwnd);
@@ -153,6 +156,9 @@ void StandaloneWindowImpl::enterFullscreen() {
 }
 
 void StandaloneWindowImpl::leaveFullscreen() {
+    // Nothing was saved: restoring would set the style to 0.
+    if (!m_fullscreen || !m_hwnd)
+        return;
     ShowWindow(m_hwnd, SW_SHOWMINIMIZED);
     SetWindowLongW(m_hwnd, GWL_STYLE, m_savedStyle);
     SetMenu(m_hwnd, m_savedMenu);

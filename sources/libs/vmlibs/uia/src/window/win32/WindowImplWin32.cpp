@@ -26,6 +26,9 @@ WindowImplWin32::~WindowImplWin32() {
         SetWindowLongPtrW(m_hwnd, GWLP_USERDATA, 0);
     if (m_background)
         DeleteObject(m_background);
+    // A native window that outlives this object keeps showing its small icon.
+    if (m_smallIcon && !m_hwnd)
+        DestroyIcon(m_smallIcon);
 }
 
 HWND WindowImplWin32::hwndOf(const WindowBase* window) {
@@ -45,7 +48,7 @@ void WindowImplWin32::attach(HWND hwnd) {
 
 void WindowImplWin32::createDropTarget() {
     if (m_hwnd && m_owner && !m_dropTarget)
-        m_dropTarget = std::make_unique<DropTargetImplWin32>(m_hwnd, *m_owner, m_owner);
+        m_dropTarget.reset(new DropTargetImplWin32(m_hwnd, *m_owner, m_owner));
 }
 
 LRESULT WindowImplWin32::defaultProc(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -58,6 +61,10 @@ void WindowImplWin32::nativeWindowGone() {
     if (m_background) {
         DeleteObject(m_background);
         m_background = nullptr;
+    }
+    if (m_smallIcon) {
+        DestroyIcon(m_smallIcon);
+        m_smallIcon = nullptr;
     }
     if (m_owner)
         m_owner->forgetImpl();
@@ -155,6 +162,11 @@ void WindowImplWin32::setMenuBar(const HMenuBar& menuBar) {
         return;
     const GP::Size before = clientSize(true);
     HMENU old = GetMenu(m_hwnd);
+    // The menu already in place is kept, not destroyed under the window.
+    if (old != nullptr && old == menuBar.handle()) {
+        m_menu = old;
+        return;
+    }
     SetMenu(m_hwnd, menuBar.handle());
     DrawMenuBar(m_hwnd);
     m_menu = menuBar.handle();
@@ -174,6 +186,10 @@ void WindowImplWin32::setIcon(AppModule*, std::int32_t resourceId) {
                                                GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
     SendMessageW(m_hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big));
     SendMessageW(m_hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small ? small : big));
+    // LoadIconW's icon is shared; the small one is ours, and the one it replaced goes.
+    if (m_smallIcon)
+        DestroyIcon(m_smallIcon);
+    m_smallIcon = small;
 }
 
 void WindowImplWin32::setCursor(HCURSOR cursor) {

@@ -5,6 +5,8 @@
 #include "vm/gp/Geometry.h"
 #include "vm/uia/DeviceContextImpl.h"
 #include "vm/uia/WindowImpl.h"
+// Relative: the tests include this header by its path.
+#include "../../exchange/win32/DropTargetImplWin32.h"
 
 #include <windows.h>
 
@@ -13,8 +15,6 @@
 #include <string>
 
 namespace VM::UIA::DETAIL {
-
-class DropTargetImplWin32;
 
 class WindowImplWin32 : public WindowImpl {
 public:
@@ -100,6 +100,7 @@ protected:
     LRESULT onKeyDown(UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT onKeyUp(UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT onCharacter(UINT message, WPARAM wParam, LPARAM lParam);
+    std::string characterText(WPARAM unit);
     void checkModifiers();
     bool acceleratorStep(bool characterStep, std::uint32_t code);
     LRESULT onMouseMessage(UINT message, WPARAM wParam, LPARAM lParam);
@@ -121,6 +122,7 @@ protected:
     bool m_titleStored = false;
     std::string m_title;
     HBRUSH m_background = nullptr;
+    HICON m_smallIcon = nullptr;  // loaded by setIcon, destroyed with the window
     std::unique_ptr<DeviceContextImpl> m_deviceContext;
     WNDPROC m_defaultProc = DefWindowProcW;
     // Never set in this layer: WM_GETMINMAXINFO asks the owner.
@@ -132,7 +134,9 @@ protected:
     GP::Point m_relativeOffset;
     std::uint32_t m_lastKeyCode = 0;
     std::uint32_t m_lastModifiers = 0;
-    std::unique_ptr<DropTargetImplWin32> m_dropTarget;
+    wchar_t m_highSurrogate = L'\0';  // of a character whose low half has not come yet
+    // Reference-counted: OLE may hold it past the window in a drag over it.
+    std::unique_ptr<DropTargetImplWin32, DropTargetRelease> m_dropTarget;
 
     friend class StandaloneWindowImpl;
 };

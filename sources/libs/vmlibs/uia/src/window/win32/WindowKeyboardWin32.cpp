@@ -12,6 +12,7 @@
 #include "vm/uia/WindowBase.h"
 
 #include <string>
+#include <utility>
 
 namespace VM::UIA::DETAIL {
 
@@ -24,12 +25,29 @@ bool isSystemKeyForUs(WPARAM wParam, LPARAM lParam) {
     return ((lParam & kContextBit) && wParam != VK_MENU) || wParam == VK_F10;
 }
 
-std::string characterText(WPARAM unit) {
-    const wchar_t text[2] = {static_cast<wchar_t>(unit), 0};
-    return GP::utf16ToUtf8(text, 1);
-}
+bool isHighSurrogate(WPARAM unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool isLowSurrogate(WPARAM unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
 }  // namespace
+
+// A character beyond the Basic Multilingual Plane arrives as two messages, high
+// surrogate first: the high one waits for its partner and the pair is one
+// character. Empty while a high surrogate waits, and for a unit left unpaired.
+std::string WindowImplWin32::characterText(WPARAM unit) {
+    const wchar_t high = std::exchange(m_highSurrogate, L'\0');
+    if (isHighSurrogate(unit)) {
+        m_highSurrogate = static_cast<wchar_t>(unit);
+        return std::string();
+    }
+    if (isLowSurrogate(unit)) {
+        if (high == L'\0')
+            return std::string();
+        const wchar_t pair[2] = {high, static_cast<wchar_t>(unit)};
+        return GP::utf16ToUtf8(pair, 2);
+    }
+    const wchar_t text[1] = {static_cast<wchar_t>(unit)};
+    return GP::utf16ToUtf8(text, 1);
+}
 
 LRESULT WindowImplWin32::onKeyboardMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     if (m_owner && m_owner->filterKeyMessage(message, wParam, lParam))
@@ -67,7 +85,8 @@ LRESULT WindowImplWin32::onKeyboardMessage(UINT message, WPARAM wParam, LPARAM l
     case WM_DEADCHAR:
         if (wParam != 0) {
             std::string text = characterText(wParam);
-            sendEvent(EventCode::DeadCharacter, &text, true);
+            if (!text.empty())
+                sendEvent(EventCode::DeadCharacter, &text, true);
         }
         break;
     default:
@@ -128,6 +147,8 @@ LRESULT WindowImplWin32::onKeyUp(UINT message, WPARAM wParam, LPARAM lParam) {
 LRESULT WindowImplWin32::onCharacter(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message != WM_SYSCHAR && wParam >= 0x20) {
         std::string text = characterText(wParam);
+        if (text.empty() && (isHighSurrogate(wParam) || isLowSurrogate(wParam)))
+            return 0;
         if (sendEvent(EventCode::TextInput, &text, true)) {
             m_lastKeyCode = 0;
             return 0;
