@@ -210,6 +210,30 @@ TEST_F(ButtonSignals, RepeatingStopsWhenTheCaptureIsLost) {
     EXPECT_TRUE(desk.pane.timers().empty() || desk.pane.timers().begin()->second == 0) << "no timer left running";
 }
 
+// The application takes the button away from its own repeat: it must live
+// until its timer call is over, and leave no timer behind.
+TEST_F(ButtonSignals, AButtonRemovedByItsOwnRepeatOutlivesItsTimer) {
+    // Statics: the slot is stored in the button it removes.
+    static std::weak_ptr<Button> watch;
+    static bool aliveInHandler;
+    Desk desk;
+    watch = desk.button;
+    aliveInHandler = false;
+    Widget* root = desk.root.get();
+    desk.button->repeated.connect([root] {
+        if (auto self = watch.lock())
+            root->removeChildAt(root->indexOfChild(self.get()));
+        aliveInHandler = !watch.expired();
+    });
+    desk.press(kInside);
+    desk.button.reset();
+    desk.ticks(6);
+    EXPECT_EQ(1, std::count(desk.log.begin(), desk.log.end(), "repeated"));
+    EXPECT_TRUE(aliveInHandler);
+    EXPECT_TRUE(watch.expired());
+    EXPECT_TRUE(desk.pane.timers().empty());
+}
+
 TEST_F(ButtonSignals, TheEnterKeyFollowsTheKeyRole) {
     struct Case {
         std::int32_t role;

@@ -289,16 +289,19 @@ bool Pane::dispatchMouse(std::int32_t code, const UIA::MouseEventData& event) {
     return true;
 }
 
-bool Pane::dispatchKey(std::int32_t code, const void* data) {
-    for (Widget* w = m_input; w; w = w->parent())
-        if (w->hasFlag(WidgetFlags::AcceptsInput) && w->isEnabled() && w->handleKey(code, data))
-            return true;
-    if (!m_focusKeys)
-        return false;
-    for (Widget* w = m_focus; w; w = w->parent())
-        if (w->hasFlag(WidgetFlags::Focusable) && w->isEnabled() && w->handleKey(code, data))
+bool Pane::offerKey(Widget* first, std::uint32_t flag, std::int32_t code, const void* data) {
+    // A handler may remove its widget, or an ancestor: each is held for its
+    // call, and the walk goes on from the parent it has after the call.
+    for (std::shared_ptr<Widget> w = shared(first); w; w = shared(w->parent()))
+        if (w->hasFlag(flag) && w->isEnabled() && w->handleKey(code, data))
             return true;
     return false;
+}
+
+bool Pane::dispatchKey(std::int32_t code, const void* data) {
+    if (offerKey(m_input, WidgetFlags::AcceptsInput, code, data))
+        return true;
+    return m_focusKeys && offerKey(m_focus, WidgetFlags::Focusable, code, data);
 }
 
 bool Pane::handleEvent(std::int32_t code, void* data) {
