@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace VM::VWL {
 namespace {
 
@@ -72,6 +74,50 @@ TEST_F(WidgetTree, SizesAreClampedBetweenMinimumAndMaximum) {
     EXPECT_EQ(name("wide"), widget->styleClass()) << "a null class keeps the class";
     EXPECT_EQ((GP::Size{18, 18}), widget->size());
     EXPECT_EQ((GP::Size{18, 18}), widget->minimumSize());
+}
+
+// A widget whose attach hook changes its parent's children.
+class AttachHook : public PaintedWidget {
+public:
+    using PaintedWidget::PaintedWidget;
+    void onAttach(bool attached) override {
+        PaintedWidget::onAttach(attached);
+        if (hook)
+            hook(attached);
+    }
+    std::function<void(bool)> hook;
+};
+
+TEST_F(WidgetTree, AnAttachHookMayRemoveASiblingWhileTheSiblingsAreWalked) {
+    struct Case {
+        const char* name;
+        bool onAttach;  // the hook acts when attached, else when detached
+    };
+    for (const Case& c : {Case{"attaching", true}, Case{"detaching", false}}) {
+        SCOPED_TRACE(c.name);
+        tLog log;
+        Pane pane;
+        pane.setSize({100, 100});
+        auto root = makeWidget(0, {0, 0, 100, 100}, &log);
+        auto first = std::make_shared<AttachHook>(0, &log);
+        auto second = makeWidget(0, {0, 0, 10, 10}, &log);
+        auto third = makeWidget(0, {0, 0, 10, 10}, &log);
+        root->addChild(first, "first");
+        root->addChild(second, "second");
+        root->addChild(third, "third");
+        first->hook = [&](bool attached) {
+            if (attached == c.onAttach && second->parent() == root.get())
+                root->removeChildAt(root->indexOfChild(second.get()));
+        };
+        pane.setRootWidget(root, "root");
+        if (!c.onAttach)
+            pane.setRootWidget(nullptr, "");
+        EXPECT_EQ(nullptr, second->parent());
+        EXPECT_EQ(nullptr, second->pane()) << "a removed sibling is not attached again";
+        EXPECT_EQ(c.onAttach, third->hasFlag(WidgetFlags::Live)) << "the walk goes on to the next sibling";
+        EXPECT_EQ(c.onAttach ? &pane : nullptr, third->pane());
+        EXPECT_EQ(2u, root->children().size());
+    }
 }
 
 TEST_F(WidgetTree, TreesAreBuiltReparentedAndTakenApart) {

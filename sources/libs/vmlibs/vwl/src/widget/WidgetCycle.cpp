@@ -43,8 +43,8 @@ void Widget::update(Pane* pane, const GP::Rect& parentClip, GP::Region& dirty) {
             m_flags |= WidgetFlags::Live;
             onAttach(true);
             onShow(true);
-            for (const auto& child : m_children)
-                if (child->hasFlag(WidgetFlags::Visible))
+            for (const auto& child : childrenSnapshot())
+                if (child->m_parent == this && child->hasFlag(WidgetFlags::Visible))
                     child->setLive(pane, true, true);
         }
         if (m_parent) {
@@ -88,8 +88,9 @@ void Widget::update(Pane* pane, const GP::Rect& parentClip, GP::Region& dirty) {
             onAttach(false);
             onShow(false);
         }
-        for (const auto& child : m_children)
-            child->setLive(pane, false, true);
+        for (const auto& child : childrenSnapshot())
+            if (child->m_parent == this)
+                child->setLive(pane, false, true);
     }
     m_opaqueRegion.setRect({});
     for (const auto& child : m_children) {
@@ -115,8 +116,8 @@ void Widget::setLive(Pane* pane, bool live, bool fromParent) {
         onAttach(live);
         onShow(live);
     }
-    for (const auto& child : m_children)
-        if (!live || child->hasFlag(WidgetFlags::Visible))
+    for (const auto& child : childrenSnapshot())
+        if (child->m_parent == this && (!live || child->hasFlag(WidgetFlags::Visible)))
             child->setLive(pane, live, true);
 }
 

@@ -185,6 +185,8 @@ private:
     void addOldRectToParentDirty();
     void releaseFocusIfHeld();
     bool isOrHolds(const Widget* widget) const;
+    // The children as they stand, for walks that run hooks which may change them.
+    std::vector<std::shared_ptr<Widget>> childrenSnapshot() const;
     std::int32_t postPaintContribution() const;
 
     GP::Identifier m_id;
