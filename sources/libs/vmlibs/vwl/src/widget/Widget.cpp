@@ -96,6 +96,15 @@ bool Widget::removeChildAt(std::size_t position) {
         return false;
     std::shared_ptr<Widget> child = std::move(m_children[position]);
     m_children.erase(m_children.begin() + static_cast<std::ptrdiff_t>(position));
+    // Overlays of the leaving subtree may lie outside this widget: their
+    // pixels are repainted with this widget's.
+    if (m_pane)
+        for (const auto& overlay : m_pane->overlays())
+            if (child->isOrHolds(overlay.get()) && !overlay->m_clip.isEmpty()) {
+                m_dirtyRegion.addRect(
+                    DETAIL::offset(overlay->m_clip, -m_absolutePosition.x, -m_absolutePosition.y));
+                m_pane->orUpdateFlags(Pane::UpdateRepaint);
+            }
     m_zOrdered.clear();
     addToPostPaintCount(-child->postPaintContribution());
     child->moveToPane(nullptr);

@@ -56,7 +56,9 @@ void Widget::update(Pane* pane, const GP::Rect& parentClip, GP::Region& dirty) {
         sortZOrder();
         const bool changed = m_geometryChanged.exchange(0) != 0;
         if (changed || (m_parent && m_parent->hasFlag(WidgetFlags::GeometryChanged))) {
-            updateGeometry(parentClip, dirty, changed);
+            // An overlay may lie outside its parent, whose own dirty area then
+            // does not cover it: its old and new places are marked themselves.
+            updateGeometry(parentClip, dirty, changed || m_overlay);
             m_flags |= WidgetFlags::GeometryChanged | WidgetFlags::ClipChanged;
         }
         if (m_pendingTimer > 0 && m_pane) {
@@ -155,6 +157,11 @@ void Widget::collectDirtyRegion(GP::Region& dirty) {
     const bool whole = answer == 1 || (answer == 0 && mask != 0);
     if (whole) {
         dirty.addRect(rect());
+        // Places left by out-of-flow children may lie outside the widget.
+        if (!m_dirtyRegion.isEmpty()) {
+            m_dirtyRegion.translate(m_absolutePosition.x, m_absolutePosition.y);
+            GP::Region::unite(dirty, dirty, m_dirtyRegion);
+        }
     } else if (answer == 2) {
         if (!scratch.isEmpty()) {
             scratch.translate(m_absolutePosition.x, m_absolutePosition.y);
