@@ -145,6 +145,24 @@ TEST_F(TextWidgets, LinesFollowTheContentWidthAndItsChanges) {
     EXPECT_EQ("", detached->line(0));
 }
 
+// Lines wrapped in a pane stay when the label leaves it; a shorter text
+// given then must not be read past its end.
+TEST_F(TextWidgets, ALabelThatLeftItsPaneReadsItsLinesWithinANewShorterText) {
+    Stage stage(kWhiteText, {100, 40});
+    stage.label->setText("first line\nsecond line\nthird");
+    stage.layout();
+    ASSERT_EQ(3u, stage.label->lineCount());
+    stage.root->removeChildAt(stage.root->indexOfChild(stage.label.get()));
+    ASSERT_EQ(nullptr, stage.label->pane());
+    stage.label->setText("short");
+    std::vector<std::string> lines;
+    EXPECT_NO_THROW(lines = stage.lines());
+    EXPECT_EQ((std::vector<std::string>{"short", "", ""}), lines) << "the old starts, cut to the new text";
+    stage.root->addChild(stage.label, "label");
+    stage.layout();
+    EXPECT_EQ((std::vector<std::string>{"short"}), stage.lines()) << "wrapped again in the pane";
+}
+
 TEST_F(TextWidgets, AutoHeightFollowsTheLinesUpToTheMaximum) {
     Stage stage(sheetWithPitch(14), {100, 5});
     stage.label->setAutoHeight(true);
