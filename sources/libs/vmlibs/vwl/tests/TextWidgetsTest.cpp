@@ -256,6 +256,48 @@ TEST_F(TextWidgets, VerticalAlignmentMovesTheLinesDown) {
     }
 }
 
+// "abc def abc def" wrapped after the first blank that follows "def"; each
+// line is placed on its own, its trailing blank included.
+TEST_F(TextWidgets, WrappedLinesAreAlignedRightOrCentredEachOnItsOwn) {
+    const int width = reference.width("abc def a") - 1;
+    const std::string text = "abc def abc def";
+    const struct {
+        const char* word;
+        // Where the advance box of a line of the given width starts.
+        int (*start)(int lineWidth, int boxWidth);
+    } cases[] = {
+        {"left", [](int, int) { return 0; }},
+        {"right", [](int line, int box) { return box - line; }},
+        {"center", [](int line, int box) { return (box - line) / 2; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.word);
+        const int p = lineHeight;
+        Stage stage(std::string("MultilineLabel { foreground-color: #FFFFFFFF; horizontal-alignment: ") + c.word +
+                        "; }",
+                    {width, 4 * p}, {width, 4 * p});
+        stage.label->setText(text);
+        const auto pixels = stage.paint();
+        const std::vector<std::string> lines = stage.lines();
+        ASSERT_EQ((std::vector<std::string>{"abc def ", "abc def"}), lines);
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            SCOPED_TRACE(lines[i]);
+            int left = width, right = 0;
+            for (int y = static_cast<int>(i) * p; y < static_cast<int>(i + 1) * p; ++y)
+                for (int x = 0; x < width; ++x)
+                    if (pixels[static_cast<std::size_t>(y * width + x)] != 0xFF000000) {
+                        left = std::min(left, x);
+                        right = std::max(right, x + 1);
+                    }
+            ASSERT_LT(left, right) << "the line is drawn";
+            // The ink of "abc def" sits within a pixel or two of its advance box.
+            const int start = c.start(reference.width(lines[i]), width);
+            EXPECT_NEAR(start, left, 2);
+            EXPECT_NEAR(start + reference.width("abc def"), right, 2);
+        }
+    }
+}
+
 TEST_F(TextWidgets, ALabelWithAutoSizeTakesTheSizeOfItsText) {
     ASSERT_TRUE(StyleSheetManager::instance().globalSheet().processString(
         "Label { foreground-color: #FFFFFFFF; margin-left: 2; margin-right: 3; margin-top: 1; margin-bottom: 4; }"));
