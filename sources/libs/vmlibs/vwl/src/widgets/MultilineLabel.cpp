@@ -38,8 +38,8 @@ std::int32_t MultilineLabel::pitch() const {
 
 void MultilineLabel::applyStyle() {
     m_horizontalAlignment =
-        PropertyNames::horizontalAlignmentValue(getStyleString("horizontal-alignment", "left"));
-    m_verticalAlignment = verticalKeyword(getStyleString("vertical-alignment", "top"));
+        PropertyNames::horizontalAlignmentValue(getStyleString(PropertyNames::horizontalAlignment, "left"));
+    m_verticalAlignment = verticalKeyword(getStyleString(PropertyNames::verticalAlignment, "top"));
     m_lineSpacing = getStyleInt(PropertyNames::lineSpacing, 0);
     Widget::applyStyle();
     wrapText();
