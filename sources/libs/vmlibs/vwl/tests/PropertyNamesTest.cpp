@@ -52,6 +52,7 @@ TEST(PropertyNamesKeywordTest, KeywordsGiveTheirValues) {
     EXPECT_EQ(256, Names::verticalAlignmentValue("top"));
     EXPECT_EQ(16, Names::verticalAlignmentValue("bottom"));
     EXPECT_EQ(0, Names::verticalAlignmentValue("center"));
+    EXPECT_EQ(std::nullopt, Names::verticalAlignmentValue("middle")) << "each reader gives it its meaning";
     EXPECT_EQ(1, Names::fontStyleFlag("bold"));
     EXPECT_EQ(2, Names::fontStyleFlag("italic"));
     EXPECT_EQ(4, Names::fontStyleFlag("underline"));

@@ -172,6 +172,23 @@ TEST_F(PainterTest, FontsOfTheSheetTheWordNoAndTheDefault) {
     EXPECT_EQ(4096, resolved->alignment());
 }
 
+TEST_F(PainterTest, AlignmentWordsOfTheSheet) {
+    const struct {
+        const char* sheet;
+        std::int32_t alignment;
+    } cases[] = {
+        {"* { horizontal-alignment: right; vertical-alignment: bottom }", 1 | 16},
+        {"* { horizontal-alignment: center; vertical-alignment: top }", 256},
+        {"* { horizontal-alignment: middle; vertical-alignment: middle }", 4096},
+    };
+    for (const auto& c : cases) {
+        show(c.sheet);
+        const ResolvedStyle* resolved = StyleSheetManager::instance().findResolvedStyle(*m_widget);
+        ASSERT_NE(nullptr, resolved);
+        EXPECT_EQ(c.alignment, resolved->alignment()) << c.sheet;
+    }
+}
+
 TEST_F(PainterTest, GeometryFromTheSheet) {
     StyledWidget& widget = show("* { margin: 2; outer-margin-left: 3; width: 50; min-height: 7; max-height: 9; z-index: 4 }");
     EXPECT_EQ(2, widget.margins().left);
