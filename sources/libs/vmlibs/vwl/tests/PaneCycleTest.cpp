@@ -2,6 +2,8 @@
 // painting, timers and overlays.
 #include "WidgetTestSupport.h"
 
+#include "vm/uia/EventCode.h"
+
 #include "vm/vwl/BackgroundDrawingCanvas.h"
 #include "vm/vwl/Pane.h"
 
@@ -230,7 +232,7 @@ TEST_F(PaneCycle, OverlaysPaintAboveTheRootAndGoWhenThePaneIsResized) {
     const UIA::Picture& p = *screen.canvas.picture();
     EXPECT_EQ(0xFFFF00FFu, pixelAt(p, 70, 50)) << "drawn after the whole root, whatever its z index";
     EXPECT_EQ(0xFF00FF00u, pixelAt(p, 50, 30));
-    EXPECT_EQ("popup", screen.pane.hitTestMouse(1002, nullptr, {70, 50}).widget->id().str());
+    EXPECT_EQ("popup", screen.pane.hitTestMouse(UIA::EventCode::MouseMove, nullptr, {70, 50}).widget->id().str());
 
     screen.pane.setSize({90, 70});
     EXPECT_TRUE(screen.pane.overlays().empty());

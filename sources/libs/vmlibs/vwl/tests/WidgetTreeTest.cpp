@@ -2,6 +2,8 @@
 // style-cache seam.
 #include "WidgetTestSupport.h"
 
+#include "vm/uia/EventCode.h"
+
 #include "vm/vwl/Pane.h"
 #include "vm/vwl/StyleSheet.h"
 #include "vm/vwl/StyleSheetManager.h"
@@ -220,7 +222,7 @@ TEST_F(WidgetTree, HitTestsFindTheTopmostEnabledWidget) {
     const Case cases[] = {{{40, 40}, "high"}, {{15, 15}, "low"}, {{70, 20}, "root"}, {{5, 85}, "masked"},
                           {{15, 85}, "root"}, {{100, 5}, nullptr}, {{-1, 5}, nullptr}};
     for (const Case& c : cases) {
-        const HitResult hit = scene.pane.hitTestMouse(1002, nullptr, c.pointer);
+        const HitResult hit = scene.pane.hitTestMouse(UIA::EventCode::MouseMove, nullptr, c.pointer);
         EXPECT_EQ(c.expected ? std::string(c.expected) : std::string("nothing"),
                   hit.widget ? hit.widget->id().str() : std::string("nothing"))
             << c.pointer.x << "," << c.pointer.y;
@@ -229,12 +231,12 @@ TEST_F(WidgetTree, HitTestsFindTheTopmostEnabledWidget) {
 
     high->setEnabled(false);
     scene.layout();
-    EXPECT_EQ("low", scene.pane.hitTestMouse(1002, nullptr, {40, 40}).widget->id().str())
+    EXPECT_EQ("low", scene.pane.hitTestMouse(UIA::EventCode::MouseMove, nullptr, {40, 40}).widget->id().str())
         << "a disabled widget lets the pointer through";
     high->setVisible(false);
     low->setEnabled(false);
     scene.layout();
-    EXPECT_EQ("root", scene.pane.hitTestMouse(1002, nullptr, {40, 40}).widget->id().str());
+    EXPECT_EQ("root", scene.pane.hitTestMouse(UIA::EventCode::MouseMove, nullptr, {40, 40}).widget->id().str());
 }
 
 TEST_F(WidgetTree, EnabledAndVisibleStatesFollowTheParentAtTheNextPass) {

@@ -2,6 +2,7 @@
 #include "vm/vwl/Pane.h"
 
 #include "vm/uia/EventCode.h"
+#include "vm/vwl/PaneEventCode.h"
 #include "vm/vwl/Widget.h"
 
 #include "widget/RectMath.h"
@@ -12,11 +13,11 @@ namespace VM::VWL {
 
 namespace {
 
-constexpr std::int32_t PressBase = 100001;
-constexpr std::int32_t ReleaseBase = 100007;
-constexpr std::int32_t ClickBase = 100013;
-constexpr std::int32_t DoubleClickBase = 100019;
-constexpr std::int32_t DragBase = 100025;
+using PaneEventCode::ClickBase;
+using PaneEventCode::DoubleClickBase;
+using PaneEventCode::DragBase;
+using PaneEventCode::PressBase;
+using PaneEventCode::ReleaseBase;
 
 GP::Point relativeTo(const GP::Point& p, const Widget* widget) {
     const GP::Point& origin = widget->absolutePosition();
