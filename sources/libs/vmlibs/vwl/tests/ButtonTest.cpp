@@ -5,6 +5,7 @@
 #include "WidgetTestSupport.h"
 
 #include "vm/uia/EventCode.h"
+#include "vm/uia/KeyCode.h"
 #include "vm/vwl/Button.h"
 #include "vm/vwl/WindowingPane.h"
 
@@ -23,7 +24,9 @@ namespace EC = UIA::EventCode;
 
 using ButtonSignals = VwlFixture;
 
-constexpr std::uint32_t kShift = 0x10000000;
+constexpr std::uint32_t kShift = UIA::Modifiers::Shift;
+constexpr std::uint32_t kEnter = UIA::KeyCode::Enter;
+constexpr std::uint32_t kNumpad = UIA::KeyCode::NumpadFlag;
 
 std::string data(const char* name, const ButtonImpl::tSignalData* d) {
     return std::string(name) + "(" + std::to_string(d->secondPress) + (d->first ? "" : ",repeat") +
@@ -210,6 +213,30 @@ TEST_F(ButtonSignals, RepeatingStopsWhenTheCaptureIsLost) {
     EXPECT_TRUE(desk.pane.timers().empty() || desk.pane.timers().begin()->second == 0) << "no timer left running";
 }
 
+// The application takes the button away from its own repeat: it must live
+// until its timer call is over, and leave no timer behind.
+TEST_F(ButtonSignals, AButtonRemovedByItsOwnRepeatOutlivesItsTimer) {
+    // Statics: the slot is stored in the button it removes.
+    static std::weak_ptr<Button> watch;
+    static bool aliveInHandler;
+    Desk desk;
+    watch = desk.button;
+    aliveInHandler = false;
+    Widget* root = desk.root.get();
+    desk.button->repeated.connect([root] {
+        if (auto self = watch.lock())
+            root->removeChildAt(root->indexOfChild(self.get()));
+        aliveInHandler = !watch.expired();
+    });
+    desk.press(kInside);
+    desk.button.reset();
+    desk.ticks(6);
+    EXPECT_EQ(1, std::count(desk.log.begin(), desk.log.end(), "repeated"));
+    EXPECT_TRUE(aliveInHandler);
+    EXPECT_TRUE(watch.expired());
+    EXPECT_TRUE(desk.pane.timers().empty());
+}
+
 TEST_F(ButtonSignals, TheEnterKeyFollowsTheKeyRole) {
     struct Case {
         std::int32_t role;
@@ -220,12 +247,12 @@ TEST_F(ButtonSignals, TheEnterKeyFollowsTheKeyRole) {
         tLog expected;
     };
     const Case cases[] = {
-        {Button::KeyNone, EC::KeyDown, 5, true, true, {}},
-        {Button::KeyClick, EC::KeyDown, 5, true, true, {"clicked(0)"}},
-        {Button::KeyClick, EC::KeyDown, 5 | 0x800000, false, true, {"clicked(0,repeat)"}},
-        {Button::KeyDoubleClick, EC::KeyDown, 5 | kShift, true, true, {"doubleClicked(0,mod)"}},
+        {Button::KeyNone, EC::KeyDown, kEnter, true, true, {}},
+        {Button::KeyClick, EC::KeyDown, kEnter, true, true, {"clicked(0)"}},
+        {Button::KeyClick, EC::KeyDown, kEnter | kNumpad, false, true, {"clicked(0,repeat)"}},
+        {Button::KeyDoubleClick, EC::KeyDown, kEnter | kShift, true, true, {"doubleClicked(0,mod)"}},
         {Button::KeyClick, EC::KeyDown, 'A', true, false, {}},
-        {Button::KeyClick, EC::KeyUp, 5, true, false, {}},
+        {Button::KeyClick, EC::KeyUp, kEnter, true, false, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.role) + " " + std::to_string(c.key));
@@ -244,7 +271,7 @@ TEST_F(ButtonSignals, ConnectionsCanBeCutAndDieWithTheButton) {
     auto connection = button->clicked.connect([&](const ButtonImpl::tSignalData*) { ++clicks; });
     button->setKeyRole(Button::KeyClick);
     UIA::KeyEventData enter;
-    enter.key = 5;
+    enter.key = kEnter;
     button->handleKey(EC::KeyDown, &enter);
     connection.disconnect();
     button->handleKey(EC::KeyDown, &enter);

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 namespace VM::VWL {
@@ -225,6 +226,59 @@ TEST_F(CanvasTest, TextIsAlignedInItsBoxAndRotatedTextReadsUpwards) {
     EXPECT_GE(ink.left, 10);
     EXPECT_LE(ink.right, 30);
     EXPECT_GT(ink.bottom, 80) << "it starts at the bottom";
+}
+
+// At 1.25 a picture of 629 points is 786 pixels wide, but a rectangle
+// touching its right edge rounds out to 787: every row of a clear would
+// spill one pixel into the next row, and the last row past the picture.
+TEST_F(CanvasTest, RectanglesAtFractionalScalesStayInsideThePicture) {
+    struct Case {
+        const char* name;
+        std::function<void(BackgroundDrawingCanvas&)> draw;
+    };
+    const Case cases[] = {
+        {"setRectPixels", [](BackgroundDrawingCanvas& c) { c.setRectPixels({0, 0, 629, 40}, 0); }},
+        {"fillRect", [](BackgroundDrawingCanvas& c) { c.fillRect({0, 0, 629, 40}, Red); }},
+        {"invertRect", [](BackgroundDrawingCanvas& c) { c.invertRect({0, 0, 629, 40}); }},
+        {"drawRect", [](BackgroundDrawingCanvas& c) { c.drawRect({0, 0, 629, 40}, Red); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto canvas = makeCanvas(629, 101, 1.25f);
+        const UIA::Picture& p = *canvas->picture();
+        ASSERT_EQ(786, p.width());
+        ASSERT_EQ(126, p.height());
+        canvas->fill(Blue);
+        c.draw(*canvas);
+        EXPECT_EQ(Blue, pixelAt(p, 0, 50)) << "the row below the rectangle is untouched";
+        EXPECT_EQ(Blue, pixelAt(p, 0, 51));
+        EXPECT_NE(Blue, pixelAt(p, 785, 0)) << "the rectangle reaches the picture's edge";
+    }
+    auto whole = makeCanvas(629, 101, 1.25f);
+    whole->fill(Blue);
+    whole->setRectPixels({0, 0, 629, 101}, 0);
+    EXPECT_TRUE(inkBounds(*whole->picture()).isEmpty()) << "the pane's clear of a whole window";
+}
+
+// Points are drawing coordinates: the picture's origin moves them, and only
+// what lands in the picture is written.
+TEST_F(CanvasTest, SinglePixelsAndRotatedTextHonourTheOrigin) {
+    auto canvas = makeCanvas(20, 20);
+    canvas->setOrigin({15, 0});
+    canvas->blendPixel({10, 5}, Red);
+    EXPECT_TRUE(inkBounds(*canvas->picture()).isEmpty()) << "15 + 10 is past the picture's right edge";
+    canvas->blendPixel({-3, 2}, Red);
+    EXPECT_EQ((GP::Rect{12, 2, 13, 3}), inkBounds(*canvas->picture())) << "inside once the origin is added";
+
+    // Rotated text in a box that runs past the right edge once moved.
+    UIA::Font font(defaultFontDescription());
+    canvas = makeCanvas(40, 60);
+    canvas->setOrigin({20, 0});
+    canvas->drawText("Updater", {10, 0, 30, 60}, font, 0xFF000000, Edge::Left, true);
+    const GP::Rect ink = inkBounds(*canvas->picture());
+    ASSERT_FALSE(ink.isEmpty());
+    EXPECT_GE(ink.left, 30) << "nothing wraps into the next row";
+    EXPECT_LE(ink.right, 40);
 }
 
 TEST_F(CanvasTest, PaintContextDrawsOncePerRectangleOfTheRegionWithinTheWidgetClip) {

@@ -4,6 +4,7 @@
 #include "FreeTypeReference.h"
 
 #include "vm/uia/Font.h"
+#include "vm/uia/Utf8CharacterIterator.h"
 #include "vm/vwl/Library.h"
 #include "vm/vwl/LineBreaking.h"
 #include "vm/vwl/ManagerContainer.h"
@@ -95,6 +96,60 @@ TEST_F(LineBreakingTest, AtScaleTwoWidthsAreDevicePixelsHalved) {
               linesOf(text, DETAIL::breakLines(text, points("abc d") - 1, *font, 2.0f)));
     EXPECT_EQ((std::vector<std::string>{"abc def"}),
               linesOf(text, DETAIL::breakLines(text, points("abc def"), *font, 2.0f)));
+}
+
+// The rule the breaking follows, written the slow way: every prefix of the
+// line measured whole with the font's textWidth.
+std::vector<std::size_t> breakByPrefixes(const std::string& text, int contentWidth, const UIA::Font& font) {
+    const auto width = [&](std::size_t from, std::size_t to) {
+        return to <= from ? 0 : font.textWidth(text.data() + from, static_cast<int>(to - from));
+    };
+    const auto breakAt = [](char c) { return c == ' ' || c == '-' || c == '/' || c == '\\'; };
+    std::vector<std::size_t> starts{0};
+    std::size_t lineStart = 0, candidate = 0, p = 0;
+    UIA::Utf8CharacterIterator it(text.data(), text.data() + text.size(), UIA::Utf8CharacterIterator::SingleCodePoint);
+    while (it.next()) {
+        const auto next = static_cast<std::size_t>(it.cursor - text.data());
+        if (it.codePoints[0] == '\n') {
+            starts.push_back(next);
+            lineStart = candidate = next;
+        } else if (width(lineStart, next) > contentWidth) {
+            if (candidate != lineStart) {
+                lineStart = candidate = candidate + 1;
+                starts.push_back(lineStart);
+                if (p > lineStart && width(lineStart, next) > contentWidth) {
+                    starts.push_back(p);
+                    lineStart = candidate = p;
+                }
+            } else if (p > lineStart) {
+                starts.push_back(p);
+                lineStart = candidate = p;
+            }
+        }
+        if (it.codePoints[0] < 0x80 && breakAt(static_cast<char>(it.codePoints[0])) && next < text.size() &&
+            !breakAt(text[next]))
+            candidate = p;
+        p = next;
+    }
+    starts.push_back(text.size());
+    return starts;
+}
+
+// Measured as it goes, the breaking gives what measuring every prefix gives,
+// also where combining marks compose with the letter before them.
+TEST_F(LineBreakingTest, MeasuringAsItGoesBreaksWhereEveryPrefixMeasuredWouldBreak) {
+    const std::string pieces[] = {"word ", "e\xCC\x81t\xC3\xA9 ", "well-known ", "a/b ", "x\\y ",
+                                  "Mississippi", "\n", "o\xCC\x88\xCC\x81\xCC\x83\xCC\x84 ", "  ", "W"};
+    std::string text;
+    unsigned state = 7;
+    for (int i = 0; i < 400; ++i) {
+        state = state * 1103515245u + 12345u;
+        text += pieces[(state >> 16) % (sizeof pieces / sizeof pieces[0])];
+    }
+    for (int width : {0, 3, 20, 47, 90, 300}) {
+        SCOPED_TRACE(width);
+        EXPECT_EQ(breakByPrefixes(text, width, *font), DETAIL::breakLines(text, width, *font, 1.0f));
+    }
 }
 
 }  // namespace

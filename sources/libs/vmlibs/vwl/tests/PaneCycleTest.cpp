@@ -2,6 +2,8 @@
 // painting, timers and overlays.
 #include "WidgetTestSupport.h"
 
+#include "vm/uia/EventCode.h"
+
 #include "vm/vwl/BackgroundDrawingCanvas.h"
 #include "vm/vwl/Pane.h"
 
@@ -230,12 +232,48 @@ TEST_F(PaneCycle, OverlaysPaintAboveTheRootAndGoWhenThePaneIsResized) {
     const UIA::Picture& p = *screen.canvas.picture();
     EXPECT_EQ(0xFFFF00FFu, pixelAt(p, 70, 50)) << "drawn after the whole root, whatever its z index";
     EXPECT_EQ(0xFF00FF00u, pixelAt(p, 50, 30));
-    EXPECT_EQ("popup", screen.pane.hitTestMouse(1002, nullptr, {70, 50}).widget->id().str());
+    EXPECT_EQ("popup", screen.pane.hitTestMouse(UIA::EventCode::MouseMove, nullptr, {70, 50}).widget->id().str());
 
     screen.pane.setSize({90, 70});
     EXPECT_TRUE(screen.pane.overlays().empty());
     EXPECT_EQ(nullptr, popup->parent()) << "clearing takes each overlay out of its parent";
     EXPECT_EQ((std::vector<bool>{true, false}), signals);
+}
+
+// A panel holding an overlay that reaches out of it.
+struct OverlayScene {
+    OverlayScene(GP::Point panelAt, bool withOverlay) : screen({120, 90}) {
+        panel = makeWidget(0xFF3060A0, {panelAt.x, panelAt.y, panelAt.x + 30, panelAt.y + 30});
+        screen.root->addChild(panel, "panel");
+        if (withOverlay) {
+            popup = makeWidget(0xFFFF00FF, {20, 20, 55, 50});
+            popup->setOverlay(true);
+            panel->addChild(popup, "popup");
+            screen.pane.addOverlayWidget(popup);
+        }
+    }
+    Screen screen;
+    std::shared_ptr<PaintedWidget> panel, popup;
+};
+
+TEST_F(PaneCycle, AnOverlaysDirtyAreaFollowsItWhenItsParentMovesOrItGoes) {
+    OverlayScene scene({10, 10}, true);
+    scene.screen.tick();
+    ASSERT_EQ(0xFFFF00FFu, pixelAt(*scene.screen.canvas.picture(), 60, 55)) << "drawn outside its parent";
+
+    scene.panel->setPosition({50, 5});
+    scene.screen.tick();
+    OverlayScene moved({50, 5}, true);
+    moved.screen.repaintAll();
+    EXPECT_TRUE(samePixels(*moved.screen.canvas.picture(), *scene.screen.canvas.picture()))
+        << "the old place is repainted, the new one painted";
+
+    scene.panel->removeChildAt(scene.panel->indexOfChild(scene.popup.get()));
+    scene.screen.tick();
+    OverlayScene gone({50, 5}, false);
+    gone.screen.repaintAll();
+    EXPECT_TRUE(samePixels(*gone.screen.canvas.picture(), *scene.screen.canvas.picture()))
+        << "a removed overlay leaves nothing behind";
 }
 
 TEST_F(PaneCycle, ClearingOverlaysRemovesAnOverlayWhoseParentIsGone) {

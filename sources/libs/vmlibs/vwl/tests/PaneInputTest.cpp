@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace VM::VWL {
 namespace {
 
@@ -243,6 +245,90 @@ TEST_F(PaneInput, ADragOverIsOfferedToTheWidgetUnderItAndItsAncestors) {
     EXPECT_FALSE(pane.handleEvent(EC::DragOver, &event)) << "no widget there takes drags";
     EXPECT_FALSE(pane.handleEvent(EC::Drop, &event)) << "drops go to the window's drag steps, not the pane";
     EXPECT_TRUE(pane.handleEvent(EC::CaptureLost, nullptr));
+}
+
+// A widget that a handler removes, and whether it was still alive when the
+// handler had removed it. Statics: a handler stored in the widget must not
+// reach its own captures once the widget may be gone.
+std::weak_ptr<Widget> g_watched;
+bool g_aliveInHandler = false;
+
+// A widget that runs a hook from its key handler.
+class KeyHook : public PaintedWidget {
+public:
+    using PaintedWidget::PaintedWidget;
+    bool handleKey(std::int32_t code, const void* data) override {
+        PaintedWidget::handleKey(code, data);
+        if (hook)
+            hook();
+        return false;
+    }
+    std::function<void()> hook;
+};
+
+// Each handler takes its own widget out of the tree; the widget lives until
+// its call is over, and the walk goes on from the parent it has then.
+TEST_F(PaneInput, AWidgetThatRemovesItselfInItsKeyHandlerOutlivesTheCall) {
+    Desk desk;
+    auto field = std::make_shared<KeyHook>(0, &desk.log);
+    field->setSize({10, 10});
+    desk.left->addChild(field, "field");
+    field->setFlag(WidgetFlags::AcceptsInput, true);
+    desk.left->setFlag(WidgetFlags::AcceptsInput, true);
+    desk.pane.setInputWidget(field);
+    ASSERT_EQ(field.get(), desk.pane.inputWidget());
+    g_watched = field;
+    g_aliveInHandler = false;
+    field->hook = [] {
+        if (auto self = g_watched.lock())
+            self->parent()->removeChildAt(self->parent()->indexOfChild(self.get()));
+        g_aliveInHandler = !g_watched.expired();
+    };
+    field.reset();
+    desk.take();
+    EXPECT_FALSE(desk.pane.dispatchKey(EC::KeyDown, nullptr));
+    EXPECT_TRUE(g_aliveInHandler);
+    EXPECT_TRUE(g_watched.expired()) << "gone once its call is over";
+    EXPECT_EQ((tLog{"field:key1100", "field:detach"}), desk.take()) << "it left the tree: its old parent is not asked";
+}
+
+// The widget under the pointer is held by the hit test; its ancestors are
+// held per call as the drag climbs to them.
+TEST_F(PaneInput, AnAncestorThatRemovesItselfInItsDragHandlerOutlivesTheCall) {
+    WindowingPane pane;
+    auto root = makeWidget(0, {0, 0, 100, 100});
+    auto target = makeWidget(0, {20, 20, 60, 60});
+    auto inner = makeWidget(0, {10, 10, 20, 20});
+    target->addChild(inner, "inner");
+    root->addChild(target, "target");
+    pane.setSize({100, 100});
+    pane.setRootWidget(root, "root");
+    GP::Region dirty;
+    pane.updateAndCollect(dirty);
+
+    g_watched = target;
+    g_aliveInHandler = false;
+    DragDropEventTarget::DropHandler leaving;
+    leaving.accepts = [&](std::int32_t, const UIA::DragEventData&) {
+        if (auto self = g_watched.lock())
+            root->removeChildAt(root->indexOfChild(self.get()));
+        // Only statics from here: the handler is stored in the widget it removed.
+        g_aliveInHandler = !g_watched.expired();
+        return false;
+    };
+    target->addDropHandler(leaving);
+    int rootAsked = 0;
+    DragDropEventTarget::DropHandler counting;
+    counting.accepts = [&](std::int32_t, const UIA::DragEventData&) { return ++rootAsked > 0; };
+    root->addDropHandler(counting);
+    target.reset();
+    UIA::DragEventData event;
+    event.position = {35, 35};
+    EXPECT_FALSE(pane.handleEvent(EC::DragOver, &event));
+    EXPECT_TRUE(g_aliveInHandler);
+    EXPECT_TRUE(g_watched.expired());
+    EXPECT_EQ(0, rootAsked) << "it left the tree: its old parent is not asked";
+    EXPECT_EQ((GP::Point{35, 35}), event.position);
 }
 
 }  // namespace

@@ -229,6 +229,23 @@ TEST_F(SkinFolderTest, TheModeIsDecidedOncePerContainer) {
     EXPECT_TRUE(later.getResourceStream("own.txt", ManagerContainer::KindStyleSheet, false));
 }
 
+// The sheet as a user meets it: in the skin folder, importing itself three
+// times under other spellings. Each spelling is one sheet, read once.
+TEST_F(SkinFolderTest, ASheetImportingItselfUnderOtherSpellingsIsReadOnce) {
+    m_folder.write("skin/stylesheets/X.txt", "@import url(\"./X.txt\");\n@import url(\".//X.txt\");\n"
+                                             "@import url(\".///x.TXT\");\nX { x: 1 }\n");
+    ManagerContainer container;
+    std::shared_ptr<GP::Stream> stream = container.getResourceStream("X.txt", ManagerContainer::KindStyleSheet, true);
+    ASSERT_TRUE(stream);
+    StyleParser2 parser(&container);
+    ASSERT_TRUE(parser.parseStream(*stream, "X.txt"));
+    // The top-level text is not an import: it is read once more as "./X.txt".
+    EXPECT_EQ("X { x=i1/0 } | X { x=i1/0 }", Testing::renderRules(parser.rules()));
+    EXPECT_EQ(5u, m_diagnostics.messages().size());
+    for (const std::string& message : m_diagnostics.messages())
+        EXPECT_NE(std::string::npos, message.find("recursive import of stylesheet")) << message;
+}
+
 TEST_F(SkinFolderTest, NamesThatLeaveTheSkinFolderAreRefused) {
     m_folder.write("skin/pictures/inside.txt", "in");
     m_folder.write("secret.txt", "secret");

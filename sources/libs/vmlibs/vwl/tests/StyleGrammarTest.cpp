@@ -198,7 +198,16 @@ TEST(StyleGrammarTest, EachSyntaxErrorIsReportedOnceAtItsLineAndParsingGoesOn) {
         {"x[ step=S0 ] { a: 1 }", {}, "x[step=S0] { a=i1/0 }"},
         {"x[step=] { a: 1 }", {{1, "Expecting Identifier"}}, "x { a=i1/0 }"},
         {"x[ ] { a: 1 }", {{1, "Expecting attribute declaration"}}, "x { a=i1/0 }"},
-        {"x[a=b { a: 1 }]\nB { b: 2 }", {{1, "Expecting ]"}}, "x[a=b] B { b=i2/0 }"},
+        // An attribute selector stops at its block: the rule goes, with one
+        // report, and the next rule stands.
+        {"A[x=a { a: 1; } B[y=b] { b: 2; }", {{1, "Expecting ]"}}, "B[y=b] { b=i2/0 }"},
+        {"C, A[x=a\n{ a: 1 }\nB { b: 2 }", {{2, "Expecting ]"}}, "B { b=i2/0 }"},
+        {"A[x=a b /* { */ ] { a: 1 }", {{1, "Expecting ]"}}, "A[x=a] { a=i1/0 }"},
+        // A value that is no identifier: each broken selector is reported once.
+        {"A[x=1 { a: 1; } B[y=2] { b: 2; }", {{1, "Expecting Identifier"}, {1, "Expecting Identifier"}},
+         "B { b=i2/0 }"},
+        {"x[a=b { a: 1 }]\nB { b: 2 }", {{1, "Expecting ]"}, {1, "Expecting statement, whitespace or eoi"}},
+         "B { b=i2/0 }"},
         {"A, B:, C { a: 1 }\nD { d: 2 }", {{1, "Expecting Identifier"}}, "D { d=i2/0 }"},
         {"Foo<> { a: 1 }\nB { b: 2 }", {{1, "Expecting Identifier"}}, "B { b=i2/0 }"},
         {"Foo<Bar { a: 1 }\nB { b: 2 }", {{1, "Expecting >"}}, "B { b=i2/0 }"},

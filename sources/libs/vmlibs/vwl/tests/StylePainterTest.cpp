@@ -172,6 +172,23 @@ TEST_F(PainterTest, FontsOfTheSheetTheWordNoAndTheDefault) {
     EXPECT_EQ(4096, resolved->alignment());
 }
 
+TEST_F(PainterTest, AlignmentWordsOfTheSheet) {
+    const struct {
+        const char* sheet;
+        std::int32_t alignment;
+    } cases[] = {
+        {"* { horizontal-alignment: right; vertical-alignment: bottom }", 1 | 16},
+        {"* { horizontal-alignment: center; vertical-alignment: top }", 256},
+        {"* { horizontal-alignment: middle; vertical-alignment: middle }", 4096},
+    };
+    for (const auto& c : cases) {
+        show(c.sheet);
+        const ResolvedStyle* resolved = StyleSheetManager::instance().findResolvedStyle(*m_widget);
+        ASSERT_NE(nullptr, resolved);
+        EXPECT_EQ(c.alignment, resolved->alignment()) << c.sheet;
+    }
+}
+
 TEST_F(PainterTest, GeometryFromTheSheet) {
     StyledWidget& widget = show("* { margin: 2; outer-margin-left: 3; width: 50; min-height: 7; max-height: 9; z-index: 4 }");
     EXPECT_EQ(2, widget.margins().left);
@@ -243,6 +260,58 @@ TEST_F(PainterTest, APictureFixesTheSizeOfItsAxesWithoutNineSliceMargins) {
     paint();
     EXPECT_EQ(0xFF3366CCu, pixel(30, 10));
     EXPECT_EQ(0u, pixel(1, 10));
+}
+
+// tile.png: 32 x 32, its alpha rising from 0 in the first column to 255 in
+// the last; its colour runs from red at the top to blue at the bottom.
+
+TEST_F(PainterTest, ADyeMaskPaintsTheDyeColourThroughItsAlpha) {
+    // The dye keeps the alpha of what is there: an opaque black background.
+    constexpr std::uint32_t Black = 0xFF000000;
+    show("* { background-color: #000000; dye-mask: url(\"tile.png\"); dye-color: #0000FF }\n"
+         "*:over { dye-color: #00FF00 }\n");
+    paint();
+    EXPECT_EQ(0xFF0000FFu, pixel(31, 5)) << "full alpha: the dye colour itself";
+    EXPECT_EQ(Black, pixel(0, 5)) << "no alpha: the background";
+    EXPECT_EQ(Black, pixel(32, 5)) << "drawn once, at the widget's corner";
+    const std::uint32_t half = pixel(16, 5);
+    EXPECT_EQ(0xFF000000u, half & 0xFFFFFF00u) << "blue over black, nothing else";
+    EXPECT_GT(half & 0xFF, 0u);
+    EXPECT_LT(half & 0xFF, 255u);
+
+    m_pane->setHover(m_widget);
+    paint();
+    EXPECT_EQ(0xFF00FF00u, pixel(31, 5)) << "the dye colour of the state, without a restyle";
+
+    show("* { background-color: #000000; dye-mask: url(\"tile.png\"); dye-color: #0000FF; relative-left: 2 }");
+    paint();
+    EXPECT_EQ(0xFF0000FFu, pixel(33, 5)) << "moved with the picture displacement";
+    EXPECT_EQ(Black, pixel(34, 5));
+
+    show("* { background-color: #000000; dye-mask: url(\"tile.png\") }");
+    paint();
+    EXPECT_EQ(0, inked({0, 0, kWidth, kHeight}, Black)) << "without a dye colour nothing shows";
+    show("* { background-color: #000000; dye-mask: no; dye-color: #0000FF }");
+    paint();
+    EXPECT_EQ(0, inked({0, 0, kWidth, kHeight}, Black));
+}
+
+TEST_F(PainterTest, TheFrameAndThePictureOffsetFollowTheState) {
+    // Two frames of 32 x 16; the widget takes the frame's size.
+    show("* { image: url(\"tile.png\"); animations: 2 }\n"
+         "*:over { animation-index: 1; relative-left: -5 }\n");
+    ASSERT_EQ((GP::Size{32, 16}), m_widget->size());
+    const int restyles = m_widget->restyles;
+    paint();
+    EXPECT_EQ(0xFFFF0008u, pixel(31, 0)) << "frame 0, top row: red";
+    m_pane->setHover(m_widget);
+    paint();
+    EXPECT_EQ(0xFF04FF00u, pixel(26, 0)) << "frame 1 (green), five to the left";
+    EXPECT_EQ(0u, pixel(31, 0));
+    m_pane->setHover(nullptr);
+    paint();
+    EXPECT_EQ(0xFFFF0008u, pixel(31, 0)) << "back without a restyle";
+    EXPECT_EQ(restyles, m_widget->restyles);
 }
 
 }  // namespace

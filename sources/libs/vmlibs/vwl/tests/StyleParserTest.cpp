@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -250,6 +251,74 @@ TEST(StyleParserImportTest, FromAnImportSourceImportsComeFromItAlone) {
     EXPECT_EQ("memory:sub/c.txt", parser.rules()[0].selectors[0].source.str());
     EXPECT_EQ(std::vector<std::string>{Testing::parseError(2, "Failed to import stylesheet none.txt")},
               diagnostics.messages());
+}
+
+// Sheets held in memory under names that the source folds as the file
+// system does; every name the parser asks for is recorded.
+class MemorySheets {
+public:
+    explicit MemorySheets(std::map<std::string, std::string> sheets) : m_sheets(std::move(sheets)) {}
+    StyleParser2::tImportSource source() {
+        return [this](const std::string& resolved) {
+            asked.push_back(resolved);
+            // Ends a runaway parse (one that fans out) quickly instead of after hours.
+            if (asked.size() > 200)
+                return StyleParser2::tImport{};
+            std::string key;
+            for (char c : resolved)
+                if (c != '.' && c != '/' && c != '\\')
+                    key += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            const auto found = m_sheets.find(key);
+            if (found == m_sheets.end())
+                return StyleParser2::tImport{};
+            auto storage = std::make_shared<GP::MemoryStorage>();
+            storage->attach(found->second.data(), static_cast<std::int64_t>(found->second.size()));
+            m_storages.push_back(storage);
+            return StyleParser2::tImport{std::make_shared<GP::Stream>(storage.get()), resolved};
+        };
+    }
+    std::vector<std::string> asked;
+
+private:
+    std::map<std::string, std::string> m_sheets;
+    std::vector<std::shared_ptr<GP::MemoryStorage>> m_storages;
+};
+
+TEST(StyleParserImportTest, ASheetImportingItselfUnderOtherSpellingsIsReadOnce) {
+    // Keys without dots and slashes: "xtxt" is X.txt however it is written.
+    MemorySheets sheets(std::map<std::string, std::string>{{"xtxt", "@import url(\"./X.txt\");\n@import url(\".//x.TXT\");\n"
+                                  "@import url(\".\\X.txt\");\nX { x: 1 }\n"}});
+    StyleParser2 parser(sheets.source());
+    DiagnosticsRecorder diagnostics;
+    EXPECT_TRUE(parser.processString("@import url(\"X.txt\");\nA { a: 1 }"));
+    EXPECT_EQ((std::vector<std::string>{"X.txt"}), sheets.asked);
+    EXPECT_EQ("X { x=i1/0 } | A { a=i1/0 }", renderRules(parser.rules()));
+    EXPECT_EQ((std::vector<std::string>{
+                  importError("X.txt", 1, "recursive import of stylesheet ./X.txt"),
+                  importError("X.txt", 2, "recursive import of stylesheet .//x.TXT"),
+                  importError("X.txt", 3, "recursive import of stylesheet .\\X.txt"),
+              }),
+              diagnostics.messages());
+}
+
+TEST(StyleParserImportTest, OneParseMakesAtMostSixtyFourImports) {
+    std::map<std::string, std::string> texts;
+    std::string main;
+    for (int i = 0; i < 70; ++i) {
+        texts["s" + std::to_string(i) + "txt"] = "S" + std::to_string(i) + " { a: 1 }\n";
+        main += "@import url(\"s" + std::to_string(i) + ".txt\");\n";
+    }
+    MemorySheets sheets(texts);
+    StyleParser2 parser(sheets.source());
+    DiagnosticsRecorder diagnostics;
+    EXPECT_TRUE(parser.processString(main.c_str()));
+    EXPECT_EQ(64u, sheets.asked.size());
+    EXPECT_EQ(64u, parser.rules().size());
+    std::vector<std::string> expected;
+    for (int i = 64; i < 70; ++i)
+        expected.push_back(Testing::parseError(i + 1, "Failed to import stylesheet s" + std::to_string(i) +
+                                                          ".txt: too many imports"));
+    EXPECT_EQ(expected, diagnostics.messages());
 }
 
 }  // namespace

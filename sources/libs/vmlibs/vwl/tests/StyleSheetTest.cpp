@@ -6,6 +6,8 @@
 #include "TempFolder.h"
 #include "WidgetTestSupport.h"
 
+#include "vm/uia/Picture.h"
+#include "vm/uia/PictureProperties.h"
 #include "vm/vwl/ManagerContainer.h"
 #include "vm/vwl/PropertyNames.h"
 #include "vm/vwl/StyleSheet.h"
@@ -344,6 +346,65 @@ TEST_F(FoldTest, FontsPicturesAndOffsetsAreBuiltPerRule) {
     offset = folded(sheet, "A { foreground-relative-left: 2px }", Names::textDisplacement);
     ASSERT_NE(nullptr, offset);
     EXPECT_EQ(2, std::get<GP::Point>(offset->value).x);
+}
+
+TEST_F(FoldTest, HintingAndResourceIdChangeTheDescriptionAndAFamilyIsLookedUpByName) {
+    StyleSheet sheet(managerContainer());
+    ASSERT_NE(nullptr, cached(1, 12, UIA::FontDescription::Hinting));
+    EXPECT_EQ(cached(1, 12, UIA::FontDescription::Hinting), fontOf(sheet, "A { font-hinting: true }"));
+    EXPECT_EQ(nullptr, folded(sheet, "A { font-hinting: true; font-hinting: false }", Names::font))
+        << "hinting cleared again: the default description, no font entry";
+    EXPECT_EQ(nullptr, folded(sheet, "A { font-hinting: yes }", Names::font)) << "only a bool sets it";
+    EXPECT_EQ(cached(1, 13, 0), fontOf(sheet, "A { font-resid: 1; font-size: 13 }"));
+
+    // No font of that resource id or family exists: the stand-in is stored
+    // and the report names the description the sheet made.
+    const UIA::Font* standIn = managerContainer()->getFont(defaultFontDescription());
+    const struct {
+        const char* sheet;
+        const char* description;
+    } missing[] = {
+        {"A { font-resid: 7 }", "resource 7 (12 px, style 0)"},
+        {"A { font-family: Sans; font-size: 14 }", "Sans (14 px, style 8)"},
+        {"A { font-family: Sans; font-name: url(\"other.ttf\") }", "other.ttf (12 px, style 0)"},
+        {"A { font-name: url(\"other.ttf\"); font-family: Sans; font-style: bold }", "Sans (12 px, style 9)"},
+    };
+    for (const auto& c : missing) {
+        SCOPED_TRACE(c.sheet);
+        DiagnosticsRecorder diagnostics;
+        StyleSheet fresh(managerContainer());
+        EXPECT_EQ(standIn, fontOf(fresh, c.sheet));
+        int named = 0;
+        for (const std::string& message : diagnostics.messages())
+            named += message.find(std::string("font not found, the default font is used instead: ") +
+                                  c.description) != std::string::npos;
+        EXPECT_EQ(1, named);
+    }
+}
+
+TEST_F(FoldTest, ADyeMaskIsItsOwnPictureWithItsOwnFramesAndSharedMargins) {
+    StyleSheet sheet(managerContainer());
+    const char* const text =
+        "A { dye-mask: url(\"tile.png\"); dye-mask-animations: 4; animations: 2; fixed-left: 3; "
+        "dye-mask-animation-index: 1 }";
+    const StyleParser2::tPropertyValue* mask = folded(sheet, text, Names::dyeMaskPicture);
+    ASSERT_NE(nullptr, mask);
+    EXPECT_EQ(Property::UnitPicture, mask->unit);
+    LazyPicture lazy = std::get<LazyPicture>(mask->value);
+    const UIA::Picture* made = lazy.get(1.0f);
+    ASSERT_NE(nullptr, made);
+    EXPECT_EQ(4, made->frameCount()) << "the dye mask's own frame count, not the picture's";
+    EXPECT_EQ(3, made->fixedLeft());
+    EXPECT_TRUE(made->fixedMarginFlags() & UIA::PictureProperties::kFixedLeftRight);
+    EXPECT_EQ(nullptr, sheet.rules(Names::picture)) << "no image, no picture";
+    ASSERT_NE(nullptr, sheet.rules(Names::dyeMaskAnimationIndex));
+    EXPECT_EQ(1, std::get<std::int32_t>(sheet.rules(Names::dyeMaskAnimationIndex)->front().declaration.value.value));
+
+    mask = folded(sheet, "A { dye-mask: no }", Names::dyeMaskPicture);
+    ASSERT_NE(nullptr, mask);
+    EXPECT_FALSE(std::get<LazyPicture>(mask->value).hasProvider()) << "no: explicitly no mask";
+    EXPECT_EQ(nullptr, folded(sheet, "A { dye-mask-animations: 2 }", Names::dyeMaskPicture))
+        << "a frame count alone makes no mask";
 }
 
 TEST_F(FoldTest, AMissingFontFallsBackToTheDefaultFontAndIsReportedOnce) {

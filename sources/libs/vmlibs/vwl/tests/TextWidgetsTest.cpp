@@ -145,6 +145,24 @@ TEST_F(TextWidgets, LinesFollowTheContentWidthAndItsChanges) {
     EXPECT_EQ("", detached->line(0));
 }
 
+// Lines wrapped in a pane stay when the label leaves it; a shorter text
+// given then must not be read past its end.
+TEST_F(TextWidgets, ALabelThatLeftItsPaneReadsItsLinesWithinANewShorterText) {
+    Stage stage(kWhiteText, {100, 40});
+    stage.label->setText("first line\nsecond line\nthird");
+    stage.layout();
+    ASSERT_EQ(3u, stage.label->lineCount());
+    stage.root->removeChildAt(stage.root->indexOfChild(stage.label.get()));
+    ASSERT_EQ(nullptr, stage.label->pane());
+    stage.label->setText("short");
+    std::vector<std::string> lines;
+    EXPECT_NO_THROW(lines = stage.lines());
+    EXPECT_EQ((std::vector<std::string>{"short", "", ""}), lines) << "the old starts, cut to the new text";
+    stage.root->addChild(stage.label, "label");
+    stage.layout();
+    EXPECT_EQ((std::vector<std::string>{"short"}), stage.lines()) << "wrapped again in the pane";
+}
+
 TEST_F(TextWidgets, AutoHeightFollowsTheLinesUpToTheMaximum) {
     Stage stage(sheetWithPitch(14), {100, 5});
     stage.label->setAutoHeight(true);
@@ -235,6 +253,48 @@ TEST_F(TextWidgets, VerticalAlignmentMovesTheLinesDown) {
                 differences += pixels[y * width + x] != expected;
             }
         EXPECT_EQ(0, differences);
+    }
+}
+
+// "abc def abc def" wrapped after the first blank that follows "def"; each
+// line is placed on its own, its trailing blank included.
+TEST_F(TextWidgets, WrappedLinesAreAlignedRightOrCentredEachOnItsOwn) {
+    const int width = reference.width("abc def a") - 1;
+    const std::string text = "abc def abc def";
+    const struct {
+        const char* word;
+        // Where the advance box of a line of the given width starts.
+        int (*start)(int lineWidth, int boxWidth);
+    } cases[] = {
+        {"left", [](int, int) { return 0; }},
+        {"right", [](int line, int box) { return box - line; }},
+        {"center", [](int line, int box) { return (box - line) / 2; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.word);
+        const int p = lineHeight;
+        Stage stage(std::string("MultilineLabel { foreground-color: #FFFFFFFF; horizontal-alignment: ") + c.word +
+                        "; }",
+                    {width, 4 * p}, {width, 4 * p});
+        stage.label->setText(text);
+        const auto pixels = stage.paint();
+        const std::vector<std::string> lines = stage.lines();
+        ASSERT_EQ((std::vector<std::string>{"abc def ", "abc def"}), lines);
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            SCOPED_TRACE(lines[i]);
+            int left = width, right = 0;
+            for (int y = static_cast<int>(i) * p; y < static_cast<int>(i + 1) * p; ++y)
+                for (int x = 0; x < width; ++x)
+                    if (pixels[static_cast<std::size_t>(y * width + x)] != 0xFF000000) {
+                        left = std::min(left, x);
+                        right = std::max(right, x + 1);
+                    }
+            ASSERT_LT(left, right) << "the line is drawn";
+            // The ink of "abc def" sits within a pixel or two of its advance box.
+            const int start = c.start(reference.width(lines[i]), width);
+            EXPECT_NEAR(start, left, 2);
+            EXPECT_NEAR(start + reference.width("abc def"), right, 2);
+        }
     }
 }
 

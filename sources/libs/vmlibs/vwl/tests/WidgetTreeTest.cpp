@@ -2,11 +2,15 @@
 // style-cache seam.
 #include "WidgetTestSupport.h"
 
+#include "vm/uia/EventCode.h"
+
 #include "vm/vwl/Pane.h"
 #include "vm/vwl/StyleSheet.h"
 #include "vm/vwl/StyleSheetManager.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace VM::VWL {
 namespace {
@@ -72,6 +76,50 @@ TEST_F(WidgetTree, SizesAreClampedBetweenMinimumAndMaximum) {
     EXPECT_EQ(name("wide"), widget->styleClass()) << "a null class keeps the class";
     EXPECT_EQ((GP::Size{18, 18}), widget->size());
     EXPECT_EQ((GP::Size{18, 18}), widget->minimumSize());
+}
+
+// A widget whose attach hook changes its parent's children.
+class AttachHook : public PaintedWidget {
+public:
+    using PaintedWidget::PaintedWidget;
+    void onAttach(bool attached) override {
+        PaintedWidget::onAttach(attached);
+        if (hook)
+            hook(attached);
+    }
+    std::function<void(bool)> hook;
+};
+
+TEST_F(WidgetTree, AnAttachHookMayRemoveASiblingWhileTheSiblingsAreWalked) {
+    struct Case {
+        const char* name;
+        bool onAttach;  // the hook acts when attached, else when detached
+    };
+    for (const Case& c : {Case{"attaching", true}, Case{"detaching", false}}) {
+        SCOPED_TRACE(c.name);
+        tLog log;
+        Pane pane;
+        pane.setSize({100, 100});
+        auto root = makeWidget(0, {0, 0, 100, 100}, &log);
+        auto first = std::make_shared<AttachHook>(0, &log);
+        auto second = makeWidget(0, {0, 0, 10, 10}, &log);
+        auto third = makeWidget(0, {0, 0, 10, 10}, &log);
+        root->addChild(first, "first");
+        root->addChild(second, "second");
+        root->addChild(third, "third");
+        first->hook = [&](bool attached) {
+            if (attached == c.onAttach && second->parent() == root.get())
+                root->removeChildAt(root->indexOfChild(second.get()));
+        };
+        pane.setRootWidget(root, "root");
+        if (!c.onAttach)
+            pane.setRootWidget(nullptr, "");
+        EXPECT_EQ(nullptr, second->parent());
+        EXPECT_EQ(nullptr, second->pane()) << "a removed sibling is not attached again";
+        EXPECT_EQ(c.onAttach, third->hasFlag(WidgetFlags::Live)) << "the walk goes on to the next sibling";
+        EXPECT_EQ(c.onAttach ? &pane : nullptr, third->pane());
+        EXPECT_EQ(2u, root->children().size());
+    }
 }
 
 TEST_F(WidgetTree, TreesAreBuiltReparentedAndTakenApart) {
@@ -174,7 +222,7 @@ TEST_F(WidgetTree, HitTestsFindTheTopmostEnabledWidget) {
     const Case cases[] = {{{40, 40}, "high"}, {{15, 15}, "low"}, {{70, 20}, "root"}, {{5, 85}, "masked"},
                           {{15, 85}, "root"}, {{100, 5}, nullptr}, {{-1, 5}, nullptr}};
     for (const Case& c : cases) {
-        const HitResult hit = scene.pane.hitTestMouse(1002, nullptr, c.pointer);
+        const HitResult hit = scene.pane.hitTestMouse(UIA::EventCode::MouseMove, nullptr, c.pointer);
         EXPECT_EQ(c.expected ? std::string(c.expected) : std::string("nothing"),
                   hit.widget ? hit.widget->id().str() : std::string("nothing"))
             << c.pointer.x << "," << c.pointer.y;
@@ -183,12 +231,12 @@ TEST_F(WidgetTree, HitTestsFindTheTopmostEnabledWidget) {
 
     high->setEnabled(false);
     scene.layout();
-    EXPECT_EQ("low", scene.pane.hitTestMouse(1002, nullptr, {40, 40}).widget->id().str())
+    EXPECT_EQ("low", scene.pane.hitTestMouse(UIA::EventCode::MouseMove, nullptr, {40, 40}).widget->id().str())
         << "a disabled widget lets the pointer through";
     high->setVisible(false);
     low->setEnabled(false);
     scene.layout();
-    EXPECT_EQ("root", scene.pane.hitTestMouse(1002, nullptr, {40, 40}).widget->id().str());
+    EXPECT_EQ("root", scene.pane.hitTestMouse(UIA::EventCode::MouseMove, nullptr, {40, 40}).widget->id().str());
 }
 
 TEST_F(WidgetTree, EnabledAndVisibleStatesFollowTheParentAtTheNextPass) {

@@ -1,5 +1,7 @@
 #include "vm/vwl/PropertyNames.h"
 
+#include "vm/vwl/Edge.h"
+
 #include <map>
 #include <utility>
 
@@ -93,12 +95,14 @@ std::int32_t horizontalAlignmentValue(const std::string& word) {
     return 4096;
 }
 
-std::int32_t verticalAlignmentValue(const std::string& word) {
+std::optional<std::int32_t> verticalAlignmentValue(const std::string& word) {
     if (word == "top")
-        return 256;
+        return Edge::Top;
     if (word == "bottom")
-        return 16;
-    return 0;
+        return Edge::Bottom;
+    if (word == "center")
+        return Edge::Center;
+    return std::nullopt;
 }
 
 std::int32_t fontStyleFlag(const std::string& word) {

@@ -1,6 +1,7 @@
 #include "vm/vwl/ResolvedStyle.h"
 
 #include "vm/uia/Font.h"
+#include "vm/vwl/Edge.h"
 #include "vm/vwl/Pane.h"
 #include "vm/vwl/StyleSheet.h"
 #include "vm/vwl/Widget.h"
@@ -52,6 +53,11 @@ void fillWithoutNo(ResolvedStyle::tList<T>& list, const Widget& widget, GP::Iden
     }
 }
 
+// A vertical word the keywords do not know reads as centre.
+std::int32_t verticalOrCentre(const std::string& word) {
+    return Names::verticalAlignmentValue(word).value_or(Edge::Center);
+}
+
 template <std::int32_t (*tKeyword)(const std::string&)>
 std::optional<std::int32_t> alignmentWord(const tValue& value) {
     const std::string* word = std::get_if<std::string>(&value.value);
@@ -75,7 +81,7 @@ void ResolvedStyle::collect() {
          held<const UIA::Font*>(Property::UnitFont));
     fillWithoutNo(m_horizontalAlignments, widget, Names::horizontalAlignment,
                   alignmentWord<Names::horizontalAlignmentValue>);
-    fillWithoutNo(m_verticalAlignments, widget, Names::verticalAlignment, alignmentWord<Names::verticalAlignmentValue>);
+    fillWithoutNo(m_verticalAlignments, widget, Names::verticalAlignment, alignmentWord<verticalOrCentre>);
     fill(m_pictures, widget, Names::picture, LazyPicture(), held<LazyPicture>(Property::UnitPicture));
     fill(m_dyeMasks, widget, Names::dyeMaskPicture, LazyPicture(), held<LazyPicture>(Property::UnitPicture));
     fill(m_frames, widget, Names::animationIndex, 0, held<std::int32_t>(Property::UnitNone));

@@ -56,6 +56,7 @@ struct StyleGrammar::Rules {
         bool consume;
         qi::error_handler_result result;
         eDiscard discard;
+        char giveUp = '\0';  // see StyleGrammar::onError
 
         template <class Arguments, class Context>
         void operator()(Arguments& arguments, Context&, qi::error_handler_result& action) const {
@@ -63,7 +64,7 @@ struct StyleGrammar::Rules {
             const Iterator end = boost::fusion::at_c<1>(arguments);
             const Iterator errorAt = boost::fusion::at_c<2>(arguments);
             const boost::spirit::info& what = boost::fusion::at_c<3>(arguments);
-            position = grammar->onError(errorAt, end, describe(what), stop, consume, discard);
+            position = grammar->onError(errorAt, end, describe(what), stop, consume, discard, giveUp);
             action = result;
         }
     };
@@ -245,7 +246,9 @@ StyleGrammar::Rules::Rules(StyleGrammar& grammar) {
     // Recovery: the rule, its stop character, whether the stop is consumed,
     // and whether the rule is then taken as matched or run again.
     qi::on_error<qi::retry>(Identifier, Recovery{g, '\n', true, qi::retry, eDiscard::Nothing});
-    qi::on_error<qi::accept>(AttributeSelector, Recovery{g, ']', true, qi::accept, eDiscard::Nothing});
+    // An attribute selector never runs on into its block: met before a "]",
+    // the "{" ends the recovery there and the rule is dropped.
+    qi::on_error<qi::accept>(AttributeSelector, Recovery{g, ']', true, qi::accept, eDiscard::Nothing, '{'});
     // A broken selector is skipped up to its block, which then goes with the
     // whole rule: skipping to the line end instead would leave the block
     // behind to be read as a second error, and it would eat the next rule.

@@ -67,8 +67,10 @@ private:
     // Error recovery: reports what was expected at errorAt, throws away what
     // `discard` names, then skips to the stop character outside comments
     // ('\n' stands for any line end). Gives the position to go on from.
+    // Meeting giveUp (when not NUL) first ends the skip on it instead, and
+    // the style block being parsed is dropped when it closes.
     const char* onError(const char* errorAt, const char* end, const std::string& what, char stop, bool consume,
-                        eDiscard discard);
+                        eDiscard discard, char giveUp = '\0');
     void reportExpectation(const std::string& what, const char* at);
     void reportParseError(const std::string& message, const char* at);
 
@@ -80,6 +82,8 @@ private:
     std::string m_pendingName;
     StyleParser2::tPropertyValue m_pendingValue;
     StyleParser2::tRule m_pendingRule;
+    // The pending rule is broken and is dropped, not added, when its block closes.
+    bool m_dropRule = false;
     const char* m_here = nullptr;
     const char* m_colorAt = nullptr;
     std::unique_ptr<Rules> m_rules;

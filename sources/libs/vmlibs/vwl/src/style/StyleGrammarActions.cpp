@@ -104,8 +104,9 @@ void StyleGrammar::addDeclaration() {
 }
 
 void StyleGrammar::closeStyle() {
-    if (!m_pendingRule.selectors.empty() && !m_pendingRule.declarations.empty())
+    if (!m_dropRule && !m_pendingRule.selectors.empty() && !m_pendingRule.declarations.empty())
         m_parser.addRule(m_pendingRule);
+    m_dropRule = false;
     m_pendingRule = StyleParser2::tRule();
 }
 
@@ -132,7 +133,7 @@ std::uint32_t StyleGrammar::makeColor(const std::vector<unsigned>& components, b
 }
 
 const char* StyleGrammar::onError(const char* errorAt, const char* end, const std::string& what, char stop,
-                                  bool consume, eDiscard discard) {
+                                  bool consume, eDiscard discard, char giveUp) {
     reportExpectation(what, errorAt);
 
     // What the broken part collected must not leak into the next selector,
@@ -145,6 +146,7 @@ const char* StyleGrammar::onError(const char* errorAt, const char* end, const st
         break;
     case eDiscard::Rule:
         m_pendingRule = StyleParser2::tRule();
+        m_dropRule = false;
         m_pendingName.clear();
         [[fallthrough]];
     case eDiscard::Selector:
@@ -178,6 +180,10 @@ const char* StyleGrammar::onError(const char* errorAt, const char* end, const st
             ++p;
             found = true;
             break;
+        }
+        if (giveUp != '\0' && c == giveUp && !inLineComment && !inBlockComment) {
+            m_dropRule = true;
+            return p;
         }
         if (p + 1 != end) {
             const char n = p[1];

@@ -36,6 +36,29 @@ std::size_t markLength(std::int32_t encoding) {
     return encoding >= 0 && encoding <= 5 ? lengths[encoding] : 0;
 }
 
+// One spelling per sheet, as the file system sees it: "./X.txt", ".//X.txt"
+// and "x.TXT" name the same sheet, so each must count as the same import.
+std::string importKey(const std::string& resolved) {
+    std::string key;
+    std::size_t start = 0;
+    while (start <= resolved.size()) {
+        std::size_t end = resolved.find_first_of("/\\", start);
+        if (end == std::string::npos)
+            end = resolved.size();
+        const std::string component = resolved.substr(start, end - start);
+        if (!component.empty() && component != ".") {
+            if (!key.empty())
+                key += '/';
+            key += component;
+        }
+        start = end + 1;
+    }
+    // Windows folds case in file and resource names alike.
+    std::transform(key.begin(), key.end(), key.begin(),
+                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+    return key;
+}
+
 }  // namespace
 
 std::optional<bool> StyleParser2::tPropertyValue::asBool() const {
@@ -123,21 +146,28 @@ void StyleParser2::importStyleSheet(std::uint32_t line, const std::string& name)
         report("Failed to import stylesheet " + name + ": imports nest too deeply");
         return;
     }
+    // Depth alone does not bound the work: each level may import several sheets.
+    if (m_importCount >= kMaxImports) {
+        report("Failed to import stylesheet " + name + ": too many imports");
+        return;
+    }
 
     const std::size_t slash = file.find_last_of("/\\");
     std::string resolved = (slash == std::string::npos ? std::string() : file.substr(0, slash + 1)) + name;
     std::replace(resolved.begin(), resolved.end(), '\\', '/');
-    if (m_imported.count(resolved) != 0) {
+    const std::string key = importKey(resolved);
+    if (m_imported.count(key) != 0) {
         report("recursive import of stylesheet " + name);
         return;
     }
-    m_imported.insert(resolved);
+    m_imported.insert(key);
+    ++m_importCount;
     ++m_importDepth;
     const bool parsed = parseImport(resolved);
     --m_importDepth;
     if (!parsed) {
         report("Failed to import stylesheet " + pathUtf8());
-        m_imported.erase(resolved);
+        m_imported.erase(key);
     }
     m_path = savedPath;
     m_encoding = savedEncoding;

@@ -7,6 +7,7 @@
 #include "vm/vwl/Library.h"
 
 #include "widget/CanvasStroke.h"
+#include "widget/RectMath.h"
 
 #include <cmath>
 #include <cstring>
@@ -72,10 +73,20 @@ void BackgroundDrawingCanvas::resize(const GP::Size& size) {
 
 void BackgroundDrawingCanvas::fill(std::uint32_t value) { m_picture->fill(value); }
 
+GP::Rect BackgroundDrawingCanvas::pictureBounds() const {
+    const GP::Point& o = m_picture->origin();
+    return {-o.x, -o.y, m_picture->width() - o.x, m_picture->height() - o.y};
+}
+
+bool BackgroundDrawingCanvas::writable(int x, int y) const {
+    // The clip is in drawing coordinates; the picture's own bounds are shifted by the origin.
+    const GP::Point p{x, y};
+    return DETAIL::holds(pictureBounds(), p) && (!m_picture->clipActive() || DETAIL::holds(m_picture->clip(), p));
+}
+
 void BackgroundDrawingCanvas::blendPixel(const GP::Point& point, std::uint32_t colour) {
     const GP::Point p = scalePoint(point);
-    const GP::Rect& clip = m_picture->clip();
-    if (p.x >= clip.left && p.x < clip.right && p.y >= clip.top && p.y < clip.bottom)
+    if (writable(p.x, p.y))
         m_picture->blendPixel(p.x, p.y, colour);
 }
 
@@ -125,22 +136,32 @@ void BackgroundDrawingCanvas::drawLineAntialiased(float x0, float y0, float x1, 
                static_cast<float>(static_cast<int>(x1)), static_cast<float>(static_cast<int>(y1)), colour);
 }
 
+// Rectangles are rounded outward but the picture's size is rounded to the
+// nearest pixel: at a fractional scale a rectangle touching the right or
+// bottom edge reaches one pixel past the picture, so each is cut to it.
+
 void BackgroundDrawingCanvas::drawRect(const GP::Rect& rect, std::uint32_t colour) {
     const GP::Rect r = scaleRect(rect);
+    // Cut, the outline would move: the picture is clipped instead.
+    if (!m_picture->clipActive() && DETAIL::intersect(r, pictureBounds()) != r) {
+        UIA::ClipScope inside(*m_picture, pictureBounds());
+        m_picture->drawRect(r.left, r.top, r.width(), r.height(), colour);
+        return;
+    }
     m_picture->drawRect(r.left, r.top, r.width(), r.height(), colour);
 }
 
 void BackgroundDrawingCanvas::fillRect(const GP::Rect& rect, std::uint32_t colour) {
-    const GP::Rect r = scaleRect(rect);
+    const GP::Rect r = DETAIL::intersect(scaleRect(rect), pictureBounds());
     m_picture->fillRect(r.left, r.top, r.width(), r.height(), colour);
 }
 
 void BackgroundDrawingCanvas::setRectPixels(const GP::Rect& rect, std::uint32_t value) {
-    m_picture->setRectPixels(scaleRect(rect), value);
+    m_picture->setRectPixels(DETAIL::intersect(scaleRect(rect), pictureBounds()), value);
 }
 
 void BackgroundDrawingCanvas::invertRect(const GP::Rect& rect) {
-    const GP::Rect r = scaleRect(rect);
+    const GP::Rect r = DETAIL::intersect(scaleRect(rect), pictureBounds());
     m_picture->invertRect(r.left, r.top, r.width(), r.height());
 }
 
@@ -265,12 +286,11 @@ void BackgroundDrawingCanvas::drawRotatedText(const std::string& text, const GP:
         }
     font.drawText(m_scratch, GP::Rect{0, 0, boxHeight, boxWidth}, text.c_str(),
                   static_cast<int>(std::strlen(text.c_str())), colour, turnedAlignment(alignment), 0);
-    const GP::Rect& clip = m_picture->clip();
     for (int i = 0; i < boxWidth; ++i)
         for (int j = 0; j < boxHeight; ++j) {
             const int x = box.left + i;
             const int y = box.bottom - 1 - j;
-            if (x >= clip.left && x < clip.right && y >= clip.top && y < clip.bottom)
+            if (writable(x, y))
                 m_picture->blendPixel(x, y, m_scratch.pixels()[static_cast<std::ptrdiff_t>(i) * boxHeight + j]);
         }
 }

@@ -2,14 +2,9 @@
 
 #include "vm/uia/EventCode.h"
 #include "vm/vwl/Pane.h"
+#include "vm/vwl/PaneEventCode.h"
 
 namespace VM::VWL {
-
-namespace {
-constexpr std::int32_t LeftPress = 100002;
-constexpr std::int32_t LeftRelease = 100008;
-constexpr std::int32_t LeftDrag = 100026;
-}  // namespace
 
 bool DragDropSource::acceptsPress(const UIA::MouseEventData&) { return m_pressTest ? m_pressTest() : false; }
 
@@ -19,12 +14,12 @@ std::int32_t DragDropSource::handlePaneMouse(std::int32_t code, const void* data
     case UIA::EventCode::MouseLeave:
         trackMouse(UIA::EventCode::MouseLeave, event);
         return 0;
-    case LeftPress:
+    case PaneEventCode::LeftPress:
         return trackMouse(UIA::EventCode::MouseButton, event);
-    case LeftRelease:
+    case PaneEventCode::LeftRelease:
         trackMouse(UIA::EventCode::MouseButton, event);
         return 0;
-    case LeftDrag: {
+    case PaneEventCode::LeftDrag: {
         const std::int32_t answer = trackMouse(UIA::EventCode::MouseDrag, event);
         if (answer == 1)
             return 1;

@@ -154,9 +154,12 @@ void Pane::tickTimers() {
         Widget* widget = it->first;
         if (it->second > 0) {
             if (widget->isEffectivelyVisible() && --it->second == 0) {
-                ++m_timerNesting;
-                widget->onTimer();
-                --m_timerNesting;
+                // The widget may leave the tree from its own timer: it must outlive the call.
+                if (const std::shared_ptr<Widget> held = shared(widget)) {
+                    ++m_timerNesting;
+                    held->onTimer();
+                    --m_timerNesting;
+                }
             }
             // onTimer may have removed entries, this one included: find the next afresh.
             it = m_timers.upper_bound(widget);

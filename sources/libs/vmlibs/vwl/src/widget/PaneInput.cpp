@@ -2,6 +2,7 @@
 #include "vm/vwl/Pane.h"
 
 #include "vm/uia/EventCode.h"
+#include "vm/vwl/PaneEventCode.h"
 #include "vm/vwl/Widget.h"
 
 #include "widget/RectMath.h"
@@ -12,11 +13,11 @@ namespace VM::VWL {
 
 namespace {
 
-constexpr std::int32_t PressBase = 100001;
-constexpr std::int32_t ReleaseBase = 100007;
-constexpr std::int32_t ClickBase = 100013;
-constexpr std::int32_t DoubleClickBase = 100019;
-constexpr std::int32_t DragBase = 100025;
+using PaneEventCode::ClickBase;
+using PaneEventCode::DoubleClickBase;
+using PaneEventCode::DragBase;
+using PaneEventCode::PressBase;
+using PaneEventCode::ReleaseBase;
 
 GP::Point relativeTo(const GP::Point& p, const Widget* widget) {
     const GP::Point& origin = widget->absolutePosition();
@@ -289,16 +290,19 @@ bool Pane::dispatchMouse(std::int32_t code, const UIA::MouseEventData& event) {
     return true;
 }
 
-bool Pane::dispatchKey(std::int32_t code, const void* data) {
-    for (Widget* w = m_input; w; w = w->parent())
-        if (w->hasFlag(WidgetFlags::AcceptsInput) && w->isEnabled() && w->handleKey(code, data))
-            return true;
-    if (!m_focusKeys)
-        return false;
-    for (Widget* w = m_focus; w; w = w->parent())
-        if (w->hasFlag(WidgetFlags::Focusable) && w->isEnabled() && w->handleKey(code, data))
+bool Pane::offerKey(Widget* first, std::uint32_t flag, std::int32_t code, const void* data) {
+    // A handler may remove its widget, or an ancestor: each is held for its
+    // call, and the walk goes on from the parent it has after the call.
+    for (std::shared_ptr<Widget> w = shared(first); w; w = shared(w->parent()))
+        if (w->hasFlag(flag) && w->isEnabled() && w->handleKey(code, data))
             return true;
     return false;
+}
+
+bool Pane::dispatchKey(std::int32_t code, const void* data) {
+    if (offerKey(m_input, WidgetFlags::AcceptsInput, code, data))
+        return true;
+    return m_focusKeys && offerKey(m_focus, WidgetFlags::Focusable, code, data);
 }
 
 bool Pane::handleEvent(std::int32_t code, void* data) {

@@ -12,9 +12,13 @@ namespace VM::VWL {
 Widget::Widget() : m_id(GP::Identifier::empty()), m_styleClass(GP::Identifier::empty()) {}
 
 Widget::~Widget() {
-    for (const auto& child : m_children) {
-        for (const auto& grandChild : child->m_children)
-            grandChild->moveToPane(nullptr);
+    // Walked as a copy: a child's onAttach may still change the list.
+    for (const auto& child : childrenSnapshot()) {
+        if (child->m_parent != this)
+            continue;
+        for (const auto& grandChild : child->childrenSnapshot())
+            if (grandChild->m_parent == child.get())
+                grandChild->moveToPane(nullptr);
         if (child->m_pane) {
             child->onAttach(false);
             Pane* pane = child->m_pane;
@@ -92,6 +96,15 @@ bool Widget::removeChildAt(std::size_t position) {
         return false;
     std::shared_ptr<Widget> child = std::move(m_children[position]);
     m_children.erase(m_children.begin() + static_cast<std::ptrdiff_t>(position));
+    // Overlays of the leaving subtree may lie outside this widget: their
+    // pixels are repainted with this widget's.
+    if (m_pane)
+        for (const auto& overlay : m_pane->overlays())
+            if (child->isOrHolds(overlay.get()) && !overlay->m_clip.isEmpty()) {
+                m_dirtyRegion.addRect(
+                    DETAIL::offset(overlay->m_clip, -m_absolutePosition.x, -m_absolutePosition.y));
+                m_pane->orUpdateFlags(Pane::UpdateRepaint);
+            }
     m_zOrdered.clear();
     addToPostPaintCount(-child->postPaintContribution());
     child->moveToPane(nullptr);
@@ -100,9 +113,13 @@ bool Widget::removeChildAt(std::size_t position) {
     return true;
 }
 
+std::vector<std::shared_ptr<Widget>> Widget::childrenSnapshot() const { return m_children; }
+
 void Widget::moveToPane(Pane* pane) {
-    for (const auto& child : m_children)
-        child->moveToPane(pane);
+    // A child's onAttach may add or remove children; one that left is not moved.
+    for (const auto& child : childrenSnapshot())
+        if (child->m_parent == this)
+            child->moveToPane(pane);
     if (pane != m_pane && m_pane) {
         onAttach(false);
         Pane* old = m_pane;

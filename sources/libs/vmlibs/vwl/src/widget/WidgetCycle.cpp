@@ -43,8 +43,8 @@ void Widget::update(Pane* pane, const GP::Rect& parentClip, GP::Region& dirty) {
             m_flags |= WidgetFlags::Live;
             onAttach(true);
             onShow(true);
-            for (const auto& child : m_children)
-                if (child->hasFlag(WidgetFlags::Visible))
+            for (const auto& child : childrenSnapshot())
+                if (child->m_parent == this && child->hasFlag(WidgetFlags::Visible))
                     child->setLive(pane, true, true);
         }
         if (m_parent) {
@@ -56,7 +56,9 @@ void Widget::update(Pane* pane, const GP::Rect& parentClip, GP::Region& dirty) {
         sortZOrder();
         const bool changed = m_geometryChanged.exchange(0) != 0;
         if (changed || (m_parent && m_parent->hasFlag(WidgetFlags::GeometryChanged))) {
-            updateGeometry(parentClip, dirty, changed);
+            // An overlay may lie outside its parent, whose own dirty area then
+            // does not cover it: its old and new places are marked themselves.
+            updateGeometry(parentClip, dirty, changed || m_overlay);
             m_flags |= WidgetFlags::GeometryChanged | WidgetFlags::ClipChanged;
         }
         if (m_pendingTimer > 0 && m_pane) {
@@ -88,8 +90,9 @@ void Widget::update(Pane* pane, const GP::Rect& parentClip, GP::Region& dirty) {
             onAttach(false);
             onShow(false);
         }
-        for (const auto& child : m_children)
-            child->setLive(pane, false, true);
+        for (const auto& child : childrenSnapshot())
+            if (child->m_parent == this)
+                child->setLive(pane, false, true);
     }
     m_opaqueRegion.setRect({});
     for (const auto& child : m_children) {
@@ -115,8 +118,8 @@ void Widget::setLive(Pane* pane, bool live, bool fromParent) {
         onAttach(live);
         onShow(live);
     }
-    for (const auto& child : m_children)
-        if (!live || child->hasFlag(WidgetFlags::Visible))
+    for (const auto& child : childrenSnapshot())
+        if (child->m_parent == this && (!live || child->hasFlag(WidgetFlags::Visible)))
             child->setLive(pane, live, true);
 }
 
@@ -154,6 +157,11 @@ void Widget::collectDirtyRegion(GP::Region& dirty) {
     const bool whole = answer == 1 || (answer == 0 && mask != 0);
     if (whole) {
         dirty.addRect(rect());
+        // Places left by out-of-flow children may lie outside the widget.
+        if (!m_dirtyRegion.isEmpty()) {
+            m_dirtyRegion.translate(m_absolutePosition.x, m_absolutePosition.y);
+            GP::Region::unite(dirty, dirty, m_dirtyRegion);
+        }
     } else if (answer == 2) {
         if (!scratch.isEmpty()) {
             scratch.translate(m_absolutePosition.x, m_absolutePosition.y);

@@ -2,6 +2,7 @@
 #include "vm/vwl/Widget.h"
 
 #include "vm/vwl/Pane.h"
+#include "vm/vwl/PropertyNames.h"
 #include "vm/vwl/StyleSheet.h"
 
 #include <variant>
@@ -46,8 +47,8 @@ std::uint32_t Widget::getStyleColour(GP::Identifier name, std::uint32_t fallback
     return typedValue<std::uint32_t>(findStyleValue(name), fallback, 0u, found);
 }
 
-std::string Widget::getStyleString(const char* name, const std::string& fallback, bool* found) const {
-    const StyleParser2::tPropertyValue* value = findStyleValue(GP::Identifier(std::string(name)));
+std::string Widget::getStyleString(GP::Identifier name, const std::string& fallback, bool* found) const {
+    const StyleParser2::tPropertyValue* value = findStyleValue(name);
     if (value)
         if (const std::string* text = std::get_if<std::string>(&value->value)) {
             if (found)
@@ -64,20 +65,23 @@ LazyPicture Widget::getStylePicture(GP::Identifier name, const LazyPicture& fall
 }
 
 void Widget::getStyleBox(int group, Box& box) const {
-    static const char* const names[2][5] = {
-        {"margin", "margin-left", "margin-right", "margin-top", "margin-bottom"},
-        {"outer-margin", "outer-margin-left", "outer-margin-right", "outer-margin-top", "outer-margin-bottom"}};
-    const char* const* n = names[group ? 1 : 0];
-    if (const StyleParser2::tPropertyValue* all = findStyleValue(GP::Identifier(std::string(n[0])))) {
+    namespace Names = PropertyNames;
+    // All four sides, then left, right, top and bottom.
+    const GP::Identifier inner[5] = {Names::margin, Names::marginLeft, Names::marginRight, Names::marginTop,
+                                     Names::marginBottom};
+    const GP::Identifier outer[5] = {Names::outerMargin, Names::outerMarginLeft, Names::outerMarginRight,
+                                     Names::outerMarginTop, Names::outerMarginBottom};
+    const GP::Identifier* n = group ? outer : inner;
+    if (const StyleParser2::tPropertyValue* all = findStyleValue(n[0])) {
         if (all->isNo())
             box = {};
         else if (const std::int32_t* v = std::get_if<std::int32_t>(&all->value))
             box = {*v, *v, *v, *v};
     }
-    box.left = getStyleInt(GP::Identifier(std::string(n[1])), box.left);
-    box.right = getStyleInt(GP::Identifier(std::string(n[2])), box.right);
-    box.top = getStyleInt(GP::Identifier(std::string(n[3])), box.top);
-    box.bottom = getStyleInt(GP::Identifier(std::string(n[4])), box.bottom);
+    box.left = getStyleInt(n[1], box.left);
+    box.right = getStyleInt(n[2], box.right);
+    box.top = getStyleInt(n[3], box.top);
+    box.bottom = getStyleInt(n[4], box.bottom);
 }
 
 void Widget::forgetCachedRules() {

@@ -96,7 +96,8 @@ bool WindowingPane::handleEvent(std::int32_t code, void* data) {
         if (hit.claimed)
             return true;
         const GP::Point saved = event->position;
-        for (Widget* w = hit.widget.get(); w; w = w->parent()) {
+        // Held per call: a handler may take its widget or an ancestor out of the tree.
+        for (std::shared_ptr<Widget> w = hit.widget; w; w = shared(w->parent())) {
             event->position = {saved.x - w->absolutePosition().x, saved.y - w->absolutePosition().y};
             const bool handled = w->handleEvent(code, event, 0);
             event->position = saved;

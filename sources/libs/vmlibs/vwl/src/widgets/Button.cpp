@@ -1,23 +1,14 @@
 #include "vm/vwl/Button.h"
 
 #include "vm/uia/EventCode.h"
+#include "vm/uia/KeyCode.h"
 #include "vm/vwl/Pane.h"
+#include "vm/vwl/PaneEventCode.h"
 
 namespace VM::VWL {
 
 namespace {
 
-// The codes the pane sends a widget (left button 1, right button 2).
-constexpr std::int32_t kEntered = 1004;
-constexpr std::int32_t kExited = 1005;
-constexpr std::int32_t kLeftPress = 100002;
-constexpr std::int32_t kLeftRelease = 100008;
-constexpr std::int32_t kLeftClick = 100014;
-constexpr std::int32_t kRightClick = 100015;
-constexpr std::int32_t kLeftDoubleClickPress = 100020;
-
-constexpr std::int32_t kKeyDown = 1100;
-constexpr std::uint32_t kEnter = 5;
 // The key code without modifier and keypad bits.
 constexpr std::uint32_t kKeyCodeMask = 0x1FFFF;
 constexpr std::uint32_t kModifierMask = 0xFF000000;
@@ -58,25 +49,25 @@ std::int32_t Button::timing(int index) const {
 
 void Button::handleMouse(std::int32_t code, const UIA::MouseEventData& event) {
     switch (code) {
-    case kEntered:
+    case UIA::EventCode::MouseEnter:
         onEntered();
         break;
-    case kExited:
+    case UIA::EventCode::MouseLeave:
         onExited();
         break;
-    case kLeftPress:
+    case PaneEventCode::LeftPress:
         onPress(event);
         break;
-    case kLeftRelease:
+    case PaneEventCode::LeftRelease:
         onRelease();
         break;
-    case kLeftClick:
+    case PaneEventCode::LeftClick:
         onClick(event);
         break;
-    case kRightClick:
+    case PaneEventCode::RightClick:
         rightClicked(&event);
         break;
-    case kLeftDoubleClickPress:
+    case PaneEventCode::LeftDoubleClickPress:
         onDoubleClickPress(event);
         break;
     default:
@@ -162,10 +153,10 @@ void Button::onTimer() {
 }
 
 bool Button::handleKey(std::int32_t code, const void* data) {
-    if (code != kKeyDown || !data)
+    if (code != UIA::EventCode::KeyDown || !data)
         return false;
     const auto& key = *static_cast<const UIA::KeyEventData*>(data);
-    if ((key.key & kKeyCodeMask) != kEnter)
+    if ((key.key & kKeyCodeMask) != static_cast<std::uint32_t>(UIA::KeyCode::Enter))
         return false;
     ButtonImpl::tSignalData d;
     d.modifiers = key.key & kModifierMask;

@@ -8,20 +8,6 @@
 
 namespace VM::VWL {
 
-namespace {
-
-std::int32_t verticalKeyword(const std::string& word) {
-    if (word == "top")
-        return Edge::Top;
-    if (word == "bottom")
-        return Edge::Bottom;
-    if (word == "center")
-        return Edge::Center;
-    return Edge::Left;
-}
-
-}  // namespace
-
 MultilineLabel::~MultilineLabel() = default;
 
 GP::Identifier MultilineLabel::typeName() const {
@@ -38,8 +24,11 @@ std::int32_t MultilineLabel::pitch() const {
 
 void MultilineLabel::applyStyle() {
     m_horizontalAlignment =
-        PropertyNames::horizontalAlignmentValue(getStyleString("horizontal-alignment", "left"));
-    m_verticalAlignment = verticalKeyword(getStyleString("vertical-alignment", "top"));
+        PropertyNames::horizontalAlignmentValue(getStyleString(PropertyNames::horizontalAlignment, "left"));
+    // Any other word is left (4096), which draws from the top.
+    m_verticalAlignment =
+        PropertyNames::verticalAlignmentValue(getStyleString(PropertyNames::verticalAlignment, "top"))
+            .value_or(Edge::Left);
     m_lineSpacing = getStyleInt(PropertyNames::lineSpacing, 0);
     Widget::applyStyle();
     wrapText();

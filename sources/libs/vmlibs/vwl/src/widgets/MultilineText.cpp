@@ -38,7 +38,11 @@ MultilineText::~MultilineText() = default;
 std::string MultilineText::line(std::size_t index) const {
     if (index + 1 >= m_lines.size())
         return {};
-    return m_text.substr(m_lines[index], m_lines[index + 1] - m_lines[index]);
+    // Lines wrapped for an earlier text (the widget had no pane since) may
+    // start past the end of a shorter one.
+    const std::size_t start = std::min(m_lines[index], m_text.size());
+    const std::size_t end = std::min(std::max(m_lines[index + 1], start), m_text.size());
+    return m_text.substr(start, end - start);
 }
 
 UIA::Font* MultilineText::currentFont() const {

@@ -56,6 +56,10 @@ public:
     GP::Size scaleSize(const GP::Size& size) const;
 
 private:
+    // The picture in drawing coordinates (its origin taken off).
+    GP::Rect pictureBounds() const;
+    // Inside the picture and inside its clip when one is active.
+    bool writable(int x, int y) const;
     void stroke(float x0, float y0, float x1, float y1, std::uint32_t colour);
     void drawRotatedText(const std::string& text, const GP::Rect& box, UIA::Font& font, std::uint32_t colour,
                          int alignment);

@@ -30,7 +30,7 @@ public:
 
     const std::string& text() const { return m_text; }
     std::size_t lineCount() const { return m_lines.size() - 1; }
-    // The bytes of a line up to the next line's start.
+    // The bytes of a line up to the next line's start, cut to the text.
     std::string line(std::size_t index) const;
     const std::vector<std::size_t>& lineStarts() const { return m_lines; }
     std::int32_t lineSpacing() const { return m_lineSpacing; }

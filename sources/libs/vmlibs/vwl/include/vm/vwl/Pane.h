@@ -151,7 +151,14 @@ private:
     void pressStep(const std::shared_ptr<Widget>& hit, const UIA::MouseEventData& event, const GP::Point& local);
     void releaseStep(const std::shared_ptr<Widget>& hit, const UIA::MouseEventData& event);
     void sendCode(Widget* widget, std::int32_t code, const UIA::MouseEventData& event);
+    // Offers a key to the widget and its ancestors that have the flag and are enabled.
+    bool offerKey(Widget* first, std::uint32_t flag, std::int32_t code, const void* data);
+
+protected:
+    // Null for a widget that is being destroyed.
     std::shared_ptr<Widget> shared(Widget* widget) const;
+
+private:
 
     GP::Size m_size;
     StyleSheet* m_styleSheet = nullptr;

@@ -6,6 +6,7 @@
 #include "vm/gp/Identifier.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace VM::VWL::PropertyNames {
@@ -36,8 +37,9 @@ GP::Identifier paletteColorName(int palette, int paletteIndex);
 
 // Keyword values: "left" 4096, "right" 1, "center" 0, any other word left.
 std::int32_t horizontalAlignmentValue(const std::string& word);
-// "top" 256, "bottom" 16, "center" 0; any other word centre.
-std::int32_t verticalAlignmentValue(const std::string& word);
+// "top" 256, "bottom" 16, "center" 0; nothing for any other word, whose
+// meaning each reader gives (the resolved style centre, a multi-line label left).
+std::optional<std::int32_t> verticalAlignmentValue(const std::string& word);
 // "bold" 1, "italic" 2, "underline" 4, any other word 0.
 std::int32_t fontStyleFlag(const std::string& word);
 

@@ -74,6 +74,8 @@ public:
     enum eEncoding { NoMark = 0, Utf8 = 1, Utf16BE = 2, Utf16LE = 3, Utf32BE = 4, Utf32LE = 5 };
     // Imports nest at most this deep; a deeper one fails and is reported.
     static constexpr int kMaxImportDepth = 16;
+    // One parse makes at most this many imports; the next one fails and is reported.
+    static constexpr int kMaxImports = 64;
 
     // A sheet an import names: its bytes (null when there is no such sheet)
     // and the source name its rules carry.
@@ -124,8 +126,10 @@ private:
     std::map<std::string, std::multimap<std::int32_t, std::string>> m_errors;
     std::int32_t m_encoding = NoMark;
     std::wstring m_path;
+    // The imports of this parse, each by its normalised name.
     std::set<std::string> m_imported;
     int m_importDepth = 0;
+    int m_importCount = 0;
 };
 
 }  // namespace VM::VWL

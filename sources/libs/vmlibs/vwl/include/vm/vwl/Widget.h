@@ -151,7 +151,7 @@ public:
     const StyleParser2::tPropertyValue* findStyleValue(GP::Identifier name) const;
     std::int32_t getStyleInt(GP::Identifier name, std::int32_t fallback, bool* found = nullptr) const;
     std::uint32_t getStyleColour(GP::Identifier name, std::uint32_t fallback, bool* found = nullptr) const;
-    std::string getStyleString(const char* name, const std::string& fallback, bool* found = nullptr) const;
+    std::string getStyleString(GP::Identifier name, const std::string& fallback, bool* found = nullptr) const;
     LazyPicture getStylePicture(GP::Identifier name, const LazyPicture& fallback, bool* found = nullptr) const;
     void getStyleBox(int group, Box& box) const;
     // The "font" of the sheet, null for "no", else the default font.
@@ -185,6 +185,8 @@ private:
     void addOldRectToParentDirty();
     void releaseFocusIfHeld();
     bool isOrHolds(const Widget* widget) const;
+    // The children as they stand, for walks that run hooks which may change them.
+    std::vector<std::shared_ptr<Widget>> childrenSnapshot() const;
     std::int32_t postPaintContribution() const;
 
     GP::Identifier m_id;
