@@ -9,7 +9,16 @@ function(q7_add_test_executable name)
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "WINEPREFIX=${Q7_WINEPREFIX};WINEDEBUG=-all")
+  q7_gtest_verdict(${name})
   if(ARG_X_INPUT)
     set_tests_properties(${name} PROPERTIES RESOURCE_LOCK x_server_input)
   endif()
+endfunction()
+
+# A GoogleTest run passes only when it says so at its end: under Wine a process that dies
+# of a stack overflow can still exit with 0.
+function(q7_gtest_verdict name)
+  set_tests_properties(${name} PROPERTIES
+    PASS_REGULAR_EXPRESSION "\\[  PASSED  \\] [0-9]+ tests?\\."
+    FAIL_REGULAR_EXPRESSION "\\[  FAILED  \\]")
 endfunction()
