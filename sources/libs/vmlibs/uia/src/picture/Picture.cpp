@@ -1,5 +1,6 @@
 #include "vm/uia/Picture.h"
 
+#include "picture/PixelChannel.h"
 #include "picture/RectOps.h"
 #include "vm/uia/ImageKernels.h"
 
@@ -9,6 +10,7 @@
 
 namespace VM::UIA {
 
+using DETAIL::channelOf;
 using DETAIL::intersection;
 using DETAIL::makeRect;
 
@@ -120,8 +122,6 @@ bool Picture::clipToRect(GP::Rect& rect) const {
 }
 
 namespace {
-
-inline unsigned channelOf(std::uint32_t p, int shift) { return (p >> shift) & 0xFF; }
 
 // Colour mix for targets treated as opaque; the target keeps its alpha.
 inline std::uint32_t mixOpaque(std::uint32_t colour, std::uint32_t destination, unsigned a) {

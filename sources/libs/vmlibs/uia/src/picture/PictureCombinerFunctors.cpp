@@ -1,6 +1,7 @@
 #include "vm/uia/Picture.h"
 #include "vm/uia/PictureCombiner.h"
 
+#include "picture/PixelChannel.h"
 #include "vm/uia/ImageKernels.h"
 
 #include <cstring>
@@ -9,7 +10,7 @@ namespace VM::UIA::PictureCombinerFunctors {
 
 namespace {
 
-inline unsigned channelOf(std::uint32_t p, int shift) { return (p >> shift) & 0xFF; }
+using VM::UIA::DETAIL::channelOf;
 
 // Mixes colour into destination with weight w (0..255); destination alpha kept.
 inline std::uint32_t mixKeepingAlpha(std::uint32_t colour, std::uint32_t destination, unsigned w) {
