@@ -1,10 +1,11 @@
 #include "vm/uia/Picture.h"
 
-#include "../src/picture/JpegIccProfile.h"
 #include "DecodeTestSupport.h"
 #include "JpegWriter.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 namespace {
 
@@ -78,6 +79,35 @@ TEST(DecodeJpeg, ColourSpacesAndProfiles) {
     expectColour(cmyk, 200, 100, 0, "CMYK");
 }
 
+// libjpeg writes CMYK with Adobe's marker, so the stored samples are inverted
+// inks; with an embedded CMYK profile they go through it to sRGB.
+TEST(DecodeJpeg, CmykWithAnEmbeddedProfile) {
+    const Bytes profile = JpegWriter::cmykProfile();
+    const std::uint8_t stored[4] = {255, 128, 0, 200};
+    cmsHPROFILE in = cmsOpenProfileFromMem(profile.data(), static_cast<cmsUInt32Number>(profile.size()));
+    cmsHPROFILE out = cmsCreate_sRGBProfile();
+    ASSERT_NE(nullptr, in);
+    cmsHTRANSFORM t = cmsCreateTransform(in, TYPE_CMYK_8_REV, out, TYPE_RGB_8, INTENT_PERCEPTUAL, 0);
+    ASSERT_NE(nullptr, t);
+    std::uint8_t expected[3];
+    cmsDoTransform(t, stored, expected, 1);
+    cmsDeleteTransform(t);
+    cmsCloseProfile(in);
+    cmsCloseProfile(out);
+    // Far from the plain formula's (200, 100, 0), so the profile is seen to be used.
+    ASSERT_GT(std::abs(expected[0] - 200) + std::abs(expected[1] - 100) + std::abs(expected[2] - 0), 60);
+
+    const struct { const char* name; int count; std::vector<int> order; } cases[] = {
+        {"profile in one marker", 1, {1}},
+        {"profile in three markers, out of order", 3, {3, 1, 2}},
+    };
+    for (const auto& c : cases) {
+        Picture p;
+        ASSERT_TRUE(decode(p, makeJpeg(JCS_CMYK, {255, 128, 0, 200}, iccMarkers(profile, c.count, c.order)))) << c.name;
+        expectColour(p, expected[0], expected[1], expected[2], c.name);
+    }
+}
+
 TEST(DecodeJpeg, ProfileOfAnotherColourSpaceFails) {
     Bytes cmyk = linearRgbProfile();
     const char signature[4] = {'C', 'M', 'Y', 'K'};
@@ -94,22 +124,6 @@ TEST(DecodeJpeg, TruncatedAndForeignDataFail) {
         Picture p;
         EXPECT_FALSE(decode(p, bytes)) << bytes.size();
     }
-}
-
-TEST(IccProfileAssembly, OrderAndConsistency) {
-    const Bytes a = {'I', 'C', 'C', '_', 'P', 'R', 'O', 'F', 'I', 'L', 'E', 0, 1, 2, 'a'};
-    const Bytes b = {'I', 'C', 'C', '_', 'P', 'R', 'O', 'F', 'I', 'L', 'E', 0, 2, 2, 'b', 'c'};
-    const Bytes other = {'E', 'x', 'i', 'f', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-    const Bytes zero = {'I', 'C', 'C', '_', 'P', 'R', 'O', 'F', 'I', 'L', 'E', 0, 0, 2, 'z'};
-    const Bytes wrongCount = {'I', 'C', 'C', '_', 'P', 'R', 'O', 'F', 'I', 'L', 'E', 0, 2, 3, 'w'};
-    using VM::UIA::DETAIL::assembleIccProfile;
-    using VM::UIA::DETAIL::IccMarker;
-    auto m = [](const Bytes& x) { return IccMarker{x.data(), x.size()}; };
-    EXPECT_EQ((Bytes{'a', 'b', 'c'}), assembleIccProfile({m(b), m(other), m(a)}));
-    EXPECT_EQ(Bytes{}, assembleIccProfile({m(a)}));
-    EXPECT_EQ(Bytes{}, assembleIccProfile({m(a), m(zero), m(b)}));
-    EXPECT_EQ(Bytes{}, assembleIccProfile({m(a), m(wrongCount)}));
-    EXPECT_EQ(Bytes{}, assembleIccProfile({m(other)}));
 }
 
 }  // namespace

@@ -80,6 +80,33 @@ inline Bytes linearRgbProfile() {
     return savedProfile(profile);
 }
 
+// A CMYK output profile whose device values go to Lab through a table: ink
+// darkens, the balance of the inks tints.
+inline Bytes cmykProfile() {
+    const auto toLab = [](const cmsUInt16Number in[], cmsUInt16Number out[], void*) -> cmsInt32Number {
+        const double c = in[0] / 65535.0, m = in[1] / 65535.0, y = in[2] / 65535.0, k = in[3] / 65535.0;
+        const cmsCIELab lab = {100.0 * (1.0 - k) * (1.0 - (c + m + y) / 4.0), 60.0 * (m - c), 60.0 * (y - m)};
+        cmsFloat2LabEncoded(out, &lab);
+        return TRUE;
+    };
+    cmsHPROFILE profile = cmsCreateProfilePlaceholder(nullptr);
+    cmsSetProfileVersion(profile, 4.3);
+    cmsSetDeviceClass(profile, cmsSigOutputClass);
+    cmsSetColorSpace(profile, cmsSigCmykData);
+    cmsSetPCS(profile, cmsSigLabData);
+    cmsPipeline* pipeline = cmsPipelineAlloc(nullptr, 4, 3);
+    cmsStage* table = cmsStageAllocCLut16bit(nullptr, 5, 4, 3, nullptr);
+    cmsStageSampleCLut16bit(table, toLab, nullptr, 0);
+    // A table alone cannot be stored: identity curves on both sides of it.
+    cmsPipelineInsertStage(pipeline, cmsAT_END, cmsStageAllocToneCurves(nullptr, 4, nullptr));
+    cmsPipelineInsertStage(pipeline, cmsAT_END, table);
+    cmsPipelineInsertStage(pipeline, cmsAT_END, cmsStageAllocToneCurves(nullptr, 3, nullptr));
+    cmsWriteTag(profile, cmsSigAToB0Tag, pipeline);
+    cmsPipelineFree(pipeline);
+    cmsWriteTag(profile, cmsSigMediaWhitePointTag, cmsD50_XYZ());
+    return savedProfile(profile);
+}
+
 // The profile cut into `count` APP2 payloads, numbered 1..count, listed in `order`.
 inline std::vector<Bytes> iccMarkers(const Bytes& profile, int count, const std::vector<int>& order) {
     std::vector<Bytes> pieces;
