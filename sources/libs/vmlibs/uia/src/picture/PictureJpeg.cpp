@@ -1,5 +1,6 @@
 #include "vm/uia/Picture.h"
 
+#include "picture/DecodeLog.h"
 #include "vm/gp/IStorage.h"
 #include "vm/gp/Stream.h"
 
@@ -72,6 +73,10 @@ struct JumpingErrors {
     jpeg_error_mgr manager;
     std::jmp_buf jump;
 };
+
+// Besides the picture, libjpeg's own buffers (whole-image coefficients of a
+// progressive file) stay within this.
+constexpr long kJpegMemoryMax = static_cast<long>(2 * Picture::kMaxDecodedBytes);
 
 struct FreeDeleter {
     void operator()(JOCTET* p) const { std::free(p); }
@@ -194,9 +199,13 @@ bool decodeGuarded(JpegJob* job) {
     job->errors.manager.output_message = silentMessage;
     jpeg_create_decompress(cinfo);
     job->created = true;
+    cinfo->mem->max_memory_to_use = kJpegMemoryMax;
     cinfo->src = &job->source.manager;
     jpeg_save_markers(cinfo, JPEG_APP0 + 2, 0xFFFF);
     if (jpeg_read_header(cinfo, TRUE) != JPEG_HEADER_OK)
+        return false;
+    // Before anything of the picture's size exists, libjpeg's buffers included.
+    if (!DETAIL::acceptDeclaredSize("JPEG", cinfo->image_width, cinfo->image_height))
         return false;
 
     bool profileUsed = false;
