@@ -1,5 +1,5 @@
-// decodeJpeg over arbitrary bytes, with the picture size limit on; embedded ICC profiles
-// go through libjpeg's own assembly.
+// decodeJpeg over arbitrary bytes, with the product's picture size limit; embedded ICC
+// profiles go through libjpeg's own assembly.
 
 #include "DecodeTarget.h"
 
