@@ -273,6 +273,21 @@ TEST_F(FontTest, LinesAlignmentAndClip) {
     EXPECT_FALSE(q.clipActive());
 }
 
+// A size from a style sheet reaches FreeType only up to a bound; above it the
+// font has no glyphs, as for any font FreeType cannot make.
+TEST_F(FontTest, PixelSizesAboveTheBoundGetNoRenderCache) {
+    const struct { int size; bool made; } cases[] = {
+        {12, true}, {VM::UIA::FontEngine::kMaxPixelSize, true}, {VM::UIA::FontEngine::kMaxPixelSize + 1, false},
+        {4000, false}, {-3, false},
+    };
+    for (const auto& c : cases) {
+        Font font = makeFont(c.size, 0, "DejaVuSans-bound.ttf");
+        EXPECT_EQ(c.made, font.renderCache() != nullptr) << c.size;
+        if (!c.made)
+            EXPECT_EQ(10, font.lineHeight()) << c.size;
+    }
+}
+
 TEST_F(FontTest, ShortenerMeasuresWithTheFont) {
     Font font = makeFont(12);
     VM::UIA::TextShortener shortener(VM::GP::TextShortener::EllipsisAtEnd, "...", 3);
