@@ -387,4 +387,23 @@ TEST(NineSlice, WithoutMarginsTheFrameIsDrawnWholeInsideTheClip) {
     EXPECT_EQ(0u, targetAt(target, 3, 1));           // but cut to the clip
 }
 
+// Copying part of a picture onto itself reads every source pixel before it is overwritten.
+TEST(CopySource, OverlappingCopyWithinOnePicture) {
+    const struct { const char* name; bool hasAlpha; int width, height, x, y; Rect part; std::vector<std::uint32_t> expected; } cases[] = {
+        {"rows down by one", false, 1, 4, 0, 1, rect(0, 0, 1, 3), {0xFF000000, 0xFF000000, 0xFF000100, 0xFF000200}},
+        {"rows up by one", false, 1, 4, 0, 0, rect(0, 1, 1, 4), {0xFF000100, 0xFF000200, 0xFF000300, 0xFF000300}},
+        {"columns right by one", false, 4, 1, 1, 0, rect(0, 0, 3, 1), {0xFF000000, 0xFF000000, 0xFF000001, 0xFF000002}},
+        {"columns right by one, composed", true, 4, 1, 1, 0, rect(0, 0, 3, 1),
+         {0xFF000000, 0xFF000000, 0xFF000001, 0xFF000002}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Picture p;
+        makeCoordinates(p, c.width, c.height);
+        p.setHasAlpha(c.hasAlpha);
+        VM::UIA::copyPicture(p, c.x, c.y, p, 0, &c.part);
+        EXPECT_EQ(c.expected, std::vector<std::uint32_t>(p.pixels(), p.pixels() + c.width * c.height));
+    }
+}
+
 }  // namespace

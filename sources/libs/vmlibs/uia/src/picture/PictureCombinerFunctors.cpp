@@ -32,6 +32,13 @@ void forEachPixel(Picture& target, const GP::Rect& d, const Picture& source, int
     }
 }
 
+// Whether the destination rectangle and the source part share pixels (one
+// picture, so both are in the same drawing coordinates).
+bool overlaps(const GP::Rect& d, int sourceX, int sourceY) {
+    const int width = d.right - d.left, height = d.bottom - d.top;
+    return sourceX < d.right && d.left < sourceX + width && sourceY < d.bottom && d.top < sourceY + height;
+}
+
 }  // namespace
 
 void BlendUsingAlpha::apply(const void*, Picture& target, const GP::Rect& destination, const Picture& source,
@@ -57,6 +64,17 @@ void CopySource::apply(const void*, Picture& target, const GP::Rect& destination
     const int height = destination.bottom - destination.top;
     if (width <= 0 || height <= 0)
         return;
+    if (&source == &target && overlaps(destination, sourceX, sourceY)) {
+        // Rows written before they are read: copy from a snapshot of the source part.
+        Picture snapshot;
+        snapshot.resize(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height), true);
+        snapshot.setHasAlpha(source.hasAlpha());
+        snapshot.setOpaqueTarget(source.opaqueTarget());
+        for (int y = 0; y < height; ++y)
+            std::memcpy(&snapshot.at(0, y), &source.at(sourceX, sourceY + y), static_cast<std::size_t>(width) * 4);
+        apply(nullptr, target, destination, snapshot, 0, 0);
+        return;
+    }
     if (!source.hasAlpha()) {
         for (int y = 0; y < height; ++y)
             std::memcpy(&target.at(destination.left, destination.top + y), &source.at(sourceX, sourceY + y),
