@@ -95,6 +95,48 @@ TEST(PictureProperties, StoredRecordRoundTrips) {
     EXPECT_EQ(6, copy.fixedRight());
 }
 
+// The 33-byte record, little-endian: version, has-alpha byte, orientation, count,
+// margin flags, then the top, bottom, left and right margins.
+TEST(PictureProperties, StoredRecordFieldByField) {
+    Picture source;
+    source.setHasAlpha(true);
+    source.setFrameOrientation(2);
+    source.setFrameCount(5);
+    source.setFixedTopBottom(true);
+    source.setFixedLeftRight(true);
+    source.setFixedTop(7);
+    source.setFixedBottom(-2);
+    source.setFixedLeft(0x01020304);
+    source.setFixedRight(9);
+    VM::GP::MemoryStorage storage;
+    ASSERT_TRUE(storage.create(0, 64, 0.0f));
+    VM::GP::Stream out(&storage);
+    ASSERT_TRUE(source.write(out));
+    ASSERT_EQ(33, storage.tell64());
+    const std::vector<std::uint8_t> written(storage.data(), storage.data() + 33);
+    EXPECT_EQ((std::vector<std::uint8_t>{1, 0, 0, 0, 1, 2, 0, 0, 0, 5, 0, 0, 0, 3, 0, 0, 0,
+                                         7, 0, 0, 0, 0xFE, 0xFF, 0xFF, 0xFF, 4, 3, 2, 1, 9, 0, 0, 0}),
+              written);
+
+    // Read back from bytes made by hand; the version is read and ignored.
+    const std::uint8_t record[33] = {77, 0, 0, 0, 0, 3, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0,
+                                     0xF6, 0xFF, 0xFF, 0xFF, 11, 0, 0, 0, 0, 1, 0, 0, 13, 0, 0, 0x80};
+    VM::GP::MemoryStorage in;
+    in.attach(record, 33);
+    VM::GP::Stream stream(&in);
+    Picture read;
+    read.setHasAlpha(true);
+    ASSERT_TRUE(read.read(stream));
+    EXPECT_FALSE(read.hasAlpha());
+    EXPECT_EQ(3, read.frameOrientation());
+    EXPECT_EQ(2, read.frameCount());
+    EXPECT_EQ(2u, read.fixedMarginFlags());
+    EXPECT_EQ(-10, read.fixedTop());
+    EXPECT_EQ(11, read.fixedBottom());
+    EXPECT_EQ(256, read.fixedLeft());
+    EXPECT_EQ(static_cast<std::int32_t>(0x8000000D), read.fixedRight());
+}
+
 TEST(PictureAllocate, KeepsALargerBlockUnlessForced) {
     Picture p;
     ASSERT_TRUE(p.allocate(10, 10, false));
