@@ -21,7 +21,7 @@ mode=${1:-check}
 log() { printf '[fuzz] %s\n' "$*" >&2; }
 
 packages=(clang-14 libclang-rt-14-dev cmake ninja-build pkg-config
-          libboost1.81-dev libpng-dev libjpeg62-turbo-dev liblcms2-dev)
+          libboost1.81-dev libfmt-dev libpng-dev libjpeg62-turbo-dev liblcms2-dev)
 
 set_up() {
   local missing=() p

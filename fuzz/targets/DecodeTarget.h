@@ -1,7 +1,6 @@
 #pragma once
-// Shared by the picture targets: one decoder run over the fuzz bytes, on a picture that
-// refuses blocks beyond a size limit, the way a caller guards against a small file that
-// declares a huge picture.
+// Shared by the picture targets: one decoder run over the fuzz bytes, with the
+// product's own picture size limit.
 
 #include "vm/gp/MemoryStorage.h"
 #include "vm/gp/Stream.h"
@@ -13,31 +12,20 @@
 
 namespace FuzzDecode {
 
-// 512 x 512 pixels: above any skin picture, and small enough that a decoder that fills a
-// whole picture from a few bytes (libjpeg pads a cut-off image) still runs fast.
-constexpr std::uint64_t kMaxPixels = 512u * 512u;
-
-class LimitedPicture : public VM::UIA::Picture {
-public:
-    bool allocate(std::uint32_t width, std::uint32_t height, bool force) override {
-        if (std::uint64_t(width) * height > kMaxPixels)
-            return false;
-        return Picture::allocate(width, height, force);
-    }
-};
-
 using Decoder = bool (VM::UIA::Picture::*)(VM::GP::Stream&, int, bool);
 
 // One decode, determineAlpha taken from the input's length; a success must leave a whole
-// picture.
+// picture within the limit.
 inline void decode(Decoder decoder, const std::uint8_t* data, std::size_t size) {
     const bool determineAlpha = size & 1;
     VM::GP::MemoryStorage storage;
     storage.attach(data, static_cast<std::int64_t>(size));
     VM::GP::Stream stream(&storage);
-    LimitedPicture picture;
+    VM::UIA::Picture picture;
     if (!(picture.*decoder)(stream, 0, determineAlpha))
         return;
+    if (!VM::UIA::Picture::decodedSizeAllowed(picture.width(), picture.height()))
+        std::abort();
     const std::uint64_t pixels = std::uint64_t(picture.width()) * picture.height();
     if (pixels > 0 && !picture.pixels())
         std::abort();

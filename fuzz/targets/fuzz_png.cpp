@@ -1,4 +1,4 @@
-// decodePng over arbitrary bytes, with the picture size limit on.
+// decodePng over arbitrary bytes, with the product's picture size limit.
 
 #include "DecodeTarget.h"
 

@@ -1,4 +1,4 @@
-// decodeTga over arbitrary bytes, with the picture size limit on.
+// decodeTga over arbitrary bytes, with the product's picture size limit.
 
 #include "DecodeTarget.h"
 

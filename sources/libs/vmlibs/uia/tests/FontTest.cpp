@@ -258,7 +258,7 @@ TEST_F(FontTest, LinesAlignmentAndClip) {
     const int firstLineTop = rows.front(), secondLineTop = *(gap + 1);
     EXPECT_EQ(font.lineHeight() + 3, secondLineTop - firstLineTop);
 
-    // Right alignment puts the ink at the right edge of the box; nothing lands outside the box.
+    // Text wider than its box stays inside the box.
     Picture q;
     q.resize(60, 30, true);
     q.fill(0);
@@ -271,6 +271,96 @@ TEST_F(FontTest, LinesAlignmentAndClip) {
         }
     }
     EXPECT_FALSE(q.clipActive());
+}
+
+// Text that fits its box, placed by each alignment: the same pixels as drawn at
+// a top-left corner, moved by the room left over (halved, rounded as the
+// drawing rounds, when centred).
+TEST_F(FontTest, AlignmentPlacesTextThatFitsItsBox) {
+    Font font = makeFont(16);
+    const char* text = "\xE2\x96\x88I\xE2\x96\x88";  // full block, I, full block
+    const Rect box = rect(10, 5, 110, 45);
+    const int roomX = 100 - font.textWidth(text, -1), roomY = 40 - font.lineHeight();
+    ASSERT_GT(roomX, 10);
+    ASSERT_GT(roomY, 10);
+    const std::uint32_t colour = 0xFFFFFFFF;
+    // The text with its pen at (kMargin, kMargin + ascent) and room all round,
+    // so that none of its ink is cut (a glyph may reach left of its pen):
+    // centred across a box 2 * kMargin wider than the text.
+    constexpr int kMargin = 20;
+    Picture corner;
+    corner.resize(160, 90, true);
+    corner.fill(0);
+    font.drawText(corner, rect(0, kMargin, 2 * kMargin + font.textWidth(text, -1), 70), text, -1, colour,
+                  TextAlignment::Top, 0);
+
+    const struct { const char* name; int flags, dx, dy; } cases[] = {
+        {"right", TextAlignment::Right | TextAlignment::Top, roomX, 0},
+        {"centred", TextAlignment::Top, (roomX + 1) / 2, 0},
+        {"bottom", TextAlignment::Left | TextAlignment::Bottom, 0, roomY},
+        {"centred vertically", TextAlignment::Left, 0, roomY / 2},
+        {"right and bottom", TextAlignment::Right | TextAlignment::Bottom, roomX, roomY},
+        {"centred both ways", 0, (roomX + 1) / 2, roomY / 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Picture p;
+        p.resize(120, 50, true);
+        p.fill(0);
+        font.drawText(p, box, text, -1, colour, c.flags, 0);
+        int inked = 0;
+        for (int y = 0; y < 50; ++y) {
+            for (int x = 0; x < 120; ++x) {
+                // Ink that overhangs the advances is cut at the box's edge.
+                const int sx = x - box.left - c.dx + kMargin, sy = y - box.top - c.dy + kMargin;
+                const bool inBox = x >= box.left && x < box.right && y >= box.top && y < box.bottom;
+                const std::uint32_t expected = inBox ? corner.pixels()[sy * 160 + sx] : 0;
+                ASSERT_EQ(expected, p.pixels()[y * 120 + x]) << x << "," << y;
+                inked += expected != 0;
+            }
+        }
+        EXPECT_GT(inked, 100);
+    }
+}
+
+// The underline is a bar in the text colour, as wide as the advances, at the
+// face's underline position and thickness below the baseline.
+TEST_F(FontTest, UnderlineIsABarUnderTheAdvances) {
+    Reference ref(16);
+    Font font = makeFont(16, FontDescription::Underline);
+    const Rect box = rect(10, 5, 110, 45);
+    const int width = 2 * ref.advance(' ');
+    ASSERT_EQ(width, font.textWidth("  ", -1));
+    const int top = ref.ascent() + box.top -
+                    static_cast<int>(std::lround(16.0 * ref.face->underline_position / ref.face->units_per_EM));
+    const int thickness =
+        static_cast<int>(std::ceil(16.0 * ref.face->underline_thickness / ref.face->units_per_EM));
+    ASSERT_GE(thickness, 1);
+    Picture p;
+    p.resize(120, 50, true);
+    p.fill(0);
+    font.drawText(p, box, "  ", -1, 0xFF336699, TextAlignment::Right | TextAlignment::Top, 0);
+    for (int y = 0; y < 50; ++y) {
+        for (int x = 0; x < 120; ++x) {
+            const bool bar = x >= box.right - width && x < box.right && y >= top && y < top + thickness;
+            ASSERT_EQ(bar ? 0xFF336699u : 0u, p.pixels()[y * 120 + x]) << x << "," << y;
+        }
+    }
+}
+
+// A size from a style sheet reaches FreeType only up to a bound; above it the
+// font has no glyphs, as for any font FreeType cannot make.
+TEST_F(FontTest, PixelSizesAboveTheBoundGetNoRenderCache) {
+    const struct { int size; bool made; } cases[] = {
+        {12, true}, {VM::UIA::FontEngine::kMaxPixelSize, true}, {VM::UIA::FontEngine::kMaxPixelSize + 1, false},
+        {4000, false}, {-3, false},
+    };
+    for (const auto& c : cases) {
+        Font font = makeFont(c.size, 0, "DejaVuSans-bound.ttf");
+        EXPECT_EQ(c.made, font.renderCache() != nullptr) << c.size;
+        if (!c.made)
+            EXPECT_EQ(10, font.lineHeight()) << c.size;
+    }
 }
 
 TEST_F(FontTest, ShortenerMeasuresWithTheFont) {

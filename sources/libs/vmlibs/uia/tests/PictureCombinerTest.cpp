@@ -387,4 +387,110 @@ TEST(NineSlice, WithoutMarginsTheFrameIsDrawnWholeInsideTheClip) {
     EXPECT_EQ(0u, targetAt(target, 3, 1));           // but cut to the clip
 }
 
+// Rows of the target: the source pixel each one came from as "x,y" cells, '.' where
+// the target kept its own value.
+std::vector<std::string> origins(const Picture& p, std::uint32_t background) {
+    std::vector<std::string> rows;
+    for (int y = 0; y < p.height(); ++y) {
+        std::string row;
+        for (int x = 0; x < p.width(); ++x) {
+            const std::uint32_t v = targetAt(p, x, y);
+            row += v == background ? std::string(" . ") : " " + std::to_string(v & 0xFF) + std::to_string((v >> 8) & 0xFF);
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// A strip of three 3 x 3 frames with 1-pixel margins; each frame has its own
+// transparent patches, and drawing a frame skips exactly that frame's.
+TEST(NineSlice, EachFrameOfAStripUsesItsOwnMask) {
+    Picture strip;
+    makeCoordinates(strip, 3, 9);
+    strip.setFrameCount(3);
+    strip.setHasAlpha(true);
+    strip.setFixedTopBottom(true);
+    strip.setFixedLeftRight(true);
+    for (auto setter : {&Picture::setFixedTop, &Picture::setFixedBottom, &Picture::setFixedLeft,
+                        &Picture::setFixedRight})
+        (strip.*setter)(1);
+    strip.pixels()[4 * 3 + 1] = 0;      // frame 1: the centre
+    strip.pixels()[6 * 3 + 0] = 0;      // frame 2: top-left corner
+    strip.pixels()[8 * 3 + 2] = 0;      // and bottom-right corner
+    strip.computePatchMasks();
+    ASSERT_EQ((std::vector<std::int32_t>{0, 1 << 4, 1 << 0 | 1 << 8}), strip.patchMasks());
+
+    const struct { int frame; std::vector<std::string> expected; } cases[] = {
+        {0, {" 00 10 10 10 20", " 01 11 11 11 21", " 01 11 11 11 21", " 02 12 12 12 22"}},
+        {1, {" 03 13 13 13 23", " 04 .  .  .  24", " 04 .  .  .  24", " 05 15 15 15 25"}},
+        {2, {" .  16 16 16 26", " 07 17 17 17 27", " 07 17 17 17 27", " 08 18 18 18 . "}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.frame);
+        Picture target;
+        make(target, 5, 4, 0x11111111);
+        VM::UIA::copyPictureNineSlice(target, rect(0, 0, 5, 4), strip, c.frame, nullptr);
+        EXPECT_EQ(c.expected, origins(target, 0x11111111));
+    }
+}
+
+// The target's origin moves every combiner's drawing; its clip is origin-relative.
+TEST(Combiners, DrawIntoATargetWhoseOriginIsNotZero) {
+    Picture source;
+    makeCoordinates(source, 2, 2);
+    const Rect clip = rect(0, 0, 2, 2);
+    const struct { const char* name; const Rect* clip; bool nineSlice; std::vector<std::string> expected; } cases[] = {
+        {"copy at (1, 1)", nullptr, false,
+         {" .  .  .  .  .  . ", " .  .  .  .  .  . ", " .  .  .  .  .  . ", " .  .  .  .  00 10",
+          " .  .  .  .  01 11"}},
+        {"copy inside an origin-relative clip", &clip, false,
+         {" .  .  .  .  .  . ", " .  .  .  .  .  . ", " .  .  .  .  .  . ", " .  .  .  .  00 . ",
+          " .  .  .  .  .  . "}},
+        {"nine-slice over (0, 0)-(3, 3), top and left margins 1", nullptr, true,
+         {" .  .  .  .  .  . ", " .  .  .  .  .  . ", " .  .  .  00 10 10", " .  .  .  01 11 11",
+          " .  .  .  01 11 11"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Picture target;
+        make(target, 6, 5, 0);
+        target.setOrigin(VM::GP::Point{3, 2});
+        if (c.clip)
+            target.setClip(*c.clip);
+        if (c.nineSlice) {
+            Picture framed;
+            makeCoordinates(framed, 2, 2);
+            framed.setFixedTopBottom(true);
+            framed.setFixedLeftRight(true);
+            framed.setFixedTop(1);
+            framed.setFixedLeft(1);
+            VM::UIA::copyPictureNineSlice(target, rect(0, 0, 3, 3), framed, 0, nullptr);
+        } else {
+            VM::UIA::copyPicture(target, 1, 1, source, 0, nullptr);
+        }
+        EXPECT_EQ(c.expected, origins(target, 0));
+        EXPECT_EQ(3, target.origin().x);
+        EXPECT_EQ(2, target.origin().y);
+    }
+}
+
+// Copying part of a picture onto itself reads every source pixel before it is overwritten.
+TEST(CopySource, OverlappingCopyWithinOnePicture) {
+    const struct { const char* name; bool hasAlpha; int width, height, x, y; Rect part; std::vector<std::uint32_t> expected; } cases[] = {
+        {"rows down by one", false, 1, 4, 0, 1, rect(0, 0, 1, 3), {0xFF000000, 0xFF000000, 0xFF000100, 0xFF000200}},
+        {"rows up by one", false, 1, 4, 0, 0, rect(0, 1, 1, 4), {0xFF000100, 0xFF000200, 0xFF000300, 0xFF000300}},
+        {"columns right by one", false, 4, 1, 1, 0, rect(0, 0, 3, 1), {0xFF000000, 0xFF000000, 0xFF000001, 0xFF000002}},
+        {"columns right by one, composed", true, 4, 1, 1, 0, rect(0, 0, 3, 1),
+         {0xFF000000, 0xFF000000, 0xFF000001, 0xFF000002}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Picture p;
+        makeCoordinates(p, c.width, c.height);
+        p.setHasAlpha(c.hasAlpha);
+        VM::UIA::copyPicture(p, c.x, c.y, p, 0, &c.part);
+        EXPECT_EQ(c.expected, std::vector<std::uint32_t>(p.pixels(), p.pixels() + c.width * c.height));
+    }
+}
+
 }  // namespace

@@ -1,13 +1,9 @@
 #include "vm/uia/Picture.h"
 
-#include "../src/picture/JpegIccProfile.h"
 #include "DecodeTestSupport.h"
+#include "JpegWriter.h"
 
 #include <gtest/gtest.h>
-
-#include <cstdio>
-#include <jpeglib.h>
-#include <lcms2.h>
 
 #include <cstdlib>
 
@@ -15,75 +11,14 @@ namespace {
 
 using DecodeTest::Bytes;
 using DecodeTest::MemoryStream;
+using JpegWriter::iccMarkers;
+using JpegWriter::linearRgbProfile;
+using JpegWriter::makeJpeg;
 using VM::UIA::Picture;
 
 bool decode(Picture& p, const Bytes& bytes, bool determineAlpha = true) {
     MemoryStream in(bytes);
     return p.decodeJpeg(in.stream, 0, determineAlpha);
-}
-
-// A flat-coloured 16 x 8 JPEG written with libjpeg, with extra APP2 payloads.
-Bytes makeJpeg(J_COLOR_SPACE space, const std::vector<std::uint8_t>& colour, const std::vector<Bytes>& app2 = {}) {
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr errors;
-    cinfo.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&cinfo);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &buffer, &size);
-    cinfo.image_width = 16;
-    cinfo.image_height = 8;
-    cinfo.input_components = static_cast<int>(colour.size());
-    cinfo.in_color_space = colour.size() == 1 ? JCS_GRAYSCALE : colour.size() == 3 ? JCS_RGB : JCS_CMYK;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_colorspace(&cinfo, space);
-    jpeg_set_quality(&cinfo, 100, TRUE);
-    jpeg_start_compress(&cinfo, TRUE);
-    for (const Bytes& payload : app2)
-        jpeg_write_marker(&cinfo, JPEG_APP0 + 2, payload.data(), static_cast<unsigned>(payload.size()));
-    std::vector<std::uint8_t> row;
-    for (int x = 0; x < 16; ++x)
-        row.insert(row.end(), colour.begin(), colour.end());
-    while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW rows[1] = {row.data()};
-        jpeg_write_scanlines(&cinfo, rows, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    Bytes out(buffer, buffer + size);
-    std::free(buffer);
-    return out;
-}
-
-// An RGB profile with sRGB primaries and linear curves, so conversion to sRGB visibly brightens.
-Bytes linearRgbProfile() {
-    cmsCIExyY white;
-    cmsWhitePointFromTemp(&white, 6504);
-    const cmsCIExyYTRIPLE primaries = {{0.64, 0.33, 1.0}, {0.30, 0.60, 1.0}, {0.15, 0.06, 1.0}};
-    cmsToneCurve* linear = cmsBuildGamma(nullptr, 1.0);
-    cmsToneCurve* curves[3] = {linear, linear, linear};
-    cmsHPROFILE profile = cmsCreateRGBProfile(&white, &primaries, curves);
-    cmsFreeToneCurve(linear);
-    cmsUInt32Number size = 0;
-    cmsSaveProfileToMem(profile, nullptr, &size);
-    Bytes bytes(size);
-    cmsSaveProfileToMem(profile, bytes.data(), &size);
-    cmsCloseProfile(profile);
-    return bytes;
-}
-
-// The profile cut into `count` APP2 payloads, numbered 1..count, listed in `order`.
-std::vector<Bytes> iccMarkers(const Bytes& profile, int count, const std::vector<int>& order) {
-    std::vector<Bytes> pieces;
-    const std::size_t step = (profile.size() + count - 1) / count;
-    for (int sequence : order) {
-        Bytes payload = {'I', 'C', 'C', '_', 'P', 'R', 'O', 'F', 'I', 'L', 'E', 0, static_cast<std::uint8_t>(sequence),
-                         static_cast<std::uint8_t>(count)};
-        const std::size_t begin = (sequence - 1) * step, end = std::min(profile.size(), begin + step);
-        payload.insert(payload.end(), profile.begin() + begin, profile.begin() + end);
-        pieces.push_back(payload);
-    }
-    return pieces;
 }
 
 void expectColour(const Picture& p, unsigned r, unsigned g, unsigned b, const char* name) {
@@ -144,6 +79,35 @@ TEST(DecodeJpeg, ColourSpacesAndProfiles) {
     expectColour(cmyk, 200, 100, 0, "CMYK");
 }
 
+// libjpeg writes CMYK with Adobe's marker, so the stored samples are inverted
+// inks; with an embedded CMYK profile they go through it to sRGB.
+TEST(DecodeJpeg, CmykWithAnEmbeddedProfile) {
+    const Bytes profile = JpegWriter::cmykProfile();
+    const std::uint8_t stored[4] = {255, 128, 0, 200};
+    cmsHPROFILE in = cmsOpenProfileFromMem(profile.data(), static_cast<cmsUInt32Number>(profile.size()));
+    cmsHPROFILE out = cmsCreate_sRGBProfile();
+    ASSERT_NE(nullptr, in);
+    cmsHTRANSFORM t = cmsCreateTransform(in, TYPE_CMYK_8_REV, out, TYPE_RGB_8, INTENT_PERCEPTUAL, 0);
+    ASSERT_NE(nullptr, t);
+    std::uint8_t expected[3];
+    cmsDoTransform(t, stored, expected, 1);
+    cmsDeleteTransform(t);
+    cmsCloseProfile(in);
+    cmsCloseProfile(out);
+    // Far from the plain formula's (200, 100, 0), so the profile is seen to be used.
+    ASSERT_GT(std::abs(expected[0] - 200) + std::abs(expected[1] - 100) + std::abs(expected[2] - 0), 60);
+
+    const struct { const char* name; int count; std::vector<int> order; } cases[] = {
+        {"profile in one marker", 1, {1}},
+        {"profile in three markers, out of order", 3, {3, 1, 2}},
+    };
+    for (const auto& c : cases) {
+        Picture p;
+        ASSERT_TRUE(decode(p, makeJpeg(JCS_CMYK, {255, 128, 0, 200}, iccMarkers(profile, c.count, c.order)))) << c.name;
+        expectColour(p, expected[0], expected[1], expected[2], c.name);
+    }
+}
+
 TEST(DecodeJpeg, ProfileOfAnotherColourSpaceFails) {
     Bytes cmyk = linearRgbProfile();
     const char signature[4] = {'C', 'M', 'Y', 'K'};
@@ -160,22 +124,6 @@ TEST(DecodeJpeg, TruncatedAndForeignDataFail) {
         Picture p;
         EXPECT_FALSE(decode(p, bytes)) << bytes.size();
     }
-}
-
-TEST(IccProfileAssembly, OrderAndConsistency) {
-    const Bytes a = {'I', 'C', 'C', '_', 'P', 'R', 'O', 'F', 'I', 'L', 'E', 0, 1, 2, 'a'};
-    const Bytes b = {'I', 'C', 'C', '_', 'P', 'R', 'O', 'F', 'I', 'L', 'E', 0, 2, 2, 'b', 'c'};
-    const Bytes other = {'E', 'x', 'i', 'f', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-    const Bytes zero = {'I', 'C', 'C', '_', 'P', 'R', 'O', 'F', 'I', 'L', 'E', 0, 0, 2, 'z'};
-    const Bytes wrongCount = {'I', 'C', 'C', '_', 'P', 'R', 'O', 'F', 'I', 'L', 'E', 0, 2, 3, 'w'};
-    using VM::UIA::DETAIL::assembleIccProfile;
-    using VM::UIA::DETAIL::IccMarker;
-    auto m = [](const Bytes& x) { return IccMarker{x.data(), x.size()}; };
-    EXPECT_EQ((Bytes{'a', 'b', 'c'}), assembleIccProfile({m(b), m(other), m(a)}));
-    EXPECT_EQ(Bytes{}, assembleIccProfile({m(a)}));
-    EXPECT_EQ(Bytes{}, assembleIccProfile({m(a), m(zero), m(b)}));
-    EXPECT_EQ(Bytes{}, assembleIccProfile({m(a), m(wrongCount)}));
-    EXPECT_EQ(Bytes{}, assembleIccProfile({m(other)}));
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
 #include "vm/uia/Picture.h"
 
 #include "DecodeTestSupport.h"
+#include "HostilePictures.h"
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 namespace {
 
@@ -84,26 +84,8 @@ namespace {
 // A PNG whose header claims 60000 x 60000 RGBA pixels (14.4 GB): libpng accepts
 // the header, the picture must refuse the block.
 TEST(DecodePng, HugeHeaderFailsInsteadOfOverflowing) {
-    auto be32 = [](Bytes& b, std::uint32_t v) {
-        for (int shift : {24, 16, 8, 0}) b.push_back(static_cast<std::uint8_t>(v >> shift));
-    };
-    auto chunk = [&be32](Bytes& out, const char* type, const Bytes& data) {
-        be32(out, static_cast<std::uint32_t>(data.size()));
-        Bytes body(type, type + 4);
-        body.insert(body.end(), data.begin(), data.end());
-        out.insert(out.end(), body.begin(), body.end());
-        be32(out, static_cast<std::uint32_t>(crc32(0, body.data(), static_cast<uInt>(body.size()))));
-    };
-    Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    Bytes header;
-    be32(header, 60000);
-    be32(header, 60000);
-    header.insert(header.end(), {8, 6, 0, 0, 0});
-    chunk(png, "IHDR", header);
-    chunk(png, "IDAT", Bytes(16, 0));
-    chunk(png, "IEND", {});
     Picture p;
-    EXPECT_FALSE(decode(p, png, true));
+    EXPECT_FALSE(decode(p, HostilePictures::pngOfSize(60000, 60000), true));
     EXPECT_EQ(0, p.width());
 }
 

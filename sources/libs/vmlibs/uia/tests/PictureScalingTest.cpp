@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -31,6 +32,46 @@ TEST(CreateScaled, SizeMarginsAndPropertiesFollowTheFactor) {
         for (int i = 0; i < 25; ++i)
             ASSERT_EQ(0xFF336699u, scaled->pixels()[i]) << i;
     }
+}
+
+// Black then white, doubled: nearest neighbour repeats the two colours, linear
+// interpolation passes through greys between them.
+TEST(CreateScaled, NearestRepeatsPixelsAndLinearBlendsThem) {
+    Picture p;
+    ASSERT_TRUE(p.resize(2, 1, true));
+    p.pixels()[0] = 0xFF000000;
+    p.pixels()[1] = 0xFFFFFFFF;
+    const auto nearest = p.createScaled(2.0f, true);
+    const auto linear = p.createScaled(2.0f, false);
+    ASSERT_TRUE(nearest && linear);
+    ASSERT_EQ(4, nearest->width());
+    ASSERT_EQ(4, linear->width());
+    for (int y = 0; y < 2; ++y) {
+        const std::uint32_t* n = nearest->pixels() + 4 * y;
+        EXPECT_EQ((std::vector<std::uint32_t>{0xFF000000, 0xFF000000, 0xFFFFFFFF, 0xFFFFFFFF}),
+                  std::vector<std::uint32_t>(n, n + 4));
+        const std::uint32_t* l = linear->pixels() + 4 * y;
+        EXPECT_EQ(0xFF000000u, l[0]);
+        EXPECT_EQ(0xFFFFFFFFu, l[3]);
+        for (int x : {1, 2}) {
+            const std::uint32_t grey = l[x] & 0xFF;
+            EXPECT_EQ(0xFF000000u | grey << 16 | grey << 8 | grey, l[x]) << x;
+            EXPECT_GT(grey, (l[x - 1] & 0xFF)) << x;
+            EXPECT_LT(grey, 0xFFu) << x;
+        }
+    }
+}
+
+// No copy rather than an empty one, which a cache would keep in the picture's place.
+TEST(CreateScaled, FailsWhenTheCopyCannotBeMade) {
+    Picture p;
+    ASSERT_TRUE(p.resize(100, 100, true));
+    p.fill(0xFF336699);
+    const float factors[] = {1000.0f, 1e30f, -1.0f, std::numeric_limits<float>::quiet_NaN(),
+                             std::numeric_limits<float>::infinity()};
+    for (float factor : factors)
+        EXPECT_EQ(nullptr, p.createScaled(factor, true)) << factor;
+    EXPECT_NE(nullptr, p.createScaled(0.5f, true));
 }
 
 TEST(ScaledPictureName, InsertsTheSuffixBeforeTheExtension) {

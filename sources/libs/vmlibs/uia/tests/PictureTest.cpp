@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
+#include <string>
 #include <vector>
 
 namespace {
@@ -90,6 +93,48 @@ TEST(PictureProperties, StoredRecordRoundTrips) {
     EXPECT_EQ(-4, copy.fixedBottom());
     EXPECT_EQ(5, copy.fixedLeft());
     EXPECT_EQ(6, copy.fixedRight());
+}
+
+// The 33-byte record, little-endian: version, has-alpha byte, orientation, count,
+// margin flags, then the top, bottom, left and right margins.
+TEST(PictureProperties, StoredRecordFieldByField) {
+    Picture source;
+    source.setHasAlpha(true);
+    source.setFrameOrientation(2);
+    source.setFrameCount(5);
+    source.setFixedTopBottom(true);
+    source.setFixedLeftRight(true);
+    source.setFixedTop(7);
+    source.setFixedBottom(-2);
+    source.setFixedLeft(0x01020304);
+    source.setFixedRight(9);
+    VM::GP::MemoryStorage storage;
+    ASSERT_TRUE(storage.create(0, 64, 0.0f));
+    VM::GP::Stream out(&storage);
+    ASSERT_TRUE(source.write(out));
+    ASSERT_EQ(33, storage.tell64());
+    const std::vector<std::uint8_t> written(storage.data(), storage.data() + 33);
+    EXPECT_EQ((std::vector<std::uint8_t>{1, 0, 0, 0, 1, 2, 0, 0, 0, 5, 0, 0, 0, 3, 0, 0, 0,
+                                         7, 0, 0, 0, 0xFE, 0xFF, 0xFF, 0xFF, 4, 3, 2, 1, 9, 0, 0, 0}),
+              written);
+
+    // Read back from bytes made by hand; the version is read and ignored.
+    const std::uint8_t record[33] = {77, 0, 0, 0, 0, 3, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0,
+                                     0xF6, 0xFF, 0xFF, 0xFF, 11, 0, 0, 0, 0, 1, 0, 0, 13, 0, 0, 0x80};
+    VM::GP::MemoryStorage in;
+    in.attach(record, 33);
+    VM::GP::Stream stream(&in);
+    Picture read;
+    read.setHasAlpha(true);
+    ASSERT_TRUE(read.read(stream));
+    EXPECT_FALSE(read.hasAlpha());
+    EXPECT_EQ(3, read.frameOrientation());
+    EXPECT_EQ(2, read.frameCount());
+    EXPECT_EQ(2u, read.fixedMarginFlags());
+    EXPECT_EQ(-10, read.fixedTop());
+    EXPECT_EQ(11, read.fixedBottom());
+    EXPECT_EQ(256, read.fixedLeft());
+    EXPECT_EQ(static_cast<std::int32_t>(0x8000000D), read.fixedRight());
 }
 
 TEST(PictureAllocate, KeepsALargerBlockUnlessForced) {
@@ -245,6 +290,94 @@ TEST(PictureLines, AntialiasedLineWithoutClipStaysInsideThePicture) {
     EXPECT_EQ((std::vector<std::string>{"..........", "..........", "..........", "..........", "..........",
                                         "..........", "..........", "..........", "##########", "##########"}),
               shape(p, 0xFF000000));
+}
+
+// A steep line is walked down the rows, two pixels per row split by the
+// fraction across; the first and last rows are weighted by how much of them
+// the line covers (here three quarters each). White over opaque black, so each
+// pixel's channel is the weight. Either direction draws the same pixels.
+TEST(PictureLines, SteepAntialiasedLineAndItsEndWeights) {
+    const std::vector<std::vector<unsigned>> expected = {
+        {0, 0, 0, 0, 0},    {0, 132, 58, 0, 0}, {0, 118, 136, 0, 0}, {0, 61, 193, 0, 0},
+        {0, 3, 251, 0, 0},  {0, 0, 200, 54, 0}, {0, 0, 106, 83, 0},  {0, 0, 0, 0, 0},
+    };
+    const struct { const char* name; float x0, y0, x1, y1; } cases[] = {
+        {"downwards", 1.25f, 0.75f, 2.5f, 6.25f},
+        {"upwards", 2.5f, 6.25f, 1.25f, 0.75f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Picture p;
+        filled(p, 5, 8, 0xFF000000);
+        p.drawLineAntialiased(c.x0, c.y0, c.x1, c.y1, 0xFFFFFFFF);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 5; ++x)
+                EXPECT_EQ(expected[y][x], p.pixels()[y * 5 + x] & 0xFF) << x << "," << y;
+    }
+}
+
+// The walk as a plain loop over every step, for lines short enough to walk.
+std::vector<std::string> referenceLine(int w, int h, long long x0, long long y0, long long x1, long long y1) {
+    std::vector<std::string> rows(h, std::string(w, '.'));
+    const long long sx = x1 > x0 ? 1 : -1, sy = y1 > y0 ? 1 : -1;
+    const long long adx = x1 > x0 ? x1 - x0 : x0 - x1, ady = y1 > y0 ? y1 - y0 : y0 - y1;
+    const bool alongX = adx > ady;
+    const long long major = alongX ? adx : ady, minor = alongX ? ady : adx;
+    long long error = 2 * minor - major, x = x0, y = y0;
+    for (long long step = 0; step < major; ++step) {
+        if (x >= 0 && x < w && y >= 0 && y < h)
+            rows[y][x] = '#';
+        if (error >= 0) {
+            (alongX ? y : x) += alongX ? sy : sx;
+            error -= 2 * major;
+        }
+        error += 2 * minor;
+        (alongX ? x : y) += alongX ? sx : sy;
+    }
+    return rows;
+}
+
+// End points anywhere in int32 draw the pixels of the same walk inside the
+// picture, without walking the billions of steps outside it.
+TEST(PictureLines, FarEndPointsDrawTheWalkInsideThePicture) {
+    const int lo = INT32_MIN, hi = INT32_MAX;
+    const struct { const char* name; int x0, y0, x1, y1; std::vector<std::string> expected; } cases[] = {
+        {"across", lo, 2, hi, 2, {"........", "........", "########", "........", "........", "........"}},
+        {"diagonal", lo, lo, hi, hi, {"#.......", ".#......", "..#.....", "...#....", "....#...", ".....#.."}},
+        {"diagonal back", hi, hi, lo, lo, {"#.......", ".#......", "..#.....", "...#....", "....#...", ".....#.."}},
+        {"down", 3, hi, 3, lo, {"...#....", "...#....", "...#....", "...#....", "...#....", "...#...."}},
+        {"from inside out", 1, 1, hi, 1, {"........", ".#######", "........", "........", "........", "........"}},
+        {"a third, far", -3000001, -1000000, 3000000, 1000002, referenceLine(8, 6, -3000001, -1000000, 3000000, 1000002)},
+        {"steep, far", -1000000, -3000001, 1000003, 3000000, referenceLine(8, 6, -1000000, -3000001, 1000003, 3000000)},
+        {"passing by", lo, 10, hi, hi, std::vector<std::string>(6, "........")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Picture p;
+        filled(p, 8, 6, 0);
+        p.drawLine(c.x0, c.y0, c.x1, c.y1, 0xFFFFFFFF);
+        EXPECT_EQ(c.expected, shape(p, 0));
+    }
+}
+
+TEST(PictureLines, FarOrUndefinedAntialiasedEndPoints) {
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    Picture near, far;
+    filled(near, 8, 6, 0xFF000000);
+    filled(far, 8, 6, 0xFF000000);
+    near.drawLineAntialiased(-100.0f, 2.5f, 100.0f, 2.5f, 0xFFFFFFFF);
+    far.drawLineAntialiased(-1e30f, 2.5f, 1e30f, 2.5f, 0xFFFFFFFF);
+    for (int i = 0; i < 8 * 6; ++i)
+        EXPECT_NEAR(near.pixels()[i] & 0xFF, far.pixels()[i] & 0xFF, 1) << i;
+    EXPECT_NEAR(128, far.pixels()[2 * 8 + 4] & 0xFF, 1);
+    EXPECT_NEAR(128, far.pixels()[3 * 8 + 4] & 0xFF, 1);
+
+    Picture p;
+    filled(p, 8, 6, 0xFF000000);
+    p.drawLineAntialiased(nan, 1.0f, 5.0f, 5.0f, 0xFFFFFFFF);
+    p.drawLineAntialiased(1.0f, 1.0f, inf, 5.0f, 0xFFFFFFFF);
+    p.drawLineAntialiased(-inf, 1.0f, 5.0f, nan, 0xFFFFFFFF);
+    EXPECT_EQ(std::vector<std::string>(6, "........"), shape(p, 0xFF000000));
 }
 
 TEST(PictureRects, FillAndSpansByAlpha) {

@@ -1,9 +1,11 @@
 // Library start-up, the resource look-up in module resources and in a skin
 // folder, and the font and picture caches.
 
+#include "HostilePictures.h"
 #include "StyleTestSupport.h"
 #include "TempFolder.h"
 
+#include "vm/gp/Log.h"
 #include "vm/gp/MessageBox.h"
 #include "vm/gp/ResourceStream.h"
 #include "vm/gp/Text.h"
@@ -147,6 +149,25 @@ TEST(ModuleResourceTest, PicturesAreCachedPerNameAndPropertiesAndMarginsScale) {
     EXPECT_EQ(6, scaled->fixedLeft());
 }
 
+// Each paint asks the lazy picture again: a missing picture is looked up and
+// reported once, for that picture and for every other asking for the same name.
+TEST(ModuleResourceTest, AMissingPictureIsLookedUpAndReportedOnce) {
+    setSkinFolderEnabled(false);
+    DiagnosticsRecorder diagnostics;
+    ManagerContainer container;
+    Properties properties;
+    LazyPicture missing(container, "nowhere.png", properties);
+    for (int paint = 0; paint < 3; ++paint) {
+        EXPECT_EQ(nullptr, missing.get(1.0f)) << paint;
+        EXPECT_EQ(nullptr, missing.get(2.0f)) << paint;
+    }
+    LazyPicture again(container, "nowhere.png", properties);
+    EXPECT_EQ(nullptr, again.get(1.0f));
+    EXPECT_EQ(std::vector<std::string>{"VWL::ManagerContainer::getStreamFromGPResources - can't load linked resource "
+                                       "nowhere.png"},
+              diagnostics.messages());
+}
+
 TEST(LazyPictureTest, EachScaleIsMadeOnceAndAMissingScaleIsEnlarged) {
     auto base = std::make_shared<UIA::Picture>();
     ASSERT_TRUE(base->resize(4, 3, false));
@@ -166,6 +187,21 @@ TEST(LazyPictureTest, EachScaleIsMadeOnceAndAMissingScaleIsEnlarged) {
     LazyPicture copy = picture;
     EXPECT_EQ(doubled, copy.get(2.0f));
     EXPECT_EQ(nullptr, LazyPicture().get(1.0f));
+}
+
+// A copy that cannot be made is remembered too, rather than asked for at every paint.
+TEST(LazyPictureTest, AScaleThatCannotBeMadeIsNotTriedAgain) {
+    auto base = std::make_shared<UIA::Picture>();
+    ASSERT_TRUE(base->resize(100, 100, false));
+    std::vector<float> asked;
+    LazyPicture picture([&](float scale) -> std::shared_ptr<const UIA::Picture> {
+        asked.push_back(scale);
+        return scale == 1.0f ? base : nullptr;
+    });
+    EXPECT_EQ(nullptr, picture.get(1000.0f));  // 100000 x 100000 pixels: no copy
+    EXPECT_EQ(nullptr, picture.get(1000.0f));
+    EXPECT_EQ(base.get(), picture.get(1.0f));
+    EXPECT_EQ((std::vector<float>{1000.0f, 1.0f}), asked);
 }
 
 // A skin folder in the current directory of a clean temporary folder.
@@ -297,6 +333,56 @@ TEST_F(SkinFolderTest, AMissingFontIsTriedAgainAtTheNextRequest) {
     EXPECT_EQ(1u, m_diagnostics.messages().size());
     m_folder.write("skin/fonts/later.ttf", moduleResource("SANS.TTF", "TTFd"));
     EXPECT_NE(nullptr, container.getFont(description));
+}
+
+// The log's lines while it lives.
+class LogLines {
+public:
+    LogLines() { GP::Log::setOutput([this](const std::wstring& line) { m_lines.push_back(GP::utf16ToUtf8(line)); }); }
+    ~LogLines() { GP::Log::setOutput({}); }
+    const std::vector<std::string>& lines() const { return m_lines; }
+
+private:
+    std::vector<std::string> m_lines;
+};
+
+// Pictures in a skin folder that declare far more than they hold: each fails
+// fast, is decoded and reported once however often it is painted, and no picture
+// is kept for it (a good file put in its place later is not looked at by this
+// container, a new one finds it).
+TEST_F(SkinFolderTest, OversizedPicturesFailOnceAndNothingIsKept) {
+    using namespace HostilePictures;
+    const struct { const char* name; Bytes bytes; } cases[] = {
+        {"huge.jpg", jpegWithoutScanData(30000, 30000)},
+        {"huge.png", pngOfSize(30000, 30000)},
+        {"palette.png", pngWithHugeSuggestedPalette()},
+        {"huge.tga", tgaWithoutPixels(16384, 16384)},
+    };
+    ManagerContainer container;
+    Properties properties;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_folder.write(std::string("skin/pictures/") + c.name, std::string(c.bytes.begin(), c.bytes.end()));
+        m_diagnostics.clear();
+        LogLines log;
+        LazyPicture picture(container, c.name, properties);
+        for (int paint = 0; paint < 3; ++paint)
+            EXPECT_EQ(nullptr, picture.get(1.0f)) << paint;
+        LazyPicture other(container, c.name, properties);
+        EXPECT_EQ(nullptr, other.get(1.0f));
+        EXPECT_EQ(std::vector<std::string>{std::string("VWL::ManagerContainer::loadPicture - can't decode picture ") +
+                                           c.name},
+                  m_diagnostics.messages());
+        EXPECT_FALSE(log.lines().empty());
+        const std::size_t decoded = log.lines().size();
+
+        m_folder.write(std::string("skin/pictures/") + c.name, moduleResource("TILE.PNG", "PICTURE"));
+        LazyPicture later(container, c.name, properties);
+        EXPECT_EQ(nullptr, later.get(1.0f));
+        EXPECT_EQ(decoded, log.lines().size());
+        ManagerContainer fresh;
+        EXPECT_NE(nullptr, fresh.loadPicture(c.name, properties, 1.0f));
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "vm/uia/Picture.h"
 
+#include "picture/PixelChannel.h"
 #include "picture/RectOps.h"
 #include "vm/uia/ImageKernels.h"
 
@@ -9,6 +10,7 @@
 
 namespace VM::UIA {
 
+using DETAIL::channelOf;
 using DETAIL::intersection;
 using DETAIL::makeRect;
 
@@ -121,8 +123,6 @@ bool Picture::clipToRect(GP::Rect& rect) const {
 
 namespace {
 
-inline unsigned channelOf(std::uint32_t p, int shift) { return (p >> shift) & 0xFF; }
-
 // Colour mix for targets treated as opaque; the target keeps its alpha.
 inline std::uint32_t mixOpaque(std::uint32_t colour, std::uint32_t destination, unsigned a) {
     std::uint32_t out = destination & 0xFF000000u;
@@ -167,34 +167,62 @@ void Picture::drawLine(int x0, int y0, int x1, int y1, std::uint32_t colour) {
     if ((x0 < b.left && x1 < b.left) || (x0 >= b.right && x1 >= b.right) || (y0 < b.top && y1 < b.top) ||
         (y0 >= b.bottom && y1 >= b.bottom))
         return;
-    auto inside = [&b](int x, int y) { return x >= b.left && x < b.right && y >= b.top && y < b.bottom; };
-    const bool checked = !(inside(x0, y0) && inside(x1, y1));
-    // Sides the end point lies beyond: the walk stops once it passes one of them.
-    const bool exitLeft = x1 < b.left, exitRight = x1 >= b.right;
-    const bool exitTop = y1 < b.top, exitBottom = y1 >= b.bottom;
+    // The Bresenham walk from the first point, cut to the steps whose pixel lies
+    // inside the bounds: end points may be anywhere in int32, and a far end point
+    // must not mean billions of steps. 2 * extent * step needs more than 64 bits.
+    using Wide = __int128;
+    const bool alongX = std::abs(std::int64_t{x1} - x0) > std::abs(std::int64_t{y1} - y0);
+    const std::int64_t majorStart = alongX ? x0 : y0, minorStart = alongX ? y0 : x0;
+    const std::int64_t majorEnd = alongX ? x1 : y1, minorEnd = alongX ? y1 : x1;
+    const std::int64_t majorStep = majorEnd > majorStart ? 1 : -1, minorStep = minorEnd > minorStart ? 1 : -1;
+    const std::int64_t major = std::abs(majorEnd - majorStart), minor = std::abs(minorEnd - minorStart);
+    if (major == 0)
+        return;
+    const Wide firstError = Wide{2} * minor - major;
+    // Minor steps taken before pixel k: one each time the error has reached 0.
+    auto minorSteps = [&](std::int64_t k) -> std::int64_t {
+        if (k == 0)
+            return 0;
+        const Wide error = firstError + Wide{2} * minor * (k - 1);
+        return error < 0 ? 0 : static_cast<std::int64_t>(error / (Wide{2} * major)) + 1;
+    };
+    // The first step k in [lo, hi) at which count(k) >= value (hi when none); count never decreases.
+    auto firstAtLeast = [](auto count, std::int64_t value, std::int64_t lo, std::int64_t hi) {
+        while (lo < hi) {
+            const std::int64_t mid = lo + (hi - lo) / 2;
+            if (count(mid) >= value)
+                hi = mid;
+            else
+                lo = mid + 1;
+        }
+        return lo;
+    };
+    std::int64_t lo = 0, hi = major;
+    // Narrows [lo, hi) to the steps whose coordinate start + step * count(k) lies in [low, high).
+    auto narrow = [&](std::int64_t start, std::int64_t step, std::int64_t low, std::int64_t high, auto count) {
+        const std::int64_t from = step > 0 ? low - start : start - high + 1;
+        const std::int64_t to = step > 0 ? high - start : start - low + 1;
+        const std::int64_t first = firstAtLeast(count, from, lo, hi);
+        hi = std::max(first, firstAtLeast(count, to, lo, hi));
+        lo = first;
+    };
+    narrow(majorStart, majorStep, alongX ? b.left : b.top, alongX ? b.right : b.bottom,
+           [](std::int64_t k) { return k; });
+    narrow(minorStart, minorStep, alongX ? b.top : b.left, alongX ? b.bottom : b.right, minorSteps);
+    if (lo >= hi)
+        return;
 
-    const int sx = x1 > x0 ? 1 : -1, sy = y1 > y0 ? 1 : -1;
-    const int adx = std::abs(x1 - x0), ady = std::abs(y1 - y0);
-    const bool alongX = adx > ady;
-    const int major = alongX ? adx : ady, minor = alongX ? ady : adx;
-    int error = 2 * minor - major;
-    int x = x0, y = y0;
-    for (int step = 0; step < major; ++step) {
-        if (checked) {
-            if ((exitLeft && x < b.left) || (exitRight && x >= b.right) || (exitTop && y < b.top) ||
-                (exitBottom && y >= b.bottom))
-                return;
-            if (inside(x, y))
-                blendPixel(x, y, colour);
-        } else {
-            blendPixel(x, y, colour);
-        }
+    std::int64_t taken = minorSteps(lo);
+    Wide error = firstError + Wide{2} * minor * lo - Wide{2} * major * taken;
+    for (std::int64_t k = lo; k < hi; ++k) {
+        const auto m = static_cast<int>(majorStart + majorStep * k);
+        const auto n = static_cast<int>(minorStart + minorStep * taken);
+        blendPixel(alongX ? m : n, alongX ? n : m, colour);
         if (error >= 0) {
-            (alongX ? y : x) += alongX ? sy : sx;
-            error -= 2 * major;
+            ++taken;
+            error -= Wide{2} * major;
         }
-        error += 2 * minor;
-        (alongX ? x : y) += alongX ? sx : sy;
+        error += Wide{2} * minor;
     }
 }
 

@@ -1,6 +1,7 @@
 #include "vm/uia/Picture.h"
 #include "vm/uia/PictureCombiner.h"
 
+#include "picture/PixelChannel.h"
 #include "vm/uia/ImageKernels.h"
 
 #include <cstring>
@@ -9,7 +10,7 @@ namespace VM::UIA::PictureCombinerFunctors {
 
 namespace {
 
-inline unsigned channelOf(std::uint32_t p, int shift) { return (p >> shift) & 0xFF; }
+using VM::UIA::DETAIL::channelOf;
 
 // Mixes colour into destination with weight w (0..255); destination alpha kept.
 inline std::uint32_t mixKeepingAlpha(std::uint32_t colour, std::uint32_t destination, unsigned w) {
@@ -29,6 +30,13 @@ void forEachPixel(Picture& target, const GP::Rect& d, const Picture& source, int
         for (int x = 0; x < width; ++x)
             out[x] = perPixel(in[x], out[x]);
     }
+}
+
+// Whether the destination rectangle and the source part share pixels (one
+// picture, so both are in the same drawing coordinates).
+bool overlaps(const GP::Rect& d, int sourceX, int sourceY) {
+    const int width = d.right - d.left, height = d.bottom - d.top;
+    return sourceX < d.right && d.left < sourceX + width && sourceY < d.bottom && d.top < sourceY + height;
 }
 
 }  // namespace
@@ -56,6 +64,17 @@ void CopySource::apply(const void*, Picture& target, const GP::Rect& destination
     const int height = destination.bottom - destination.top;
     if (width <= 0 || height <= 0)
         return;
+    if (&source == &target && overlaps(destination, sourceX, sourceY)) {
+        // Rows written before they are read: copy from a snapshot of the source part.
+        Picture snapshot;
+        snapshot.resize(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height), true);
+        snapshot.setHasAlpha(source.hasAlpha());
+        snapshot.setOpaqueTarget(source.opaqueTarget());
+        for (int y = 0; y < height; ++y)
+            std::memcpy(&snapshot.at(0, y), &source.at(sourceX, sourceY + y), static_cast<std::size_t>(width) * 4);
+        apply(nullptr, target, destination, snapshot, 0, 0);
+        return;
+    }
     if (!source.hasAlpha()) {
         for (int y = 0; y < height; ++y)
             std::memcpy(&target.at(destination.left, destination.top + y), &source.at(sourceX, sourceY + y),

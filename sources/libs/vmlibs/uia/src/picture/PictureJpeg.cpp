@@ -1,6 +1,6 @@
 #include "vm/uia/Picture.h"
 
-#include "picture/JpegIccProfile.h"
+#include "picture/DecodeLog.h"
 #include "vm/gp/IStorage.h"
 #include "vm/gp/Stream.h"
 
@@ -9,7 +9,9 @@
 #include <jpeglib.h>
 #include <lcms2.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -72,6 +74,14 @@ struct JumpingErrors {
     std::jmp_buf jump;
 };
 
+// Besides the picture, libjpeg's own buffers (whole-image coefficients of a
+// progressive file) stay within this.
+constexpr long kJpegMemoryMax = static_cast<long>(2 * Picture::kMaxDecodedBytes);
+
+struct FreeDeleter {
+    void operator()(JOCTET* p) const { std::free(p); }
+};
+
 void errorExit(j_common_ptr cinfo) { std::longjmp(reinterpret_cast<JumpingErrors*>(cinfo->err)->jump, 1); }
 void silentMessage(j_common_ptr) {}
 
@@ -106,7 +116,8 @@ struct JpegJob {
     JumpingErrors errors{};
     StorageSource source;
     bool created = false;
-    std::vector<std::uint8_t> profileBytes;
+    std::unique_ptr<JOCTET, FreeDeleter> profileBytes;
+    unsigned int profileSize = 0;
     cmsHPROFILE inputProfile = nullptr;
     cmsHPROFILE outputProfile = nullptr;
     cmsHTRANSFORM transform = nullptr;
@@ -114,24 +125,20 @@ struct JpegJob {
     std::vector<JSAMPLE> row;
 };
 
-// The profile from the saved APP2 markers, or empty.
-bool collectProfile(JpegJob& job) noexcept {
-    try {
-        std::vector<DETAIL::IccMarker> markers;
-        for (jpeg_saved_marker_ptr m = job.cinfo.marker_list; m; m = m->next)
-            if (m->marker == JPEG_APP0 + 2)
-                markers.push_back({m->data, m->data_length});
-        job.profileBytes = DETAIL::assembleIccProfile(markers);
-        return true;
-    } catch (const std::bad_alloc&) {
-        return false;
+// The profile from the saved APP2 markers; none when they are absent or do not
+// make one whole set (libjpeg warns and gives nothing).
+void collectProfile(JpegJob& job) {
+    JOCTET* bytes = nullptr;
+    unsigned int size = 0;
+    if (jpeg_read_icc_profile(&job.cinfo, &bytes, &size) && bytes) {
+        job.profileBytes.reset(bytes);
+        job.profileSize = size;
     }
 }
 
 // The colour transform for an embedded profile; false fails the decode.
 bool prepareTransform(JpegJob& job, cmsUInt32Number inputFormat, cmsColorSpaceSignature space) {
-    job.inputProfile = cmsOpenProfileFromMem(job.profileBytes.data(),
-                                             static_cast<cmsUInt32Number>(job.profileBytes.size()));
+    job.inputProfile = cmsOpenProfileFromMem(job.profileBytes.get(), job.profileSize);
     if (!job.inputProfile || cmsGetColorSpace(job.inputProfile) != space)
         return false;
     job.outputProfile = cmsCreate_sRGBProfile();
@@ -192,9 +199,13 @@ bool decodeGuarded(JpegJob* job) {
     job->errors.manager.output_message = silentMessage;
     jpeg_create_decompress(cinfo);
     job->created = true;
+    cinfo->mem->max_memory_to_use = kJpegMemoryMax;
     cinfo->src = &job->source.manager;
     jpeg_save_markers(cinfo, JPEG_APP0 + 2, 0xFFFF);
     if (jpeg_read_header(cinfo, TRUE) != JPEG_HEADER_OK)
+        return false;
+    // Before anything of the picture's size exists, libjpeg's buffers included.
+    if (!DETAIL::acceptDeclaredSize("JPEG", cinfo->image_width, cinfo->image_height))
         return false;
 
     bool profileUsed = false;
@@ -228,9 +239,8 @@ bool decodeGuarded(JpegJob* job) {
         return false;
     }
     if (profileUsed) {
-        if (!collectProfile(*job))
-            return false;
-        if (!job->profileBytes.empty() && !prepareTransform(*job, inputFormat, space))
+        collectProfile(*job);
+        if (job->profileBytes && !prepareTransform(*job, inputFormat, space))
             return false;
     }
 

@@ -1,12 +1,16 @@
 #include "vm/uia/Picture.h"
 
+#include "picture/DecodeLog.h"
 #include "vm/gp/IStorage.h"
 #include "vm/gp/Stream.h"
 
+#include <fmt/format.h>
 #include <png.h>
 
 #include <csetjmp>
+#include <cstdlib>
 #include <new>
+#include <string>
 #include <vector>
 
 // libpng reports errors by longjmp: the function that calls setjmp holds no
@@ -29,8 +33,38 @@ void readFromStorage(png_structp png, png_bytep data, size_t length) {
         png_error(png, "unexpected end of data");
 }
 
-void jumpOnError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
-void ignoreWarning(png_structp, png_const_charp) {}
+// Ancillary chunks of a skin picture are small: none may make libpng allocate
+// more than this (a chunk's length field is read before its data is there).
+constexpr png_alloc_size_t kChunkMallocMax = 8u << 20;
+constexpr png_uint_32 kChunkCacheMax = 128;
+constexpr std::size_t kSignatureSize = 8;
+// libpng only warns about a chunk above the chunk limit and may still allocate
+// its claimed length; no block of its own (rows, chunks, zlib) is near this.
+constexpr png_alloc_size_t kLargestBlock = 16u << 20;
+
+png_voidp boundedMalloc(png_structp, png_alloc_size_t size) {
+    if (size <= kLargestBlock)
+        return std::malloc(size);
+    try {
+        const std::string reason = fmt::format("a block of {} bytes is above the limit of {}", size, kLargestBlock);
+        DETAIL::logDecodeProblem("PNG", reason.c_str());
+    } catch (...) {
+        // No exception may unwind through libpng; the refusal stands without its line.
+    }
+    return nullptr;
+}
+
+void plainFree(png_structp, png_voidp block) { std::free(block); }
+
+// Only called once the signature has been seen, so the file is a PNG worth a
+// line. An ancillary chunk above the chunk limit is only a warning to libpng.
+void jumpOnError(png_structp png, png_const_charp message) {
+    DETAIL::logDecodeProblem("PNG", message ? message : "error");
+    png_longjmp(png, 1);
+}
+void logWarning(png_structp, png_const_charp message) {
+    DETAIL::logDecodeProblem("PNG", message ? message : "warning");
+}
 
 // What the guarded part needs besides libpng's structures.
 struct PngJob {
@@ -61,6 +95,8 @@ bool decodeGuarded(png_structp png, png_infop info, PngJob* job) {
     png_uint_32 width = 0, height = 0;
     int depth = 0, colourType = 0;
     if (!png_get_IHDR(png, info, &width, &height, &depth, &colourType, nullptr, nullptr, nullptr))
+        return false;
+    if (!DETAIL::acceptDeclaredSize("PNG", width, height))
         return false;
     if (png_get_valid(png, info, PNG_INFO_tRNS)) {
         png_set_tRNS_to_alpha(png);
@@ -118,7 +154,17 @@ bool Picture::decodePng(GP::Stream& stream, int, bool determineAlpha) {
     GP::IStorage* storage = stream.storage();
     if (!storage)
         return false;
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, jumpOnError, ignoreWarning);
+    png_byte signature[kSignatureSize] = {};
+    try {
+        if (storage->read(signature, kSignatureSize) != kSignatureSize)
+            return false;
+    } catch (...) {
+        return false;
+    }
+    if (png_sig_cmp(signature, 0, kSignatureSize) != 0)
+        return false;
+    png_structp png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, nullptr, jumpOnError, logWarning, nullptr,
+                                               boundedMalloc, plainFree);
     if (!png)
         return false;
     png_infop info = png_create_info_struct(png);
@@ -127,6 +173,10 @@ bool Picture::decodePng(GP::Stream& stream, int, bool determineAlpha) {
         return false;
     }
     png_set_read_fn(png, storage, readFromStorage);
+    png_set_sig_bytes(png, static_cast<int>(kSignatureSize));
+    png_set_user_limits(png, Picture::kMaxDecodedSide, Picture::kMaxDecodedSide);
+    png_set_chunk_malloc_max(png, kChunkMallocMax);
+    png_set_chunk_cache_max(png, kChunkCacheMax);
     PngJob job{this, {}};
     const bool decoded = decodeGuarded(png, info, &job);
     png_destroy_read_struct(&png, &info, nullptr);

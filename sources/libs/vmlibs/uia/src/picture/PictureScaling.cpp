@@ -3,27 +3,42 @@
 #include "vm/uia/ImageKernels.h"
 
 #include <cmath>
+#include <new>
 
 namespace VM::UIA {
 
 std::unique_ptr<Picture> Picture::createScaled(float factor, bool nearest) const {
+    const float scaledWidth = static_cast<float>(m_width) * factor;
+    const float scaledHeight = static_cast<float>(m_height) * factor;
+    // Also false for NaN; lroundf has no result beyond long.
+    if (!(scaledWidth >= 0.0f && scaledWidth < 2147483648.0f && scaledHeight >= 0.0f &&
+          scaledHeight < 2147483648.0f))
+        return nullptr;
     auto scaled = std::make_unique<Picture>();
     scaled->setHasAlpha(hasAlpha());
     scaled->setFrameOrientation(frameOrientation());
     scaled->setFrameCount(frameCount());
     scaled->setFixedTopBottom(fixedMarginFlags() & kFixedTopBottom);
     scaled->setFixedLeftRight(fixedMarginFlags() & kFixedLeftRight);
-    const long width = std::lroundf(static_cast<float>(m_width) * factor);
-    const long height = std::lroundf(static_cast<float>(m_height) * factor);
-    if (width >= 0 && height >= 0)
-        scaled->resize(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height), true);
+    // A copy without pixels would stand in for the picture at this scale: no copy at all.
+    try {
+        if (!scaled->resize(static_cast<std::uint32_t>(std::lroundf(scaledWidth)),
+                            static_cast<std::uint32_t>(std::lroundf(scaledHeight)), true))
+            return nullptr;
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
     scaled->setFixedTop(static_cast<std::int32_t>(std::lroundf(static_cast<float>(fixedTop()) * factor)));
     scaled->setFixedBottom(static_cast<std::int32_t>(std::lroundf(static_cast<float>(fixedBottom()) * factor)));
     scaled->setFixedLeft(static_cast<std::int32_t>(std::lroundf(static_cast<float>(fixedLeft()) * factor)));
     scaled->setFixedRight(static_cast<std::int32_t>(std::lroundf(static_cast<float>(fixedRight()) * factor)));
-    if (m_pixels && scaled->pixels())
-        ImageKernels::resize(m_pixels, m_width, m_height, scaled->pixels(), scaled->width(), scaled->height(),
-                             nearest ? ImageKernels::ResizeMode::Nearest : ImageKernels::ResizeMode::Linear);
+    try {
+        if (m_pixels && scaled->pixels())
+            ImageKernels::resize(m_pixels, m_width, m_height, scaled->pixels(), scaled->width(), scaled->height(),
+                                 nearest ? ImageKernels::ResizeMode::Nearest : ImageKernels::ResizeMode::Linear);
+    } catch (const std::bad_alloc&) {
+        return nullptr;  // the kernel's sample tables
+    }
     return scaled;
 }
 

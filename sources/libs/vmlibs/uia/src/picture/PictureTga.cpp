@@ -1,5 +1,6 @@
 #include "vm/uia/Picture.h"
 
+#include "picture/DecodeLog.h"
 #include "vm/gp/IStorage.h"
 #include "vm/gp/Stream.h"
 
@@ -87,6 +88,8 @@ bool Picture::decodeTga(GP::Stream& stream, int, bool determineAlpha) {
     if (!readHeader(stream, h) || (h.imageType != 2 && h.imageType != 10))
         return false;
     if (h.depth != 16 && h.depth != 24 && h.depth != 32)
+        return false;
+    if (!DETAIL::acceptDeclaredSize("TGA", h.width, h.height))
         return false;
     std::int64_t skip = h.idLength;
     if (h.colourMapType == 1)

@@ -83,6 +83,8 @@ std::shared_ptr<DETAIL::FTRenderCache> FontEngine::getRenderCache(const DETAIL::
         added.bytes = std::make_shared<const std::vector<std::uint8_t>>(*bytes);
         file = m_files.emplace(key, std::move(added)).first;
     }
+    if (renderKey.size < 0 || renderKey.size > kMaxPixelSize)
+        return nullptr;
     auto& caches = file->second.caches;
     const auto existing = caches.find(renderKey);
     if (existing != caches.end()) {

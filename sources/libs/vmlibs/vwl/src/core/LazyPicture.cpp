@@ -12,30 +12,26 @@ LazyPicture::LazyPicture(ManagerContainer& container, const std::string& name,
     : m_provider(container.pictureProvider(name, properties)) {}
 
 const UIA::Picture* LazyPicture::get(float scale) {
+    // A scale that could not be made is kept as null: it is not asked for again on every paint.
     if (auto cached = m_cache.find(scale); cached != m_cache.end())
         return cached->second.get();
+    std::shared_ptr<const UIA::Picture> made = make(scale);
+    m_cache[scale] = made;
+    return made.get();
+}
 
-    std::shared_ptr<const UIA::Picture> base;
+std::shared_ptr<const UIA::Picture> LazyPicture::make(float scale) {
     if (m_provider) {
-        if (auto picture = m_provider(scale)) {
-            m_cache[scale] = picture;
-            return picture.get();
-        }
-        if (auto cached = m_cache.find(1.0f); cached != m_cache.end()) {
-            base = cached->second;
-        } else if ((base = m_provider(1.0f))) {
-            m_cache[1.0f] = base;
-        }
-    } else if (auto cached = m_cache.find(1.0f); cached != m_cache.end()) {
-        base = cached->second;
+        if (auto picture = m_provider(scale))
+            return picture;
     }
+    // The 1.0 picture has no other stand-in; it was asked for just now.
+    if (scale == 1.0f)
+        return nullptr;
+    const UIA::Picture* base = get(1.0f);
     if (!base)
         return nullptr;
-    std::shared_ptr<const UIA::Picture> scaled = base->createScaled(scale, true);
-    if (!scaled)
-        return nullptr;
-    m_cache[scale] = scaled;
-    return scaled.get();
+    return base->createScaled(scale, true);
 }
 
 }  // namespace VM::VWL

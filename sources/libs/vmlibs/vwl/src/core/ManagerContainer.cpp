@@ -128,8 +128,11 @@ std::shared_ptr<UIA::Picture> ManagerContainer::loadPicture(const std::string& n
         return nullptr;
     stream->setByteOrder(GP::Stream::NativeByteOrder);
     auto picture = std::make_shared<UIA::Picture>();
-    if (!picture->load(*stream, 0, true))
+    if (!picture->load(*stream, 0, true)) {
+        if (scale == 1.0f)
+            broadcastDiagnostic("VWL::ManagerContainer::loadPicture - can't decode picture " + name);
         return nullptr;
+    }
     picture->setFrameOrientation(properties.frameOrientation());
     picture->setFrameCount(properties.frameCount());
     picture->setFixedTop(std::lroundf(static_cast<float>(properties.fixedTop()) * scale));
@@ -157,9 +160,8 @@ std::shared_ptr<const UIA::Picture> ManagerContainer::cachedPicture(const std::s
     if (auto cached = m_pictureCache.find(key); cached != m_pictureCache.end())
         return cached->second;
     std::shared_ptr<const UIA::Picture> picture = loadPicture(scaledName, properties, scale);
-    // A failed load is not kept, so it is tried again.
-    if (picture)
-        m_pictureCache.emplace(key, picture);
+    // A failure is kept as null: a missing or broken picture is looked up and reported once.
+    m_pictureCache.emplace(key, picture);
     return picture;
 }
 

@@ -89,8 +89,13 @@ public:
     FontEngine(const FontEngine&) = delete;
     FontEngine& operator=(const FontEngine&) = delete;
 
+    // Pixel sizes above this get no render cache: a style sheet could
+    // otherwise ask FreeType for glyph bitmaps of hundreds of megabytes.
+    static constexpr std::int32_t kMaxPixelSize = 512;
+
     // The render cache for a file and key. A file is registered by the first
     // call that brings its bytes; later bytes for a known key are dropped.
+    // Null for a size below 0 or above kMaxPixelSize.
     std::shared_ptr<DETAIL::FTRenderCache> getRenderCache(const DETAIL::FontFileKey& file,
                                                           const DETAIL::FTRenderCache::Key& key,
                                                           const std::vector<std::uint8_t>* bytes);

@@ -20,6 +20,11 @@ namespace VM::UIA {
 class Picture : public PictureProperties {
 public:
     static constexpr std::int32_t kHeaderSize = 40;
+    // The decoders refuse a picture larger than this before allocating
+    // anything: a few bytes of a file in a skin folder can declare any size.
+    static constexpr std::uint32_t kMaxDecodedSide = 16384;
+    static constexpr std::uint64_t kMaxDecodedBytes = std::uint64_t{256} << 20;
+    static bool decodedSizeAllowed(std::uint64_t width, std::uint64_t height);
 
     Picture() = default;
     ~Picture() override;

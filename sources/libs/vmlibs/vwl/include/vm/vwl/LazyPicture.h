@@ -27,13 +27,16 @@ public:
     // properties; the "@2x" variant is tried for scale 2.
     LazyPicture(ManagerContainer& container, const std::string& name, const UIA::PictureProperties& properties);
 
-    // Owned by the per-scale cache; null when none can be made. A missing
-    // scaled variant is stood in for by the 1.0 picture, enlarged.
+    // Owned by the per-scale cache; null when none can be made, which is
+    // remembered for the scale. A missing scaled variant is stood in for by the
+    // 1.0 picture, enlarged.
     const UIA::Picture* get(float scale);
 
     bool hasProvider() const { return static_cast<bool>(m_provider); }
 
 private:
+    std::shared_ptr<const UIA::Picture> make(float scale);
+
     tProvider m_provider;
     std::map<float, std::shared_ptr<const UIA::Picture>> m_cache;
 };

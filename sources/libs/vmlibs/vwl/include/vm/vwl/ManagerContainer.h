@@ -46,10 +46,12 @@ public:
     // The cached font for the description, or null; a font that cannot be
     // loaded is tried again at the next call.
     UIA::Font* getFont(const UIA::FontDescription& description);
-    // One uncached load; margins are scaled.
+    // One uncached load; margins are scaled. At scale 1.0 a missing or
+    // undecodable picture is reported.
     std::shared_ptr<UIA::Picture> loadPicture(const std::string& name, const UIA::PictureProperties& properties,
                                               float scale);
-    // Loads through the picture cache, the "@2x" name for scale 2.
+    // Loads through the picture cache, the "@2x" name for scale 2; a picture
+    // that fails is remembered as failed (null) and not loaded again.
     LazyPicture::tProvider pictureProvider(const std::string& name, const UIA::PictureProperties& properties);
 
     StyleSheetManager* styleSheetManager() const { return m_styleSheets.get(); }

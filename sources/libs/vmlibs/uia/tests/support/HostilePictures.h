@@ -1,0 +1,92 @@
+#pragma once
+// Small picture files that declare far more than they hold, as a stray skin
+// folder may carry them, and the PNG chunk writer they are made with.
+
+#include <zlib.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace HostilePictures {
+
+using Bytes = std::vector<std::uint8_t>;
+
+inline void appendBigEndian32(Bytes& out, std::uint32_t value) {
+    for (int shift : {24, 16, 8, 0})
+        out.push_back(static_cast<std::uint8_t>(value >> shift));
+}
+
+// One chunk: length, type, data, CRC of type and data. A declared length other
+// than the data's size makes a chunk that claims more than it holds.
+inline void appendPngChunk(Bytes& out, const char* type, const Bytes& data, std::uint32_t declaredLength) {
+    appendBigEndian32(out, declaredLength);
+    Bytes body(type, type + 4);
+    body.insert(body.end(), data.begin(), data.end());
+    out.insert(out.end(), body.begin(), body.end());
+    appendBigEndian32(out, static_cast<std::uint32_t>(crc32(0, body.data(), static_cast<uInt>(body.size()))));
+}
+
+inline void appendPngChunk(Bytes& out, const char* type, const Bytes& data) {
+    appendPngChunk(out, type, data, static_cast<std::uint32_t>(data.size()));
+}
+
+inline Bytes pngSignature() { return {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'}; }
+
+inline Bytes pngHeader(std::uint32_t width, std::uint32_t height, std::uint8_t depth, std::uint8_t colourType) {
+    Bytes header;
+    appendBigEndian32(header, width);
+    appendBigEndian32(header, height);
+    header.insert(header.end(), {depth, colourType, 0, 0, 0});
+    return header;
+}
+
+// An RGBA PNG of the given size whose image data is a few zero bytes.
+inline Bytes pngOfSize(std::uint32_t width, std::uint32_t height) {
+    Bytes png = pngSignature();
+    appendPngChunk(png, "IHDR", pngHeader(width, height, 8, 6));
+    appendPngChunk(png, "IDAT", Bytes(16, 0));
+    appendPngChunk(png, "IEND", {});
+    return png;
+}
+
+// A 32 by 32 palette PNG with an sPLT chunk whose length field claims 0x5F000000
+// bytes; the file ends a few bytes into that chunk.
+inline Bytes pngWithHugeSuggestedPalette() {
+    Bytes png = pngSignature();
+    appendPngChunk(png, "IHDR", pngHeader(32, 32, 8, 3));
+    appendPngChunk(png, "PLTE", Bytes{0, 0, 0, 255, 255, 255});
+    appendBigEndian32(png, 0x5F000000u);
+    png.insert(png.end(), {'s', 'P', 'L', 'T', 'p', 0, 8, 0, 0, 0, 0, 0});
+    return png;
+}
+
+// A baseline greyscale JPEG of the given size whose data ends right after the
+// scan header: libjpeg pads the missing scan with zeros and warns.
+inline Bytes jpegWithoutScanData(std::uint16_t width, std::uint16_t height) {
+    Bytes jpeg = {0xFF, 0xD8};
+    // Quantisation table 0, all ones.
+    jpeg.insert(jpeg.end(), {0xFF, 0xDB, 0x00, 0x43, 0x00});
+    jpeg.insert(jpeg.end(), 64, 1);
+    // Start of frame: 8 bits, height, width, one component with table 0.
+    jpeg.insert(jpeg.end(), {0xFF, 0xC0, 0x00, 0x0B, 0x08, static_cast<std::uint8_t>(height >> 8),
+                             static_cast<std::uint8_t>(height), static_cast<std::uint8_t>(width >> 8),
+                             static_cast<std::uint8_t>(width), 0x01, 0x01, 0x11, 0x00});
+    // DC and AC Huffman tables 0: one code of one bit, for symbol 0.
+    for (std::uint8_t tableClass : {0x00, 0x10}) {
+        jpeg.insert(jpeg.end(), {0xFF, 0xC4, 0x00, 0x14, tableClass, 1});
+        jpeg.insert(jpeg.end(), 15, 0);
+        jpeg.push_back(0);
+    }
+    // Start of scan, then at once the end of the image.
+    jpeg.insert(jpeg.end(), {0xFF, 0xDA, 0x00, 0x08, 0x01, 0x01, 0x00, 0x00, 0x3F, 0x00});
+    jpeg.insert(jpeg.end(), {0xFF, 0xD9});
+    return jpeg;
+}
+
+// An uncompressed 32-bit TGA header of the given size, with no pixels after it.
+inline Bytes tgaWithoutPixels(std::uint16_t width, std::uint16_t height) {
+    return {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, static_cast<std::uint8_t>(width), static_cast<std::uint8_t>(width >> 8),
+            static_cast<std::uint8_t>(height), static_cast<std::uint8_t>(height >> 8), 32, 0x20};
+}
+
+}  // namespace HostilePictures
