@@ -1,6 +1,7 @@
 // What the updater costs where a person would notice: the time from starting the program
 // to its first painted frame, beside a bare Win32 window program under the same Wine; and
-// one 40 ms tick of its window while idle and while the wheel turns.
+// one 40 ms tick of its window while idle and while the wheel turns, the tick alone (as the
+// toolkit's own benchmark measures it) and with the message pump that copies it to the screen.
 // Not a test: run by hand, from the build folder of the program.
 
 #include "UpdateWizardMainWidget.h"
@@ -24,7 +25,12 @@
 #include <string>
 #include <vector>
 
+// Q7_BENCHMARKED_UPDATER, the file name of the program that is started and timed, comes
+// from the build.
+
 namespace {
+
+constexpr int startUpRuns = 9;
 
 using Clock = std::chrono::steady_clock;
 
@@ -82,11 +88,12 @@ double timeToFirstFrame(const std::wstring& program, const wchar_t* title)
 
 void reportStartUp()
 {
-    const std::wstring updater = besideThisProgram(L"OMQ7Updater.exe");
+    const std::string updaterName = Q7_BENCHMARKED_UPDATER;
+    const std::wstring updater = besideThisProgram(std::wstring(updaterName.begin(), updaterName.end()).c_str());
     const std::wstring bare = besideThisProgram(L"bare_window.exe");
     SetEnvironmentVariableW(L"Q7_SIMULATED_CONTROLLER", L"1");
     std::vector<double> updaterTimes, bareTimes;
-    for (int run = 0; run < 5; ++run) {
+    for (int run = 0; run < startUpRuns; ++run) {
         bareTimes.push_back(timeToFirstFrame(bare, L"Bare window"));
         updaterTimes.push_back(timeToFirstFrame(updater, L"OMQ7 Updater"));
     }
@@ -94,9 +101,14 @@ void reportStartUp()
         std::sort(v.begin(), v.end());
         return v[v.size() / 2];
     };
-    std::printf("start to first painted frame (median of 5, -1 = never)\n");
-    std::printf("  %-44s %8.1f ms\n", "bare Win32 window program", median(bareTimes));
-    std::printf("  %-44s %8.1f ms\n", "the updater (simulated controller found)", median(updaterTimes));
+    const double bareMedian = median(bareTimes);
+    const double updaterMedian = median(updaterTimes);
+    std::printf("start to first painted frame (median of %d, -1 = never)\n", startUpRuns);
+    std::printf("  %-44s %8.1f ms\n", "bare Win32 window program", bareMedian);
+    std::printf("  %-44s %8.1f ms  (%s)\n", "the updater (simulated controller found)", updaterMedian,
+                updaterName.c_str());
+    if (bareMedian > 0 && updaterMedian > 0)
+        std::printf("  %-44s %8.2f\n", "ratio updater / bare", updaterMedian / bareMedian);
 }
 
 void pump()
@@ -115,7 +127,7 @@ void reportTicks(const char* name, int ticks, Body tick)
     for (int i = 0; i < ticks; ++i)
         tick();
     const double us = std::chrono::duration<double, std::micro>(Clock::now() - start).count() / ticks;
-    std::printf("  %-44s %8.1f us  (%d ticks)\n", name, us, ticks);
+    std::printf("  %-44s %8.2f us  (%d ticks)\n", name, us, ticks);
 }
 
 void reportTicks()
@@ -155,16 +167,19 @@ void reportTicks()
         params.fields |= VM::UIA::WindowParams::FieldSize | VM::UIA::WindowParams::FieldSizeIsClient;
         window->create(params);
         window->show(true);
-        auto tick = [&] {
-            window->handleEvent(VM::UIA::EventCode::TimerTick, nullptr, 0);
+        auto tick = [&] { window->handleEvent(VM::UIA::EventCode::TimerTick, nullptr, 0); };
+        auto tickAndPump = [&] {
+            tick();
             pump();  // the copy of what changed to the screen
         };
         for (int i = 0; i < 10; ++i)
-            tick();
+            tickAndPump();
         std::printf("one 40 ms tick of the updater's window (mean)\n");
-        reportTicks("idle (update available, nothing changes)", 500, tick);
+        reportTicks("idle, the tick", 5000, tick);
+        reportTicks("idle, the tick and the message pump", 500, tickAndPump);
         page->step();  // UPDATE: the wheel starts
-        reportTicks("updating (the wheel turns, the result polled)", 500, tick);
+        reportTicks("updating (the wheel turns), the tick", 500, tick);
+        reportTicks("updating, the tick and the message pump", 500, tickAndPump);
         window->destroy();
         delete window;
         pump();

@@ -12,11 +12,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <thread>
+#include <vector>
 
 namespace VM::VWL {
 namespace {
@@ -55,6 +58,52 @@ TEST(StyleParserTest, ByteOrderMarksDecideWhetherASheetIsRead) {
         EXPECT_EQ(c.errors, diagnostics.messages()) << c.bytes;
         EXPECT_EQ(c.rules, renderRules(parser.rules())) << c.bytes;
     }
+}
+
+// Each thread has the grammar to itself: sheets read on several threads at once
+// give the rules and errors they give on one.
+TEST(StyleParserTest, SheetsReadOnSeveralThreadsAtOnceReadAsOnOne) {
+    const char* const sheets[] = {
+        "A { a: 1 }\nB::C { b: #102030; c: url(\"x.png\") }\n",
+        "@define $k 4px;\nA[x=y]:over { a: $k }\n",
+        "A { a: 1 \nB { b: 2 }\nC { c: $none }\n",
+        "A[x~y] { a: 1 }\nC { c: rgb(1, 2) }\n@define $k 1;\n@define $k 2;\n",
+    };
+    constexpr std::size_t kSheets = sizeof sheets / sizeof sheets[0];
+    // Long enough that the threads' parses overlap.
+    const auto read = [](const char* text) {
+        std::string sheet;
+        for (int copy = 0; copy < 50; ++copy)
+            sheet += text;
+        StyleParser2 parser;
+        std::string outcome = parser.processString(sheet.c_str()) ? "parsed\n" : "not parsed\n";
+        outcome += renderRules(parser.rules());
+        for (const auto& [file, lines] : parser.errors())
+            for (const auto& [line, message] : lines)
+                outcome += "\n" + file + ":" + std::to_string(line) + " " + message;
+        return outcome;
+    };
+    std::vector<std::string> expected;
+    for (const char* sheet : sheets)
+        expected.push_back(read(sheet));
+
+    constexpr std::size_t kThreads = 4;
+    constexpr std::size_t kRounds = 40;
+    std::vector<std::vector<std::string>> outcomes(kThreads);
+    std::atomic<std::size_t> waiting{kThreads};
+    std::vector<std::thread> threads;
+    for (std::size_t t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            for (--waiting; waiting > 0;)
+                std::this_thread::yield();
+            for (std::size_t round = 0; round < kRounds; ++round)
+                outcomes[t].push_back(read(sheets[(t + round) % kSheets]));
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    for (std::size_t t = 0; t < kThreads; ++t)
+        for (std::size_t round = 0; round < kRounds; ++round)
+            EXPECT_EQ(expected[(t + round) % kSheets], outcomes[t][round]) << "thread " << t << ", round " << round;
 }
 
 // A storage that claims more bytes than it delivers.

@@ -3,6 +3,10 @@
 //
 // No rule refers to itself, directly or through others, and every repetition
 // is a loop, so the parse needs a fixed depth of stack whatever the text.
+//
+// Building the rules costs far more than parsing a small sheet, so each
+// thread builds them once; their actions reach the grammar whose text is
+// being parsed through the thread's active-grammar slot.
 
 #include "style/StyleGrammar.h"
 
@@ -10,6 +14,9 @@
 #include <boost/phoenix/bind/bind_member_function.hpp>
 #include <boost/phoenix/operator.hpp>
 #include <boost/spirit/include/qi.hpp>
+
+#include <type_traits>
+#include <utility>
 
 namespace VM::VWL {
 namespace {
@@ -49,9 +56,13 @@ struct StyleGrammar::Rules {
     using ValueRule = qi::rule<Iterator, Value()>;
     using ColorRule = qi::rule<Iterator, std::uint32_t()>;
 
+    // A reference to the active-grammar slot: read when an action runs, not
+    // when the rules are built.
+    using ActiveGrammar = std::decay_t<decltype(phx::ref(std::declval<StyleGrammar*&>()))>;
+
     // The recovery of a rule that carries one (see StyleGrammar::onError).
     struct Recovery {
-        StyleGrammar* grammar;
+        ActiveGrammar grammar;
         char stop;
         bool consume;
         qi::error_handler_result result;
@@ -64,7 +75,7 @@ struct StyleGrammar::Rules {
             const Iterator end = boost::fusion::at_c<1>(arguments);
             const Iterator errorAt = boost::fusion::at_c<2>(arguments);
             const boost::spirit::info& what = boost::fusion::at_c<3>(arguments);
-            position = grammar->onError(errorAt, end, describe(what), stop, consume, discard, giveUp);
+            position = grammar()->onError(errorAt, end, describe(what), stop, consume, discard, giveUp);
             action = result;
         }
     };
@@ -90,7 +101,12 @@ struct StyleGrammar::Rules {
         return grammar->makeColor(components, withAlpha, grammar->m_colorAt);
     }
 
-    explicit Rules(StyleGrammar& grammar);
+    Rules();
+    static Rules& forThisThread();
+
+    // The grammar whose text is being parsed on this thread; an import's parse
+    // stands in for the importing one until it returns.
+    StyleGrammar* m_active = nullptr;
 
     qi::symbols<char, int> attributeOperators;
     qi::symbols<char, int> units;
@@ -112,7 +128,7 @@ struct StyleGrammar::Rules {
     Rule Constant, Import, ATDeclaration, Statement, Stylesheet;
 };
 
-StyleGrammar::Rules::Rules(StyleGrammar& grammar) {
+StyleGrammar::Rules::Rules() {
     using qi::_1;
     using qi::_2;
     using qi::_pass;
@@ -120,7 +136,7 @@ StyleGrammar::Rules::Rules(StyleGrammar& grammar) {
     using qi::lit;
     using qi::standard::char_;
     using qi::standard::no_case;
-    StyleGrammar* const g = &grammar;
+    const ActiveGrammar g = phx::ref(m_active);
 
     attributeOperators.add("=", AttibuteSelector::Equal)("^=", AttibuteSelector::BeginsWith)(
         "$=", AttibuteSelector::EndsWith)("*=", AttibuteSelector::Contains)("!=", AttibuteSelector::NotEqual);
@@ -258,16 +274,30 @@ StyleGrammar::Rules::Rules(StyleGrammar& grammar) {
     qi::on_error<qi::retry>(Stylesheet, Recovery{g, '\n', true, qi::retry, eDiscard::Rule});
 }
 
+StyleGrammar::Rules& StyleGrammar::Rules::forThisThread() {
+    // The rules refer to each other by address: built in place, never moved.
+    thread_local Rules rules;
+    return rules;
+}
+
 StyleGrammar::StyleGrammar(StyleParser2& parser, std::string source)
-    : m_parser(parser), m_source(std::move(source)), m_rules(std::make_unique<Rules>(*this)) {}
+    : m_parser(parser), m_source(std::move(source)) {}
 
 StyleGrammar::~StyleGrammar() = default;
 
 bool StyleGrammar::parse(const char* begin, const char* end) {
     m_lines = std::make_unique<DETAIL::LineIndex>(begin, end);
     m_here = begin;
+    Rules& rules = Rules::forThisThread();
+    // Put back on every way out: an import's parse returns to the importing one.
+    struct ActiveScope {
+        Rules& rules;
+        StyleGrammar* const outer;
+        ~ActiveScope() { rules.m_active = outer; }
+    } scope{rules, rules.m_active};
+    rules.m_active = this;
     Iterator position = begin;
-    const bool matched = qi::parse(position, end, m_rules->Stylesheet);
+    const bool matched = qi::parse(position, end, rules.Stylesheet);
     return matched && position == end;
 }
 

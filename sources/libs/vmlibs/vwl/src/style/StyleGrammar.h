@@ -1,7 +1,8 @@
 #pragma once
-// The style-sheet grammar for one text: the rules (kept out of this header,
-// they are heavy to compile) and what the rules' actions collect until a
-// selector, a declaration or a style block is complete.
+// The style-sheet grammar for one text: what the rules' actions collect until
+// a selector, a declaration or a style block is complete. The rules are kept
+// out of this header (they are heavy to compile) and shared by every grammar
+// of a thread.
 
 #include "style/LineIndex.h"
 #include "vm/vwl/StyleParser2.h"
@@ -86,7 +87,6 @@ private:
     bool m_dropRule = false;
     const char* m_here = nullptr;
     const char* m_colorAt = nullptr;
-    std::unique_ptr<Rules> m_rules;
 };
 
 }  // namespace VM::VWL

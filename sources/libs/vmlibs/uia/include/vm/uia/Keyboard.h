@@ -6,8 +6,13 @@
 
 namespace VM::UIA {
 
-// Builds the process-wide key tables once, then rebuildKeyCharacters.
+// Builds the process-wide key tables once; the characters of the layout are
+// filled in by the first ensureKeyCharacters or translateKey.
 void buildKeyTables();
+// rebuildKeyCharacters unless the characters are in since buildKeyTables.
+// The message loop calls it for a key message before translating it, so that
+// the lookups cannot disturb a dead key that the user typed.
+void ensureKeyCharacters();
 // Fills the printable keys of the current keyboard layout in anew; called
 // again whenever the input language changes.
 void rebuildKeyCharacters();

@@ -5,6 +5,7 @@
 #include "vm/uia/WindowingDragDropDelegate.h"
 #include "application/win32/InternalWindow.h"
 #include "application/win32/SingleInstanceWin32.h"
+#include "vm/uia/Keyboard.h"
 
 #include <windows.h>
 
@@ -29,6 +30,8 @@ std::int32_t Application::run() {
         // A flood of posted messages comes before WM_TIMER: catch the tick up.
         if (msg.message - WM_USER <= 0x7FFFu - WM_USER)
             DETAIL::callGuarded("event timer catch-up", [this] { m_timers.tickIfLate(); });
+        if (msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST)
+            ensureKeyCharacters();
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
         if (m_quitRequested)

@@ -10,6 +10,10 @@ namespace VM::UIA {
 namespace {
 
 bool s_textInputFlag = false;
+// Asking the layout about every key costs more than the rest of the start-up
+// of the window layer, and no key is needed before the first frame: the
+// characters are read when the first key comes.
+bool s_charactersRead = false;
 
 char16_t upperCase(char16_t unit) {
     // With a zero high word CharUpperW converts the one character in the low word.
@@ -33,7 +37,12 @@ void buildKeyTables() {
     DETAIL::KeyTables& tables = DETAIL::keyTables();
     if (!tables.isBuilt())
         tables.build();
-    rebuildKeyCharacters();
+    s_charactersRead = false;
+}
+
+void ensureKeyCharacters() {
+    if (!s_charactersRead)
+        rebuildKeyCharacters();
 }
 
 void rebuildKeyCharacters() {
@@ -45,9 +54,11 @@ void rebuildKeyCharacters() {
     wchar_t units[10];
     ToUnicode(VK_SPACE, 0x39, state, units, 10, 0);
     ToUnicode(VK_SPACE, 0x39, state, units, 10, 0);
+    s_charactersRead = true;
 }
 
 std::uint32_t translateKey(std::uint32_t virtualKey, std::int64_t keyData, std::int32_t& positionKey, bool cache) {
+    ensureKeyCharacters();
     const std::int32_t code = DETAIL::keyTables().translate(virtualKey, static_cast<std::uint32_t>(keyData),
                                                             positionKey, cache, layoutCharacter);
     return static_cast<std::uint32_t>(code) | currentModifiers();

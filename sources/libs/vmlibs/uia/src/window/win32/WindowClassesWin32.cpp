@@ -90,17 +90,24 @@ const std::wstring& windowClassName(std::int32_t kind) {
 }
 
 bool registerWindowClasses() {
+    // The small icon once for all classes: without one, each registration makes its own
+    // copy of the big one.
+    const HICON smallIcon = static_cast<HICON>(LoadImageW(nullptr, IDI_APPLICATION, IMAGE_ICON,
+                                                           GetSystemMetrics(SM_CXSMICON),
+                                                           GetSystemMetrics(SM_CYSMICON), LR_SHARED));
     for (int k = 0; k < WindowKind::Count; ++k) {
         if (s_registered[k])
             continue;
-        WNDCLASSW c = {};
+        WNDCLASSEXW c = {};
+        c.cbSize = sizeof(c);
         c.style = kClasses[k].style;
         c.lpfnWndProc = kClasses[k].procedure;
         c.hInstance = moduleInstance();
         c.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
         c.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+        c.hIconSm = smallIcon;
         c.lpszClassName = windowClassName(k).c_str();
-        if (!RegisterClassW(&c)) {
+        if (!RegisterClassExW(&c)) {
             unregisterWindowClasses();
             return false;
         }
