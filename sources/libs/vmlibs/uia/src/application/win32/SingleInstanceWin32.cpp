@@ -22,6 +22,8 @@ constexpr ULONG_PTR ForwardedText = 10006;
 // How long a second start waits for the first to take its argument: a first
 // instance that hangs, or died leaving its marker, must not hang every later start.
 constexpr UINT ForwardTimeoutMs = 5000;
+// How long a second start waits for the first instance to restore its minimized window.
+constexpr DWORD RestoreWaitMs = 1000;
 
 // Decided once per process; the destructor removes a marker this process made.
 class Marker {
@@ -113,9 +115,14 @@ void raiseWindowOfProcessOf(HWND markerWindow) {
     EnumWindows(findProcessWindow, reinterpret_cast<LPARAM>(&search));
     if (!search.found)
         return;
-    // Asynchronous: the window belongs to another process, which may not answer.
-    if (IsIconic(search.found) || !IsWindowVisible(search.found))
+    // Asynchronous: the window belongs to another process, which may not answer. A window
+    // still minimized cannot take the focus, so its restore is awaited for a bounded time.
+    const auto restored = [&] { return !IsIconic(search.found) && IsWindowVisible(search.found); };
+    if (!restored()) {
         ShowWindowAsync(search.found, SW_RESTORE);
+        for (DWORD waited = 0; !restored() && waited < RestoreWaitMs; waited += 10)
+            Sleep(10);
+    }
     SetForegroundWindow(search.found);
 }
 
