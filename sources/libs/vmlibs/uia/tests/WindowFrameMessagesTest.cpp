@@ -58,6 +58,8 @@ TEST_F(FrameMessages, EachMessageGivesItsWindowEvent) {
 
 TEST_F(FrameMessages, ApplicationActivationAndRaising) {
     RecordingWindow* window = createWindow(200, 100);
+    // Showing the window may have activated the application for real meanwhile.
+    application().events.clear();
     SendMessageW(window->hwnd(), WM_ACTIVATEAPP, TRUE, 0);
     SendMessageW(window->hwnd(), WM_ACTIVATEAPP, FALSE, 0);
     ASSERT_EQ(2u, application().events.size());
