@@ -1,20 +1,32 @@
-#include "UpdateRoad.h"
+#include "ConsoleUpdate.h"
 
 #include "UpdateResult.h"
+#include "UpdateRoad.h"
 
 #include <boost/format.hpp>
 
+#include <chrono>
 #include <ostream>
 
 namespace VM {
 
-UpdateRoad::UpdateRoad(OMQ7UpdaterUpgradeLogic& logic, VHL2::Clock& clock, std::ostream& out,
-                       tTiming timing)
+namespace {
+
+const char* const stateTexts[] = {
+    "no controller found",        "already up to date", "update available",
+    "updating",                   "failed to boot into firmware update mode",
+    "updated and verified",       "update error",
+};
+
+}  // namespace
+
+ConsoleUpdate::ConsoleUpdate(OMQ7UpdaterUpgradeLogic& logic, VHL2::Clock& clock, std::ostream& out,
+                             tTiming timing)
     : logic(logic), clock(clock), out(out), timing(timing)
 {
 }
 
-const char* UpdateRoad::endText(eEnd end)
+const char* ConsoleUpdate::endText(eEnd end)
 {
     switch (end) {
     case eUpdated: return "updated and verified";
@@ -28,89 +40,82 @@ const char* UpdateRoad::endText(eEnd end)
     return "?";
 }
 
-void UpdateRoad::print(const std::string& line)
+void ConsoleUpdate::print(const std::string& line)
 {
     const double seconds = double(clock.nowMs() - startMs) / 1000.0;
     out << boost::format("[%7.3f s] %s") % seconds % line << std::endl;
 }
 
-void UpdateRoad::reached(eStep step)
+void ConsoleUpdate::reached(eStep step)
 {
     if (stepHook)
         stepHook(step);
 }
 
-UpdateRoad::eEnd UpdateRoad::fail(eEnd end, int32_t number)
-{
-    error = number;
-    if (number != 0)
-        print((boost::format("error %d: %s") % number % endText(end)).str());
-    else
-        print(endText(end));
-    return end;
-}
-
-UpdateRoad::eEnd UpdateRoad::run()
+ConsoleUpdate::eEnd ConsoleUpdate::run()
 {
     startMs = clock.nowMs();
     error = 0;
 
+    UpdateRoad road;
+    road.setSleep([this](std::chrono::milliseconds wait) {
+        print((boost::format("not back yet; looking again in %d ms") % wait.count()).str());
+        clock.sleepMs(uint32_t(wait.count()));
+    });
+    road.setListener(
+        {[this](UpdateRoad::State state, int32_t number) {
+             if (state == UpdateRoad::Updating) {
+                 print("in DFU mode; starting the worker");
+                 reached(eInDfuMode);
+             } else if (state == UpdateRoad::UpdateError) {
+                 print((boost::format("error %d") % number).str());
+             } else {
+                 print(stateTexts[state]);
+             }
+             error = number;
+         },
+         [this](const UpdateRoad::tDevice& device) {
+             print((boost::format("serial number %s, installed %s, carried %s%s") % device.serialNumber %
+                    device.installed % device.newest % (device.updateAvailable ? ", update available" : ""))
+                       .str());
+         },
+         [this](const std::string& line) { print(line); }});
+
     print("scanning for the controller");
-    if (!logic.scan())
-        return fail(eNoController, 0);
-    VHL2::USBDeviceInfo info;
-    std::string installed, newest;
-    bool updateAvailable = false;
-    logic.getInfo(info, installed, newest, updateAvailable);
-    print((boost::format("found serial number %s, installed %s, carried %s%s") %
-           info.serialNumber % installed % newest %
-           (updateAvailable ? ", update available" : ""))
-              .str());
-    if (!updateAvailable) {
-        print(endText(eUpToDate));
-        return eUpToDate;
+    road.start({[this] { return logic.scan(); }, [this] { return logic.enterDfu(); },
+                [this] { return logic.findDfu(); },
+                [this](UpdateResult& result) { return logic.startUpdate(result); },
+                [this](VHL2::USBDeviceInfo& info, std::string& installed, std::string& newest,
+                       bool& updateAvailable) { logic.getInfo(info, installed, newest, updateAvailable); }});
+    if (road.state() == UpdateRoad::UpdateAvailable) {
+        print("UPDATE: entering DFU mode");
+        road.step();
+    }
+    if (road.state() == UpdateRoad::BootFailed) {
+        reached(eBootFailedView);
+        print("RETRY: looking for the unit in DFU mode, then entering it again");
+        road.step();
+    }
+    if (road.state() == UpdateRoad::Updating) {
+        while (road.result().load() == UpdateResult::running)
+            clock.sleepMs(timing.pollIntervalMs);
+        print((boost::format("worker result %d; scanning for the restarted controller") %
+               road.result().load())
+                  .str());
+        reached(eWorkerDone);
+        road.poll();
     }
 
-    print("entering DFU mode");
-    if (!logic.enterDfu())
-        return fail(eBootFailed, 0);
-    print("in DFU mode");
-    reached(eInDfuMode);
-
-    UpdateResult result;
-    if (!logic.startUpdate(result))
-        return fail(eNotStarted, result.load());
-    print("download running on the worker");
-
-    int32_t outcome = UpdateResult::running;
-    while ((outcome = result.load()) == UpdateResult::running)
-        clock.sleepMs(timing.pollIntervalMs);
-    print((boost::format("worker result %d") % outcome).str());
-    reached(eWorkerDone);
-    if (outcome == UpdateResult::notInDfuMode)
-        return fail(eNotStarted, outcome);
-    if (outcome < 0)
-        return fail(eDownloadFailed, outcome);
-
-    if (!rescanAfterUpdate())
-        return fail(eNotVerified, 1);
-    logic.getInfo(info, installed, newest, updateAvailable);
-    print((boost::format("back: serial number %s, installed %s") % info.serialNumber % installed)
-              .str());
-    if (installed != newest)
-        return fail(eNotVerified, 1);
-    print((boost::format("verified revision %s: %s") % installed % endText(eUpdated)).str());
-    return eUpdated;
-}
-
-bool UpdateRoad::rescanAfterUpdate()
-{
-    print("scanning for the restarted controller");
-    if (logic.scan())
-        return true;
-    print((boost::format("not back yet; looking again in %d ms") % timing.rescanWaitMs).str());
-    clock.sleepMs(timing.rescanWaitMs);
-    return logic.scan();
+    switch (road.state()) {
+    case UpdateRoad::UpdateSucceeded: return eUpdated;
+    case UpdateRoad::UpToDate: return eUpToDate;
+    case UpdateRoad::ConnectPrompt: return eNoController;
+    case UpdateRoad::BootFailed: return eBootFailed;
+    default: break;
+    }
+    if (error == UpdateResult::notInDfuMode)
+        return eNotStarted;
+    return error < 0 ? eDownloadFailed : eNotVerified;
 }
 
 }  // namespace VM

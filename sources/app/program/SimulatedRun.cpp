@@ -51,17 +51,23 @@ bool SimulatedRun::select()
     m_scenario = std::move(scenario);
     VHL2::setDeviceDriverApi(drivers);
     if (m_scenario->controller())
-        m_watcher = std::thread([this] { watchForDfuMode(); });
+        m_watcher = std::thread([this] { watchTheUnit(); });
     return true;
 }
 
-void SimulatedRun::watchForDfuMode()
+void SimulatedRun::watchTheUnit()
 {
-    // The page gives the unit 5 s in DFU mode before the download: ample for a 10 ms look.
+    // The page gives the unit 5 s in DFU mode before the download, and a boot-failed view
+    // waits for a click: ample for a 10 ms look.
     SimulatedController& unit = *m_scenario->controller();
+    bool refusalSeen = false;
     while (!m_stopWatching) {
+        if (!refusalSeen && m_scenario->detachRefused()) {
+            refusalSeen = true;
+            m_scenario->onStep(ConsoleUpdate::eBootFailedView);
+        }
         if (unit.mode() == SimulatedController::eModeDfu) {
-            m_scenario->onStep(UpdateRoad::eInDfuMode);
+            m_scenario->onStep(ConsoleUpdate::eInDfuMode);
             return;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));

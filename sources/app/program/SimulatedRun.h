@@ -31,7 +31,8 @@ public:
     void report(std::ostream& out) const;
 
 private:
-    void watchForDfuMode();
+    // Tells the scenario of a refused DETACH and of DFU mode entered, as they happen.
+    void watchTheUnit();
 
     std::string m_name;
     std::unique_ptr<SimulatedScenario> m_scenario;
