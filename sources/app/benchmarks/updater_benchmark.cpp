@@ -82,9 +82,8 @@ double timeToFirstFrame(const std::wstring& program, const wchar_t* title)
 
 void reportStartUp()
 {
-    const std::wstring updater = besideThisProgram(L"OMQ7Updater.exe");
+    const std::wstring updater = besideThisProgram(Q7_SIMULATED_UPDATER_EXE);
     const std::wstring bare = besideThisProgram(L"bare_window.exe");
-    SetEnvironmentVariableW(L"Q7_SIMULATED_CONTROLLER", L"1");
     std::vector<double> updaterTimes, bareTimes;
     for (int run = 0; run < 5; ++run) {
         bareTimes.push_back(timeToFirstFrame(bare, L"Bare window"));

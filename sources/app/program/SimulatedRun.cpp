@@ -5,11 +5,9 @@
 
 #include "vm/vhl2/DeviceDriverApi.h"
 #include "vm/vhl2sim/SimulatedDrivers.h"
-#include "vm/vhl2sim/SimulatorSelection.h"
 
 #include <chrono>
 #include <cstdlib>
-#include <cstring>
 #include <ostream>
 
 namespace VM {
@@ -37,9 +35,6 @@ SimulatedRun::~SimulatedRun()
 
 bool SimulatedRun::select()
 {
-    const char* selected = environment(VHL2::SIM::simulatedControllerVariable);
-    if (!*selected || std::strcmp(selected, "0") == 0)
-        return true;
     const char* name = environment(scenarioVariable);
     m_name = *name ? name : "success";
 
