@@ -12,10 +12,11 @@ namespace VM {
 
 namespace {
 
+// What each state the road enters says; by the road's state number.
 const char* const stateTexts[] = {
-    "no controller found",        "already up to date", "update available",
-    "updating",                   "failed to boot into firmware update mode",
-    "updated and verified",       "update error",
+    "connect prompt: no controller yet", "already up to date", "update available",
+    "updating", "failed to boot into firmware update mode", "updated and verified",
+    "update error",
 };
 
 }  // namespace
