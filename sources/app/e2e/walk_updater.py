@@ -503,15 +503,29 @@ class Walk:
         self.click_close()
         self.wait_exit(10)
 
+    def wait_image(self, condition, seconds):
+        """The first screenshot that meets the condition, polled; the last one otherwise. A
+        busy machine may take a second or more to answer a click with a painted frame, so
+        every click waits for what it must change before the next one is sent."""
+        until = time.monotonic() + seconds
+        while True:
+            image = self.grab()
+            if condition(image) or time.monotonic() > until:
+                return image, condition(image)
+            time.sleep(0.1)
+
     def about(self):
-        self.click(ABOUT_BUTTON, "the About button")
-        time.sleep(0.3)
-        image = self.grab()
-        self.save(image, "about")
         # The overlay's frame and logo; its texts carry this build's version.
-        self.check(self.matches(image, "about", ["about-title", "about-mark"]), "the About overlay is shown")
+        shown = lambda image: self.matches(image, "about", ["about-title", "about-mark"])
+        self.click(ABOUT_BUTTON, "the About button")
+        image, ok = self.wait_image(shown, 10)
+        self.save(image, "about")
+        if not self.check(ok, "the About overlay is shown"):
+            raise Failure("no About overlay: %s" % self.why_not_shown())
         self.click((300, 160), "the About overlay")
-        time.sleep(0.3)
+        image, ok = self.wait_image(lambda image: not shown(image), 10)
+        if not self.check(ok, "the About overlay closes"):
+            raise Failure("the About overlay stays: %s" % self.why_not_shown())
 
 
 def main():
