@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Set-up, build, then the windowed updater against the simulated controller under Wine.
+# Set-up, build, then the windowed updater, in its variant with the simulated controller,
+# under Wine.
 # With a display the window opens for a person to click through. Without one it runs on a
 # private Xvfb display and the whole update is walked by clicks through the X server, with
 # a screenshot of each state; it ends with the program's exit and how the update ended.
@@ -7,7 +8,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${Q7_BUILD_DIR:-$root/build}
-program=$build/sources/app/OMQ7Updater.exe
+driver=$build/sources/app/q7_update_driver.exe
 
 scenario=success
 road=update
@@ -15,7 +16,7 @@ for arg in "$@"; do
   case $arg in
     -h|--help)
       "$root/tools/build.sh" >/dev/null
-      "$root/tools/in-wine.sh" wine "$build/sources/app/q7_update_driver.exe" --help
+      "$root/tools/in-wine.sh" wine "$driver" --help
       echo "--close-during-update: close the window during the update, answer No, then Yes"
       exit 0 ;;
     --close-during-update) road=quit-during-update ;;
@@ -27,6 +28,13 @@ case $scenario in
 esac
 
 "$root/tools/build.sh"
+# The simulated program's path, as the build names it.
+program=$(cat "$build/simulated-updater.path")
+# A mistyped or out-of-range scenario is told at once, with the list, before any window.
+if ! "$root/tools/in-wine.sh" wine "$driver" --check "$scenario"; then
+  echo "--close-during-update: close the window during the update, answer No, then Yes" >&2
+  exit 64
+fi
 
 if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
   # A prefix of its own: the tests' prefix leaves windows to no window manager.
@@ -36,7 +44,7 @@ if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
   wine_prefix_fonts
   echo "the updater opens on $DISPLAY (scenario $scenario); close it to end"
   code=0
-  Q7_SIMULATED_CONTROLLER=1 Q7_SIMULATED_SCENARIO=$scenario wine "$program" || code=$?
+  Q7_SIMULATED_SCENARIO=$scenario wine "$program" || code=$?
   echo "the program ended with exit code $code"
   exit "$code"
 fi

@@ -91,7 +91,6 @@ void reportStartUp()
     const std::string updaterName = Q7_BENCHMARKED_UPDATER;
     const std::wstring updater = besideThisProgram(std::wstring(updaterName.begin(), updaterName.end()).c_str());
     const std::wstring bare = besideThisProgram(L"bare_window.exe");
-    SetEnvironmentVariableW(L"Q7_SIMULATED_CONTROLLER", L"1");
     std::vector<double> updaterTimes, bareTimes;
     for (int run = 0; run < startUpRuns; ++run) {
         bareTimes.push_back(timeToFirstFrame(bare, L"Bare window"));

@@ -1,7 +1,8 @@
-# Writes the carried firmware image as a C++ source with one constant byte array.
-# The content is our own: a SHA-256 counter stream over a fixed seed, so every build
-# on every host gives the same bytes.
-#   cmake -DOUTPUT=<file.cpp> -DIMAGE_SIZE=<bytes> -P GenerateFirmwareImage.cmake
+# Writes the carried firmware image as a C++ source with one constant byte array: the
+# bytes of IMAGE_FILE when one is given (its size was checked at configure time), else a
+# stand-in of our own, a SHA-256 counter stream over a fixed seed, so that every build on
+# every host gives the same bytes.
+#   cmake -DOUTPUT=<file.cpp> -DIMAGE_SIZE=<bytes> [-DIMAGE_FILE=<image>] -P GenerateFirmwareImage.cmake
 if(NOT OUTPUT OR NOT IMAGE_SIZE)
   message(FATAL_ERROR "OUTPUT and IMAGE_SIZE are required")
 endif()
@@ -25,7 +26,12 @@ const uint8_t imageBytes[] = {
 # Written in batches: one growing string would be copied over and over.
 set(batch "")
 foreach(chunk RANGE ${last_chunk})
-  string(SHA256 digest "${seed}:${chunk}")
+  if(IMAGE_FILE)
+    math(EXPR offset "${chunk} * 32")
+    file(READ "${IMAGE_FILE}" digest OFFSET ${offset} LIMIT 32 HEX)
+  else()
+    string(SHA256 digest "${seed}:${chunk}")
+  endif()
   string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," line "${digest}")
   string(APPEND batch "    ${line}\n")
   math(EXPR in_batch "${chunk} % 512")

@@ -2,8 +2,11 @@
 
 #include "FirmwareImage.h"
 
+#include "vm/vhl2/DriverRequests.h"
+
 #include <algorithm>
 #include <cstdlib>
+#include <string>
 
 namespace VM {
 
@@ -36,6 +39,9 @@ const std::vector<SimulatedScenario::tEntry>& SimulatedScenario::entries()
         {"success", "the image is written and the controller comes back with 0.2.0"},
         {"no-controller", "no controller is plugged in"},
         {"detach-fails", "the controller refuses DFU_DETACH"},
+        {"detach-fails-once",
+         "the controller refuses DFU_DETACH, is power-cycled in the boot-failed view and takes "
+         "it on RETRY"},
         {"no-dfu-return", "after DFU_DETACH the controller does not come back in DFU mode"},
         {"block-fails",
          "the controller reports an error after block K (block-fails=K, default 10)"},
@@ -50,17 +56,26 @@ SimulatedScenario::SimulatedScenario(VHL2::SIM::SimulatedDrivers& drivers) : dri
 {
 }
 
-bool SimulatedScenario::arrange(const std::string& name, bool instantReenumeration)
+std::string SimulatedScenario::problemWith(const std::string& name)
 {
     const int32_t block = failingBlock(name);
     // Only a block the image has can fail.
     const uint32_t transferSize = SimulatedController::tDfuDescriptor().wTransferSize;
-    if (block >= 0 && uint32_t(block) >= (firmwareImageSize + transferSize - 1) / transferSize)
-        return false;
+    const uint32_t blocks = (firmwareImageSize + transferSize - 1) / transferSize;
+    if (block >= 0 && uint32_t(block) >= blocks)
+        return "\"" + name + "\": the image has blocks 0 to " + std::to_string(blocks - 1);
     const bool listed = std::any_of(entries().begin(), entries().end(),
                                     [&](const tEntry& entry) { return name == entry.name; });
     if (!listed && block < 0)
+        return "unknown scenario \"" + name + "\"";
+    return {};
+}
+
+bool SimulatedScenario::arrange(const std::string& name, bool instantReenumeration)
+{
+    if (!problemWith(name).empty())
         return false;
+    const int32_t block = failingBlock(name);
     if (name == "no-controller")
         return true;
 
@@ -83,19 +98,29 @@ bool SimulatedScenario::arrange(const std::string& name, bool instantReenumerati
     }
 
     SimulatedController::tDfuFaults faults;
-    faults.detachFails = name == "detach-fails";
+    faults.detachFails = name == "detach-fails" || name == "detach-fails-once";
     faults.neverReturns = name == "no-dfu-return";
     faults.badStatusAtBlock = block;
     faults.strictPollTiming = true;
     faults.strictBlockSequence = true;
     unit->setDfuFaults(faults);
     vanishAfterDfuEntered = name == "not-back";
+    powerCycledAfterRefusal = name == "detach-fails-once";
     return true;
 }
 
-void SimulatedScenario::onStep(UpdateRoad::eStep step)
+void SimulatedScenario::onStep(ConsoleUpdate::eStep step)
 {
-    if (step == UpdateRoad::eInDfuMode && vanishAfterDfuEntered) {
+    if (step == ConsoleUpdate::eBootFailedView && powerCycledAfterRefusal) {
+        powerCycledAfterRefusal = false;
+        SimulatedController::tDfuFaults faults;
+        faults.strictPollTiming = true;
+        faults.strictBlockSequence = true;
+        unit->setDfuFaults(faults);
+        drivers.unplug(*unit);
+        drivers.replug(*unit);
+    }
+    if (step == ConsoleUpdate::eInDfuMode && vanishAfterDfuEntered) {
         // Set before the worker starts: the reset after the download is the last the unit does.
         SimulatedController::tDfuFaults faults;
         faults.neverReturns = true;
@@ -103,6 +128,16 @@ void SimulatedScenario::onStep(UpdateRoad::eStep step)
         faults.strictBlockSequence = true;
         unit->setDfuFaults(faults);
     }
+}
+
+bool SimulatedScenario::detachRefused() const
+{
+    if (!unit || unit->mode() != SimulatedController::eModeNormal)
+        return false;
+    const auto requests = unit->requests();
+    return std::any_of(requests.begin(), requests.end(), [](const SimulatedController::tRequest& request) {
+        return request.code == DWORD(VHL2::DfuDriverIoctl::Detach);
+    });
 }
 
 bool SimulatedScenario::receivedCarriedImage() const

@@ -1,10 +1,12 @@
 // Runs the road of one update against the simulated controller, without a window.
 //   q7_update_driver [scenario]      (default: success)
-// Exit code: how the road ended (UpdateRoad::eEnd), 64 for a wrong command line.
+//   q7_update_driver --check scenario
+// Exit code: how the road ended (ConsoleUpdate::eEnd), 64 for a wrong command line or
+// scenario; with --check 0 for a scenario it can run.
 
 #include "OMQ7UpdaterUpgradeLogic.h"
 #include "SimulatedScenario.h"
-#include "UpdateRoad.h"
+#include "ConsoleUpdate.h"
 
 #include "vm/vhl2/Clock.h"
 #include "vm/vhl2/DeviceDriverApi.h"
@@ -20,7 +22,7 @@ constexpr int usageExitCode = 64;
 
 void printUsage(std::ostream& out)
 {
-    out << "usage: q7_update_driver [scenario]\nscenarios:\n";
+    out << "usage: q7_update_driver [scenario]\n       q7_update_driver --check scenario\nscenarios:\n";
     for (const auto& entry : VM::SimulatedScenario::entries())
         out << "  " << entry.name << ": " << entry.description << "\n";
 }
@@ -29,33 +31,39 @@ void printUsage(std::ostream& out)
 
 int main(int argc, char** argv)
 {
-    if (argc > 2 || (argc == 2 && (std::strcmp(argv[1], "--help") == 0 ||
-                                   std::strcmp(argv[1], "-h") == 0))) {
+    const bool check = argc == 3 && std::strcmp(argv[1], "--check") == 0;
+    if ((argc > 2 && !check) || (argc == 2 && (std::strcmp(argv[1], "--help") == 0 ||
+                                               std::strcmp(argv[1], "-h") == 0))) {
         printUsage(argc > 2 ? std::cerr : std::cout);
         return argc > 2 ? usageExitCode : 0;
     }
-    const std::string name = argc == 2 ? argv[1] : "success";
-
-    VM::VHL2::SIM::SimulatedDrivers drivers;
-    VM::SimulatedScenario scenario(drivers);
-    if (!scenario.arrange(name, false)) {
-        std::cerr << "unknown scenario \"" << name << "\"\n";
+    const std::string name = argc >= 2 ? argv[argc - 1] : "success";
+    const std::string problem = VM::SimulatedScenario::problemWith(name);
+    if (!problem.empty()) {
+        std::cerr << problem << "\n";
         printUsage(std::cerr);
         return usageExitCode;
     }
+    if (check)
+        return 0;
+
+    VM::VHL2::SIM::SimulatedDrivers drivers;
+    VM::SimulatedScenario scenario(drivers);
+    if (!scenario.arrange(name, false))
+        return usageExitCode;
     VM::VHL2::setDeviceDriverApi(&drivers);
 
     int exitCode = 0;
     {
         VM::OMQ7UpdaterUpgradeLogic logic;
-        VM::UpdateRoad road(logic, VM::VHL2::systemClock(), std::cout, {});
-        road.setStepHook([&](VM::UpdateRoad::eStep step) { scenario.onStep(step); });
+        VM::ConsoleUpdate road(logic, VM::VHL2::systemClock(), std::cout, {});
+        road.setStepHook([&](VM::ConsoleUpdate::eStep step) { scenario.onStep(step); });
         std::cout << "scenario " << name << "\n";
-        const VM::UpdateRoad::eEnd end = road.run();
+        const VM::ConsoleUpdate::eEnd end = road.run();
         if (scenario.controller())
             std::cout << "simulated controller received the carried image byte for byte: "
                       << (scenario.receivedCarriedImage() ? "yes" : "no") << "\n";
-        std::cout << "ended: " << VM::UpdateRoad::endText(end) << " (exit code " << int(end)
+        std::cout << "ended: " << VM::ConsoleUpdate::endText(end) << " (exit code " << int(end)
                   << ")\n";
         exitCode = end;
     }

@@ -1,7 +1,9 @@
 #!/usr/bin/python3
 """Every road of the windowed updater end to end, side by side: each walk on a display and
 a Wine desktop of its own, except the second start, which needs the session's own.
-  run_walks.py --program EXE --references DIR --icon ICO --out DIR"""
+  run_walks.py --program EXE --shipping-program EXE --probe EXE --references DIR --icon ICO --out DIR
+--program is the updater with the simulated controller; the shipping program is started once
+with the simulator's variables set and must find no controller."""
 
 import argparse
 import os
@@ -13,12 +15,13 @@ WALKS = [
     ("update", "success"), ("update", "detach-fails"), ("update", "no-dfu-return"),
     ("update", "block-fails"), ("update", "not-back"), ("update", "old-revision"),
     ("update", "no-controller-start"), ("close-idle", "up-to-date"), ("quit-during-update", "success"), ("close-idle", "success"),
+    ("update", "detach-fails-once"), ("shipping", "simulator-variables"),
 ]
 
 
 def main():
     parser = argparse.ArgumentParser()
-    for name in ("--program", "--probe", "--references", "--icon", "--out"):
+    for name in ("--program", "--shipping-program", "--probe", "--references", "--icon", "--out"):
         parser.add_argument(name, required=True)
     args = parser.parse_args()
     here = os.path.dirname(os.path.abspath(__file__))
@@ -30,6 +33,10 @@ def main():
         out = os.path.join(args.out, "%s-%s" % (road, scenario))
         if scenario == "no-controller-start":
             command = walker + ["--out", out, "--own-display", "close-idle", "no-controller"]
+        elif road == "shipping":
+            # The shipping program finds no controller under Wine, whatever the variables say.
+            command = walker + ["--program", args.shipping_program, "--simulator-variables", "--out", out,
+                                "--own-display", "close-idle", "no-controller"]
         else:
             command = walker + ["--out", out, "--own-display", road, scenario]
         runs.append(("%s %s" % (road, scenario), subprocess.Popen(

@@ -6,12 +6,13 @@ icon, the button row, the device picture). Needs DISPLAY and WINEPREFIX of a Win
 
   walk_updater.py --program EXE --references DIR --out DIR ROAD [SCENARIO]
 
-With --driver-bus the program runs its shipping Win32 back end (Q7_SIMULATED_CONTROLLER
-unset) against the test driver: the walk installs the driver into the prefix, plugs in a
+EXE is the simulated updater (the scenario goes to it in Q7_SIMULATED_SCENARIO), or the
+shipping program. With --driver-bus the shipping program runs against the test driver: the walk installs the driver into the prefix, plugs in a
 controller that runs its firmware, walks the update (scenario success or vanishes, the
 unit leaving the bus mid-download) and reads back from the driver what the unit received.
 
-Roads: update (UPDATE, then the end the scenario leads to), quit-during-update (close
+Roads: update (UPDATE, then the end the scenario leads to; RETRY on the way for
+detach-fails-once), quit-during-update (close
 during the update: No keeps it, Yes stops it), close-idle, second-start, about.
 Exit code 0 when every check held."""
 
@@ -53,6 +54,7 @@ REFERENCE_FILES = {
 # references show -2 and 1).
 ENDS = {
     "success": ("update-succeeded", None), "detach-fails": ("boot-failed", None),
+    "detach-fails-once": ("update-succeeded", None),
     "no-dfu-return": ("boot-failed", None), "block-fails": ("update-error", "-2"),
     "not-back": ("update-error", "1"), "old-revision": ("update-error", "1"),
     "vanishes": ("update-error", "-2"),
@@ -105,6 +107,8 @@ class Walk:
         self.start_time = time.monotonic()
         self.shots = 0
         self.program = None
+        self.starts = 0
+        self.stderr_path = None
         self.failures = []
         self.driver_installed = False
 
@@ -120,38 +124,74 @@ class Walk:
 
     # --- the program and its windows --------------------------------------------------
     def start(self, scenario, expect_window=True):
+        env = {k: v for k, v in os.environ.items() if not k.startswith("Q7_SIMULATED_")}
         if self.args.driver_bus:
-            env = {k: v for k, v in os.environ.items() if not k.startswith("Q7_SIMULATED_")}
             self.say("starting %s with the Win32 back end against the test driver (scenario %s)"
                      % (os.path.basename(self.args.program), scenario))
+        elif self.args.simulator_variables:
+            # What a user might try on the shipping program: it must not simulate anything.
+            env.update(Q7_SIMULATED_CONTROLLER="1", Q7_SIMULATED_SCENARIO="success")
+            self.say("starting %s with Q7_SIMULATED_CONTROLLER=1 Q7_SIMULATED_SCENARIO=success"
+                     % os.path.basename(self.args.program))
         else:
-            env = dict(os.environ, Q7_SIMULATED_CONTROLLER="1", Q7_SIMULATED_SCENARIO=scenario)
-            self.say("starting %s with the simulated controller (scenario %s)"
-                     % (os.path.basename(self.args.program), scenario))
+            env["Q7_SIMULATED_SCENARIO"] = scenario
+            self.say("starting %s (scenario %s)" % (os.path.basename(self.args.program), scenario))
         command = ["wine", self.args.program]
         if self.desktop:
             command = ["wine", "explorer", "/desktop=%s,800x500" % self.desktop, self.args.program]
-        process = subprocess.Popen(command, env=env, stdout=subprocess.PIPE,
-                                   stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL, text=True)
+        self.stderr_path = os.path.join(self.out, "program-stderr-%d.txt" % (self.starts + 1))
+        self.starts += 1
+        with open(self.stderr_path, "w") as stderr:
+            process = subprocess.Popen(command, env=env, stdout=subprocess.PIPE,
+                                       stderr=stderr, stdin=subprocess.DEVNULL, text=True)
         if expect_window:
             self.program = process
-            self.window = self.wait_window(TITLE, 30)
+            started = time.monotonic()
+            self.window = self.wait_window(TITLE, 30, process)
             if self.window is None:
-                raise Failure("no window titled %r appeared" % TITLE)
+                raise Failure("no window titled %r appeared within %.0f s: %s"
+                              % (TITLE, time.monotonic() - started, self.why_no_window(process)))
+            self.say("the window appeared %.1f s after the start" % (time.monotonic() - started))
             self.geometry()
         return process
+
+    def why_no_window(self, process):
+        """Whether the program ended, or runs without the window: what it left behind."""
+        with open(self.stderr_path, errors="replace") as stderr:
+            errors = " | ".join(line.strip() for line in stderr if line.strip())[-600:]
+        if process.poll() is not None:
+            return "the program ended with exit code %d; it wrote: %s" % (process.returncode, errors or "nothing")
+        others = [subprocess.run(["xdotool", "getwindowname", str(w)], capture_output=True, text=True).stdout.strip()
+                  for w in self.windows_any()]
+        return "the program still runs; visible windows: %s; it wrote: %s" % (others or "none", errors or "nothing")
+
+    def why_not_shown(self):
+        """For a screenshot that shows no known state: is the program and its window still there."""
+        if self.program is None:
+            return "no program"
+        if self.program.poll() is not None:
+            output = self.program.stdout.read() if self.program.stdout else ""
+            with open(self.stderr_path, errors="replace") as stderr:
+                errors = " | ".join(line.strip() for line in stderr if line.strip())[-600:]
+            return "the program ended with exit code %d; output: %s; errors: %s" % (
+                self.program.returncode, " | ".join(output.splitlines())[-400:] or "none", errors or "none")
+        mapped = subprocess.run(["xwininfo", "-id", str(self.window)], capture_output=True, text=True).stdout
+        state = re.search(r"Map State:\s+(\w+)", mapped)
+        return "the program still runs; its window is %s" % (state.group(1) if state else "gone")
 
     def windows(self, title):
         result = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^%s$" % re.escape(title)],
                                 capture_output=True, text=True)
         return [int(w) for w in result.stdout.split()]
 
-    def wait_window(self, title, seconds):
+    def wait_window(self, title, seconds, process=None):
         until = time.monotonic() + seconds
         while time.monotonic() < until:
             found = self.windows(title)
             if found:
                 return found[0]
+            if process is not None and process.poll() is not None:
+                return None
             time.sleep(0.1)
         return None
 
@@ -297,7 +337,7 @@ class Walk:
         self.say("the window shows %s" % (state or "no known state"))
         self.save(image, name or state or "unknown")
         if not self.check(state in states, "expected %s, saw %s" % (" or ".join(states), state)):
-            raise Failure("the window is not in the expected state")
+            raise Failure("the window is not in the expected state: %s" % self.why_not_shown())
         return image
 
     def wait_exit(self, seconds):
@@ -367,7 +407,12 @@ class Walk:
         if scenario in ("detach-fails", "no-dfu-return"):
             self.wait_state([end], 20)
         else:
-            first = self.wait_state(["updating"], 20)
+            if scenario == "detach-fails-once":
+                # Refused, then power-cycled while the view shows: RETRY looks for the unit
+                # in DFU mode (5 s), finds it in normal mode and enters DFU mode (5 s).
+                self.wait_state(["boot-failed"], 20)
+                self.click(ACTION_BUTTON, "RETRY")
+            first = self.wait_state(["updating"], 30)
             second = None
             until = time.monotonic() + 3
             while time.monotonic() < until:
@@ -389,7 +434,7 @@ class Walk:
         output = self.wait_exit(20) or ""
         if self.args.driver_bus:
             self.check_driver_unit(scenario)
-        elif scenario == "success":
+        elif scenario in ("success", "detach-fails-once"):
             self.check("byte for byte: yes" in output, "the controller received the image byte for byte")
         how = {"update-succeeded": "the update succeeded and the controller runs the new firmware",
                "boot-failed": "the controller did not enter DFU mode; nothing was written",
@@ -458,15 +503,29 @@ class Walk:
         self.click_close()
         self.wait_exit(10)
 
+    def wait_image(self, condition, seconds):
+        """The first screenshot that meets the condition, polled; the last one otherwise. A
+        busy machine may take a second or more to answer a click with a painted frame, so
+        every click waits for what it must change before the next one is sent."""
+        until = time.monotonic() + seconds
+        while True:
+            image = self.grab()
+            if condition(image) or time.monotonic() > until:
+                return image, condition(image)
+            time.sleep(0.1)
+
     def about(self):
-        self.click(ABOUT_BUTTON, "the About button")
-        time.sleep(0.3)
-        image = self.grab()
-        self.save(image, "about")
         # The overlay's frame and logo; its texts carry this build's version.
-        self.check(self.matches(image, "about", ["about-title", "about-mark"]), "the About overlay is shown")
+        shown = lambda image: self.matches(image, "about", ["about-title", "about-mark"])
+        self.click(ABOUT_BUTTON, "the About button")
+        image, ok = self.wait_image(shown, 10)
+        self.save(image, "about")
+        if not self.check(ok, "the About overlay is shown"):
+            raise Failure("no About overlay: %s" % self.why_not_shown())
         self.click((300, 160), "the About overlay")
-        time.sleep(0.3)
+        image, ok = self.wait_image(lambda image: not shown(image), 10)
+        if not self.check(ok, "the About overlay closes"):
+            raise Failure("the About overlay stays: %s" % self.why_not_shown())
 
 
 def main():
@@ -479,6 +538,8 @@ def main():
     parser.add_argument("--own-display", action="store_true")
     parser.add_argument("--driver-bus", help="q7_driver_bus.exe: the Win32 back end against the test driver")
     parser.add_argument("--driver-inf", help="the test driver's INF, beside its .sys")
+    parser.add_argument("--simulator-variables", action="store_true",
+                        help="start the program with the simulator's variables set (for the shipping program)")
     parser.add_argument("road", choices=["update", "quit-during-update", "close-idle", "second-start", "about"])
     parser.add_argument("scenario", nargs="?", default="success")
     args = parser.parse_args()

@@ -5,11 +5,9 @@
 
 #include "vm/vhl2/DeviceDriverApi.h"
 #include "vm/vhl2sim/SimulatedDrivers.h"
-#include "vm/vhl2sim/SimulatorSelection.h"
 
 #include <chrono>
 #include <cstdlib>
-#include <cstring>
 #include <ostream>
 
 namespace VM {
@@ -37,9 +35,6 @@ SimulatedRun::~SimulatedRun()
 
 bool SimulatedRun::select()
 {
-    const char* selected = environment(VHL2::SIM::simulatedControllerVariable);
-    if (!*selected || std::strcmp(selected, "0") == 0)
-        return true;
     const char* name = environment(scenarioVariable);
     m_name = *name ? name : "success";
 
@@ -51,17 +46,23 @@ bool SimulatedRun::select()
     m_scenario = std::move(scenario);
     VHL2::setDeviceDriverApi(drivers);
     if (m_scenario->controller())
-        m_watcher = std::thread([this] { watchForDfuMode(); });
+        m_watcher = std::thread([this] { watchTheUnit(); });
     return true;
 }
 
-void SimulatedRun::watchForDfuMode()
+void SimulatedRun::watchTheUnit()
 {
-    // The page gives the unit 5 s in DFU mode before the download: ample for a 10 ms look.
+    // The page gives the unit 5 s in DFU mode before the download, and a boot-failed view
+    // waits for a click: ample for a 10 ms look.
     SimulatedController& unit = *m_scenario->controller();
+    bool refusalSeen = false;
     while (!m_stopWatching) {
+        if (!refusalSeen && m_scenario->detachRefused()) {
+            refusalSeen = true;
+            m_scenario->onStep(ConsoleUpdate::eBootFailedView);
+        }
         if (unit.mode() == SimulatedController::eModeDfu) {
-            m_scenario->onStep(UpdateRoad::eInDfuMode);
+            m_scenario->onStep(ConsoleUpdate::eInDfuMode);
             return;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -1,7 +1,7 @@
 #pragma once
-// The simulated controller of a windowed run: chosen by Q7_SIMULATED_CONTROLLER, its
-// behaviour by Q7_SIMULATED_SCENARIO (the console driver's scenario names, default
-// "success"), and what it went through printed when the program ends.
+// The simulated controller of a windowed run of the simulated program: its behaviour chosen
+// by Q7_SIMULATED_SCENARIO (the console driver's scenario names, default "success"), and
+// what it went through printed when the program ends.
 
 #include <atomic>
 #include <iosfwd>
@@ -16,14 +16,16 @@ class SimulatedScenario;
 class SimulatedRun {
 public:
     static constexpr const char* scenarioVariable = "Q7_SIMULATED_SCENARIO";
+    // The program's exit code for a scenario name it does not know.
+    static constexpr int unknownScenarioExitCode = 64;
 
     SimulatedRun();
     ~SimulatedRun();
     SimulatedRun(const SimulatedRun&) = delete;
     SimulatedRun& operator=(const SimulatedRun&) = delete;
 
-    // Installs the simulated drivers when the environment asks for them; false for an
-    // unknown scenario name (nothing is installed then).
+    // Installs the simulated drivers with the scenario's controller; false for an unknown
+    // scenario name (nothing is installed then).
     bool select();
     bool active() const { return m_scenario != nullptr; }
     const std::string& scenarioName() const { return m_name; }
@@ -31,7 +33,8 @@ public:
     void report(std::ostream& out) const;
 
 private:
-    void watchForDfuMode();
+    // Tells the scenario of a refused DETACH and of DFU mode entered, as they happen.
+    void watchTheUnit();
 
     std::string m_name;
     std::unique_ptr<SimulatedScenario> m_scenario;

@@ -1,14 +1,11 @@
 // The updater's entry: the one application module and the run function that drives it.
-// With Q7_SIMULATED_CONTROLLER set, the simulated controller stands in for the real one.
+// It talks to the controller only through the real drivers.
 
 #include "OMQ7UpdaterAppModule.h"
-#include "SimulatedRun.h"
 
 #include "vm/uia/AppModule.h"
 
 #include <windows.h>
-
-#include <iostream>
 
 namespace {
 
@@ -18,13 +15,6 @@ VM::OMQ7UpdaterAppModule s_module;
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
 {
-    VM::SimulatedRun simulated;
-    if (!simulated.select()) {
-        std::cerr << "unknown simulated scenario \"" << simulated.scenarioName() << "\"\n";
-        return 64;
-    }
     VM::UIA::runApplicationModule();
-    simulated.report(std::cout);
-    std::cout.flush();
     return 0;
 }

@@ -13,9 +13,7 @@
 
 #include <boost/format.hpp>
 
-#include <exception>
 #include <string>
-#include <thread>
 #include <utility>
 
 namespace VM {
@@ -30,10 +28,10 @@ constexpr std::int32_t kAboutWidth = 450;
 constexpr std::int32_t kAboutHeight = 274;
 // Longer application titles get the smaller About title.
 constexpr std::size_t kLongTitle = 36;
-// A controller that is not back right after its update gets this long once more.
-constexpr std::chrono::milliseconds kSecondLook{5000};
-// What the error view shows when a callback failed before the worker had a result.
-constexpr std::int32_t kNotStarted = UpdateResult::notInDfuMode;
+
+void logLine(const std::string& line) {
+    GP::Log::write("+Updater", line.data(), line.size());
+}
 
 const char* const kBackground[] = {"info", "ok", "error"};
 const char* const kIcon[] = {"error", "ok", "error"};
@@ -65,8 +63,11 @@ UpdateWizardMainWidget::tTexts UpdateWizardMainWidget::tTexts::of(const Firmware
             {model.contributor1, model.contributor2, model.contributor3, model.contributor4, model.contributor5}};
 }
 
-UpdateWizardMainWidget::UpdateWizardMainWidget(tKey, tTexts texts)
-    : m_texts(std::move(texts)), m_sleep([](std::chrono::milliseconds wait) { std::this_thread::sleep_for(wait); }) {}
+UpdateWizardMainWidget::UpdateWizardMainWidget(tKey, tTexts texts) : m_texts(std::move(texts)) {
+    m_road.setListener({[this](State state, std::int32_t errorNumber) { show(state, errorNumber); },
+                        [this](const UpdateRoad::tDevice& device) { showDevice(device); },
+                        [](const std::string& line) { logLine("the update page: " + line); }});
+}
 
 UpdateWizardMainWidget::~UpdateWizardMainWidget() = default;
 
@@ -186,121 +187,40 @@ void UpdateWizardMainWidget::setCallbacks(FirmwareUpdaterModel::tScan scan, Firm
                                           FirmwareUpdaterModel::tFindDfu findDfu,
                                           FirmwareUpdaterModel::tStartUpdate startUpdate,
                                           FirmwareUpdaterModel::tGetInfo getInfo) {
-    m_scan = std::move(scan);
-    m_enterDfu = std::move(enterDfu);
-    m_findDfu = std::move(findDfu);
-    m_startUpdate = std::move(startUpdate);
-    m_getInfo = std::move(getInfo);
-    guarded([this] { enter(ConnectPrompt); });
-    step();
+    m_road.start({std::move(scan), std::move(enterDfu), std::move(findDfu), std::move(startUpdate),
+                  std::move(getInfo)});
 }
 
 void UpdateWizardMainWidget::step() {
-    guarded([this] {
-        switch (m_state) {
-        case ConnectPrompt:
-            if (m_scan())
-                showDevice();
-            break;
-        case UpdateAvailable:
-            if (m_enterDfu())
-                startUpdating();
-            else
-                enter(BootFailed);
-            break;
-        case BootFailed:
-            if (m_findDfu() || (m_scan() && m_enterDfu()))
-                startUpdating();
-            break;
-        case UpToDate:
-        case Updating:
-        case UpdateSucceeded:
-        case UpdateError:
-            break;
-        }
-    });
-}
-
-UpdateWizardMainWidget::tShownDevice UpdateWizardMainWidget::readDevice() {
-    VHL2::USBDeviceInfo info;
-    tShownDevice shown;
-    m_getInfo(info, shown.installed, shown.newest, shown.updateAvailable);
-    shown.serialNumber = info.serialNumber;
-    m_serialValue->changeText(shown.serialNumber);
-    m_installedValue->changeText(shown.installed);
-    m_newestValue->changeText(shown.newest);
-    return shown;
-}
-
-void UpdateWizardMainWidget::showDevice() {
-    enter(readDevice().updateAvailable ? UpdateAvailable : UpToDate);
-}
-
-void UpdateWizardMainWidget::startUpdating() {
-    m_updatingSerial = m_serialValue->text();
-    enter(Updating);
-    m_result.store(UpdateResult::running);
-    if (m_startUpdate(m_result))
+    const State before = state();
+    m_road.step();
+    if (before != Updating && state() == Updating)
         setTimer(1);
-    else
-        enter(UpdateError, m_result.load());
 }
 
 void UpdateWizardMainWidget::onTimer() {
-    if (m_state != Updating)
+    if (!m_road.poll())
         return;
-    guarded([this] {
-        const std::int32_t result = m_result.load();
-        if (result == UpdateResult::running) {
-            m_wheel->onTimer();
-            setTimer(1);
-        } else if (result > 0 && updatedUnitIsBack()) {
-            enter(UpdateSucceeded);
-        } else {
-            enter(UpdateError, result);
-        }
-    });
-}
-
-bool UpdateWizardMainWidget::updatedUnitIsBack() {
-    bool found = m_scan();
-    if (!found) {
-        m_sleep(kSecondLook);
-        found = m_scan();
-    }
-    if (!found)
-        return false;
-    const tShownDevice shown = readDevice();
-    // Another controller that happens to carry the new revision proves nothing.
-    return shown.installed == shown.newest && shown.serialNumber == m_updatingSerial;
-}
-
-template <class Body>
-void UpdateWizardMainWidget::guarded(Body body) {
+    // Armed first: whatever the wheel does, the page polls until the worker has its result.
+    setTimer(1);
     try {
-        body();
-    } catch (const std::exception& failure) {
-        fail(failure.what());
+        m_wheel->onTimer();
     } catch (...) {
-        fail("an exception of unknown type");
+        static const char line[] = "the update page: the wheel did not turn on this tick";
+        GP::Log::write("+Updater", line, sizeof line - 1);
     }
 }
 
-void UpdateWizardMainWidget::fail(const char* what) {
-    const std::string line = std::string("the update page stopped on an error: ") + what;
-    GP::Log::write("+Updater", line.data(), line.size());
-    const std::int32_t result = m_result.load();
-    enter(UpdateError, m_state == Updating && result != UpdateResult::running ? result : kNotStarted);
+void UpdateWizardMainWidget::showDevice(const UpdateRoad::tDevice& device) {
+    m_serialValue->changeText(device.serialNumber);
+    m_installedValue->changeText(device.installed);
+    m_newestValue->changeText(device.newest);
 }
 
-void UpdateWizardMainWidget::enter(State state, std::int32_t errorNumber) {
-    m_state = state;
-    show(updateWizardView(state), errorNumber);
-}
-
-void UpdateWizardMainWidget::show(const UpdateWizardView& view, std::int32_t errorNumber) {
+void UpdateWizardMainWidget::show(State state, std::int32_t errorNumber) {
+    const UpdateWizardView& view = updateWizardView(state);
     if (view.resetsDeviceInfo)
-        resetDeviceInfo();
+        showDevice(m_road.blankDevice());
 
     m_message = format(view.message, m_texts, errorNumber);
     m_infoPanel->setAttribute(PageAttributes::background(), kBackground[view.style]);
@@ -329,24 +249,13 @@ void UpdateWizardMainWidget::show(const UpdateWizardView& view, std::int32_t err
         m_wheel->stop();
 }
 
-void UpdateWizardMainWidget::resetDeviceInfo() {
-    VHL2::USBDeviceInfo info;
-    std::string installed;
-    std::string newest;
-    bool updateAvailable = false;
-    m_getInfo(info, installed, newest, updateAvailable);
-    m_installedValue->changeText("-");
-    m_serialValue->changeText("-");
-    m_newestValue->changeText(newest);
-}
-
 void UpdateWizardMainWidget::setDefaultButton(const VWL::Button* button) {
     m_actionButton->setAttribute(PageAttributes::hasFocus(), button == m_actionButton.get() ? "true" : "false");
     m_quitButton->setAttribute(PageAttributes::hasFocus(), button == m_quitButton.get() ? "true" : "false");
 }
 
 void UpdateWizardMainWidget::onQuit() {
-    if (m_state == Updating)
+    if (state() == Updating)
         return;
     if (UIA::Application* application = UIA::currentApplication())
         application->requestQuit();

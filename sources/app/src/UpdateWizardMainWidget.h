@@ -1,12 +1,12 @@
 #pragma once
 // The updater's whole window content: the revisions, the serial number and the device
 // picture, a message with a status icon or the turning wheel, an action button whose
-// meaning follows the state, QUIT, and an About overlay. A state machine of seven states
-// driven by the action button and, while an update runs, by the pane's tick; it reaches
-// the controller only through the model's callbacks.
+// meaning follows the state, QUIT, and an About overlay. It shows the road of one update
+// (UpdateRoad), driven by the action button and, while an update runs, by the pane's tick;
+// it reaches the controller only through the model's callbacks.
 
 #include "FirmwareUpdaterModel.h"
-#include "UpdateResult.h"
+#include "UpdateRoad.h"
 #include "UpdateWizardView.h"
 
 #include "vm/vwl/Bar.h"
@@ -29,15 +29,14 @@ class SpinningProgressWheel;
 
 class UpdateWizardMainWidget : public VWL::Bar {
 public:
-    enum State : std::int32_t {
-        ConnectPrompt = 0,
-        UpToDate = 1,
-        UpdateAvailable = 2,
-        Updating = 3,
-        BootFailed = 4,
-        UpdateSucceeded = 5,
-        UpdateError = 6,
-    };
+    using State = UpdateRoad::State;
+    static constexpr State ConnectPrompt = UpdateRoad::ConnectPrompt;
+    static constexpr State UpToDate = UpdateRoad::UpToDate;
+    static constexpr State UpdateAvailable = UpdateRoad::UpdateAvailable;
+    static constexpr State Updating = UpdateRoad::Updating;
+    static constexpr State BootFailed = UpdateRoad::BootFailed;
+    static constexpr State UpdateSucceeded = UpdateRoad::UpdateSucceeded;
+    static constexpr State UpdateError = UpdateRoad::UpdateError;
 
     // The model's texts 0 to 11.
     struct tTexts {
@@ -53,7 +52,7 @@ public:
         static tTexts of(const FirmwareUpdaterModel& model);
     };
 
-    using tSleep = std::function<void(std::chrono::milliseconds)>;
+    using tSleep = UpdateRoad::tSleep;
 
     // Builds the tree; the page starts in ConnectPrompt without having shown it.
     static std::shared_ptr<UpdateWizardMainWidget> create(tTexts texts);
@@ -77,9 +76,9 @@ public:
     void afterLayout() override;
 
     // The wait before the second look for a controller that is not back yet.
-    void setSleep(tSleep sleep) { m_sleep = std::move(sleep); }
+    void setSleep(tSleep sleep) { m_road.setSleep(std::move(sleep)); }
 
-    State state() const { return m_state; }
+    State state() const { return m_road.state(); }
     // The message as last formatted.
     const std::string& message() const { return m_message; }
 
@@ -108,26 +107,9 @@ private:
     std::shared_ptr<VWL::Label> addRevisionRow(VWL::Bar& revisions, const char* valueClass, const char* caption,
                                                const char* captionClass);
 
-    void enter(State state, std::int32_t errorNumber = 0);
-    void show(const UpdateWizardView& view, std::int32_t errorNumber);
-    struct tShownDevice {
-        std::string serialNumber;
-        std::string installed;
-        std::string newest;
-        bool updateAvailable = false;
-    };
-    // Reads the unit's identity and revisions and shows them in the fields.
-    tShownDevice readDevice();
-    void showDevice();
-    void resetDeviceInfo();
+    void show(State state, std::int32_t errorNumber);
+    void showDevice(const UpdateRoad::tDevice& device);
     void setDefaultButton(const VWL::Button* button);
-    void startUpdating();
-    // After the image was written: the updated unit is back with the carried revision.
-    bool updatedUnitIsBack();
-    // A throwing callback ends in the error view instead of leaving the page half way.
-    template <class Body>
-    void guarded(Body body);
-    void fail(const char* what);
 
     tTexts m_texts;
 
@@ -155,18 +137,8 @@ private:
     std::shared_ptr<VWL::Label> m_aboutFirmwareRevision;
     std::shared_ptr<SpinningProgressWheel> m_wheel;
 
-    FirmwareUpdaterModel::tScan m_scan;
-    FirmwareUpdaterModel::tEnterDfu m_enterDfu;
-    FirmwareUpdaterModel::tFindDfu m_findDfu;
-    FirmwareUpdaterModel::tStartUpdate m_startUpdate;
-    FirmwareUpdaterModel::tGetInfo m_getInfo;
-
-    State m_state = ConnectPrompt;
-    UpdateResult m_result;
-    // The unit the update went to: success is judged on it alone.
-    std::string m_updatingSerial;
+    UpdateRoad m_road;
     std::string m_message;
-    tSleep m_sleep;
 };
 
 }  // namespace VM

@@ -1,6 +1,6 @@
 #include "UpdateWizardView.h"
 
-#include <cassert>
+#include "vm/gp/Assertion.h"
 
 namespace VM {
 namespace {
@@ -38,7 +38,8 @@ const UpdateWizardView kViews[] = {
 }  // namespace
 
 const UpdateWizardView& updateWizardView(std::int32_t state) {
-    assert(state >= 0 && state < std::int32_t(sizeof kViews / sizeof kViews[0]));
+    if (state < 0 || state >= std::int32_t(sizeof kViews / sizeof kViews[0]))
+        GP::assertionFailed(__FILE__, __LINE__, "no view for this page state");
     return kViews[state];
 }
 

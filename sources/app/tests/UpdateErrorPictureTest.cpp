@@ -1,9 +1,9 @@
 // The error view of an update whose image was written but whose controller did not come
-// back with the carried revision (error 1), painted with the updater's look into
-// docs/page: the windowed program's end-to-end walks compare their screenshots with it.
+// back with the carried revision (error 1), painted with the updater's look and compared
+// with its reference in docs/page, which the program's end-to-end walks also read.
 
+#include "PageReference.h"
 #include "UpdateWizardMainWidget.h"
-#include "WidgetTestSupport.h"
 
 #include "vm/gp/Region.h"
 #include "vm/uia/Picture.h"
@@ -15,7 +15,6 @@
 #include <gtest/gtest.h>
 
 #include <deque>
-#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -60,11 +59,7 @@ TEST(UpdateErrorPictureTest, ErrorOneForAControllerBackWithItsOldRevision)
         canvas.resize({627, 335});
         canvas.fill(0);
         pane.paint(canvas, GP::Region(), VWL::Pane::PaintAll);
-        const std::string name = "page-6-update-error-1";
-        VWL::Testing::writePicture(*canvas.picture(), name);
-        const std::filesystem::path docs(Q7_PAGE_PICTURES_DIR);
-        std::filesystem::remove(docs / (name + ".png"));  // MinGW's library refuses to overwrite
-        std::filesystem::copy_file("pictures/" + name + ".png", docs / (name + ".png"));
+        EXPECT_TRUE(matchesPageReference(*canvas.picture(), "page-6-update-error-1"));
     }
     VWL::exit_vwl();
 }

@@ -1,8 +1,9 @@
 // The update page with the updater's own look, laid out and painted without a window in
-// each of its seven states and with the About overlay. Each picture is written for a
-// person to look at (the README shows them) and checked where a fault would show.
+// each of its seven states and with the About overlay. Each picture is compared with its
+// reference in docs/page (the README shows them) and checked where a fault would show.
 
 #include "PageAttributes.h"
+#include "PageReference.h"
 #include "SpinningProgressWheel.h"
 #include "UpdateWizardMainWidget.h"
 #include "WidgetTestSupport.h"
@@ -22,7 +23,6 @@
 
 #include <algorithm>
 #include <deque>
-#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -97,8 +97,9 @@ protected:
         m_pane->setRootWidget(m_page, "FirmwareUpdaterMainWidget");
     }
 
-    // One pane tick: the page's timer, the relayout passes, then the whole page painted.
-    const UIA::Picture& render(const std::string& name, bool forTheReadme = true) {
+    // One pane tick: the page's timer, the relayout passes, then the whole page painted and,
+    // unless told otherwise, compared with its reference.
+    const UIA::Picture& render(const std::string& name, bool compared = true) {
         m_pane->tickTimers();
         GP::Region dirty;
         m_pane->updateAndCollect(dirty);
@@ -109,14 +110,8 @@ protected:
         // Every message keeps within its panel.
         EXPECT_LE(m_page->infoLabel().size().height, m_page->infoPanel().size().height) << name;
         EXPECT_GT(m_page->infoLabel().size().height, 0) << name;
-        if (forTheReadme) {
-            VWL::Testing::writePicture(picture, name);
-            const std::filesystem::path docs(Q7_PAGE_PICTURES_DIR);
-            std::filesystem::create_directories(docs);
-            // Removed first: MinGW's library refuses to overwrite.
-            std::filesystem::remove(docs / (name + ".png"));
-            std::filesystem::copy_file("pictures/" + name + ".png", docs / (name + ".png"));
-        }
+        if (compared)
+            EXPECT_TRUE(matchesPageReference(picture, name));
         auto copy = std::make_unique<UIA::Picture>();
         copy->resize(picture.width(), picture.height(), false);
         std::copy(picture.pixels(), picture.pixels() + picture.width() * picture.height(), copy->pixels());

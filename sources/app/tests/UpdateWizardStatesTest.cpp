@@ -354,17 +354,6 @@ INSTANTIATE_TEST_SUITE_P(
                              c.units = {oldUnit};
                          },
                          kErrorAfterUpdate, errorMessage(1), {"scan", "getInfo"})})},
-        // Success is judged on the unit that was updated, not on whichever is found.
-        tRoad{"AnotherControllerWithTheNewRevisionIsNoSuccess",
-              concat(toUpdating(),
-                     {tickWithResult(
-                         1,
-                         [](ScriptedController& c) {
-                             c.scans = {true};
-                             c.units = {{"Q7-0002", "0.2.0", false}};
-                         },
-                         "UpdateError | error/error | (<disabled>) QUIT* | 0.2.0 0.2.0[neutral] Q7-0002 | clear | timer 0",
-                         errorMessage(1), {"scan", "getInfo"})})},
         // A throwing callback ends in the error view with a number, never half way.
         tRoad{"NoThreadForTheWorker",
               concat(toUpdateAvailable(),

@@ -1,7 +1,7 @@
 #pragma once
-// The road of one update without a window, driven as the wizard page drives it: scan,
-// revisions, DFU mode, the worker polled once per tick, the rescan and the revision check.
-// Each step is printed with its time since the start.
+// One update without a window: the page's road (UpdateRoad) walked as a user who clicks
+// UPDATE, and RETRY once if DFU mode was not entered, would walk it, the worker polled once
+// per tick, each step printed with its time since the start.
 
 #include "OMQ7UpdaterUpgradeLogic.h"
 
@@ -14,7 +14,7 @@
 
 namespace VM {
 
-class UpdateRoad {
+class ConsoleUpdate {
 public:
     // How the road ended; also the console program's exit code.
     enum eEnd : int {
@@ -28,16 +28,16 @@ public:
     };
 
     // Where a simulation may change the unit: once DFU mode is entered (before the worker
-    // starts), and once the worker has stored its result (before the rescan).
-    enum eStep { eInDfuMode, eWorkerDone };
+    // starts), once the worker has stored its result (before the rescan), and in the
+    // boot-failed view (before RETRY).
+    enum eStep { eInDfuMode, eWorkerDone, eBootFailedView };
 
     struct tTiming {
         uint32_t pollIntervalMs = 40;  // the page's tick
-        uint32_t rescanWaitMs = 5000;  // before the second look after an update
     };
 
-    UpdateRoad(OMQ7UpdaterUpgradeLogic& logic, VHL2::Clock& clock, std::ostream& out,
-               tTiming timing);
+    ConsoleUpdate(OMQ7UpdaterUpgradeLogic& logic, VHL2::Clock& clock, std::ostream& out,
+                  tTiming timing);
 
     // Called after each step that was reached; lets a simulation change the unit between steps.
     void setStepHook(std::function<void(eStep)> hook) { stepHook = std::move(hook); }
@@ -51,8 +51,6 @@ public:
 private:
     void print(const std::string& line);
     void reached(eStep step);
-    eEnd fail(eEnd end, int32_t number);
-    bool rescanAfterUpdate();
 
     OMQ7UpdaterUpgradeLogic& logic;
     VHL2::Clock& clock;
