@@ -137,7 +137,7 @@ TEST(SimulatedScenario, RefusesUnknownNames)
 
 // The page's road through every way a unit ends its manifestation, with the simulator's own
 // timing and a unit that takes its time to come back: updated, never error -2.
-TEST_F(UpdateRoadTest, EveryManifestationRoadEndsUpdated)
+TEST_F(ConsoleUpdateTest, EveryManifestationRoadEndsUpdated)
 {
     struct Road {
         const char* name;
@@ -168,7 +168,7 @@ TEST_F(UpdateRoadTest, EveryManifestationRoadEndsUpdated)
                 unit.setDfuFaults(strict);
 
                 output.str({});
-                EXPECT_EQ(runRoad(nullptr), UpdateRoad::eUpdated) << output.str();
+                EXPECT_EQ(runRoad(nullptr), ConsoleUpdate::eUpdated) << output.str();
                 EXPECT_EQ(errorNumber, 0);
                 const auto image = unit.receivedImage();
                 EXPECT_TRUE(image.size() == firmwareImageSize &&

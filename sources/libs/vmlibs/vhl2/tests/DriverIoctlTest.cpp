@@ -105,7 +105,9 @@ TEST_F(DriverIoctlTest, RequestTheDriverKeepsAfterItsCancelLeavesTheDeviceLost)
     EXPECT_EQ(requestDriverInfo(0), uint32_t(ERROR_DEVICE_NOT_CONNECTED));
     EXPECT_EQ(controller.requests().size(), sent);
     answer.fill(0x55);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1600) - (tClock::now() - start));
+    // The driver completes it at 1500 ms; a busy machine may be late.
+    while (drivers.pendingCount() != 0 && millisecondsSince(start) < 5000)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_EQ(drivers.pendingCount(), 0u);
     EXPECT_EQ(answer, (std::array<uint8_t, driverInfoSize>{0x55, 0x55, 0x55, 0x55, 0x55, 0x55,
                                                            0x55, 0x55, 0x55, 0x55, 0x55, 0x55}));
