@@ -1,7 +1,8 @@
 # One GoogleTest executable per library, run by CTest through Wine
 # (CMAKE_CROSSCOMPILING_EMULATOR from the toolchain file). X_INPUT marks an
-# executable that moves the pointer or types through the X server: the session's
-# one display has one pointer, so such executables never run side by side.
+# executable that moves the pointer or types through the X server, or shows windows
+# whose stacking and activation it checks: the session's one display has one pointer
+# and one stacking order, so such executables never run side by side.
 function(q7_add_test_executable name)
   cmake_parse_arguments(ARG "X_INPUT" "" "SOURCES;LIBRARIES" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})

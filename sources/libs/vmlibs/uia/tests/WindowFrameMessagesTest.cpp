@@ -70,7 +70,12 @@ TEST_F(FrameMessages, ApplicationActivationAndRaising) {
     window->events.clear();
     window->impl()->bringToTop();
     EXPECT_EQ(1u, window->eventsOf({EC::WindowRaised}).size());
-    EXPECT_EQ(window->hwnd(), GetWindow(other->hwnd(), GW_HWNDPREV));
+    // Right above the other one among this process's windows; other processes share the desktop.
+    HWND above = GetWindow(other->hwnd(), GW_HWNDPREV);
+    DWORD process = 0;
+    while (above && (GetWindowThreadProcessId(above, &process), process != GetCurrentProcessId()))
+        above = GetWindow(above, GW_HWNDPREV);
+    EXPECT_EQ(window->hwnd(), above);
 }
 
 TEST_F(FrameMessages, ATopLevelWindowHandsDragEventsAndItsCloseToTheApplicationAsTheirSource) {
