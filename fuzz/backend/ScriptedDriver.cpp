@@ -37,9 +37,7 @@ void ScriptedDriver::load(const std::uint8_t* data, std::size_t size) {
     m_size = size;
 }
 
-std::uint8_t ScriptedDriver::next() {
-    return m_at < m_size ? m_data[m_at++] : 0;
-}
+std::uint8_t ScriptedDriver::next() { return m_at < m_size ? m_data[m_at++] : 0; }
 
 void ScriptedDriver::download(const std::uint8_t* input, std::uint32_t inputSize) {
     hostFault(inputSize != sizeof(VM::VHL2::DFUDownloadBlock));
@@ -56,8 +54,7 @@ void ScriptedDriver::download(const std::uint8_t* input, std::uint32_t inputSize
     m_written.insert(m_written.end(), input + 4, input + 4 + length);
 }
 
-std::uint32_t ScriptedDriver::answer(std::uint32_t code, const void* input,
-                                     std::uint32_t inputSize, void* output,
+std::uint32_t ScriptedDriver::answer(std::uint32_t code, const void* input, std::uint32_t inputSize, void* output,
                                      std::uint32_t outputSize, std::uint32_t* bytesReturned) {
     if (bytesReturned)
         *bytesReturned = 0;

@@ -20,8 +20,8 @@ public:
 
     // One request: a Windows error code, 0 for success. A spent script answers as a
     // device that is gone.
-    std::uint32_t answer(std::uint32_t code, const void* input, std::uint32_t inputSize,
-                         void* output, std::uint32_t outputSize, std::uint32_t* bytesReturned);
+    std::uint32_t answer(std::uint32_t code, const void* input, std::uint32_t inputSize, void* output,
+                         std::uint32_t outputSize, std::uint32_t* bytesReturned);
 
     // The image the host wrote, block after block, and whether the numbering held.
     const std::vector<std::uint8_t>& written() const { return m_written; }

@@ -31,9 +31,8 @@ public:
         std::array<uint8_t, deviceDescriptorSize> descriptor{};
         uint32_t returned = 0;
         const auto query = makeDescriptorRequest(deviceDescriptorType, 0);
-        if (request(uint32_t(UsbDriverIoctl::GetDescriptor), query.data(),
-                    uint32_t(query.size()), descriptor.data(), uint32_t(descriptor.size()),
-                    &returned) != 0 ||
+        if (request(uint32_t(UsbDriverIoctl::GetDescriptor), query.data(), uint32_t(query.size()), descriptor.data(),
+                    uint32_t(descriptor.size()), &returned) != 0 ||
             returned < deviceDescriptorSize)
             return false;
         info.vendorId = readLittle16(&descriptor[8]);
@@ -45,18 +44,17 @@ public:
     bool driverVersion(int32_t& version) override {
         std::array<uint8_t, driverInfoSize> answer{};
         uint32_t returned = 0;
-        if (request(uint32_t(UsbDriverIoctl::GetDriverInfo), nullptr, 0, answer.data(),
-                    uint32_t(answer.size()), &returned) != 0 ||
+        if (request(uint32_t(UsbDriverIoctl::GetDriverInfo), nullptr, 0, answer.data(), uint32_t(answer.size()),
+                    &returned) != 0 ||
             returned < driverInfoSize)
             return false;
         version = driverVersionFromInfo(answer.data());
         return true;
     }
 
-    uint32_t request(uint32_t code, const void* input, uint32_t inputSize, void* output,
-                     uint32_t outputSize, uint32_t* bytesReturned) override {
-        return FuzzBackEnd::scriptedDriver().answer(code, input, inputSize, output, outputSize,
-                                                    bytesReturned);
+    uint32_t request(uint32_t code, const void* input, uint32_t inputSize, void* output, uint32_t outputSize,
+                     uint32_t* bytesReturned) override {
+        return FuzzBackEnd::scriptedDriver().answer(code, input, inputSize, output, outputSize, bytesReturned);
     }
 };
 
@@ -66,9 +64,7 @@ public:
         const auto now = std::chrono::steady_clock::now().time_since_epoch();
         return uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
     }
-    void sleepMs(uint32_t ms) override {
-        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-    }
+    void sleepMs(uint32_t ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 };
 
 }  // namespace
@@ -78,17 +74,13 @@ Clock& systemClock() {
     return clock;
 }
 
-USBDevice::OSImpl* USBDevice::createOSImpl() {
-    return new ScriptedOSImpl;
-}
+USBDevice::OSImpl* USBDevice::createOSImpl() { return new ScriptedOSImpl; }
 
 class USBDeviceFactory::OSImpl {};
 
 USBDeviceFactory::USBDeviceFactory() : m_impl(new OSImpl) {}
 
-USBDeviceFactory::~USBDeviceFactory() {
-    delete m_impl;
-}
+USBDeviceFactory::~USBDeviceFactory() { delete m_impl; }
 
 void USBDeviceFactory::setCallbacks(tCallback arrivalCallback, tCallback removalCallback) {
     m_arrival = std::move(arrivalCallback);
@@ -100,13 +92,9 @@ bool USBDeviceFactory::scan(const USBDeviceFilter&, bool notify) {
     return true;
 }
 
-void USBDeviceFactory::stop() {
-    m_active = false;
-}
+void USBDeviceFactory::stop() { m_active = false; }
 
-bool readIdentityByKind(const std::wstring&, const USBDeviceFilter&, USBDeviceInfo&, bool) {
-    return false;
-}
+bool readIdentityByKind(const std::wstring&, const USBDeviceFilter&, USBDeviceInfo&, bool) { return false; }
 
 uint32_t logLevelThreshold = 2;
 std::array<std::ostream*, 5> logStreams{};
@@ -114,9 +102,7 @@ std::mutex logOutputMutex;
 void* logEventLogHandle = nullptr;
 std::set<std::string> logCategories;
 
-bool isLogCategoryEnabled(const char* name) {
-    return name && logCategories.count(name) != 0;
-}
+bool isLogCategoryEnabled(const char* name) { return name && logCategories.count(name) != 0; }
 
 // Formatted and dropped: the sanitizers still see every format run.
 void logMessage(uint8_t, const char* format, ...) {

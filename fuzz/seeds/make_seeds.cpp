@@ -19,8 +19,8 @@ using JpegWriter::linearRgbProfile;
 using JpegWriter::makeJpeg;
 
 void write(const std::string& path, const Bytes& bytes) {
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 struct Tga {
@@ -29,9 +29,24 @@ struct Tga {
     Bytes data;
 
     Bytes bytes() const {
-        Bytes b = {idLength, mapType, type, 0, 0, std::uint8_t(mapLength), std::uint8_t(mapLength >> 8),
-                   mapEntryBits, 0, 0, 0, 0, std::uint8_t(width), std::uint8_t(width >> 8),
-                   std::uint8_t(height), std::uint8_t(height >> 8), depth, descriptor};
+        Bytes b = {idLength,
+                   mapType,
+                   type,
+                   0,
+                   0,
+                   std::uint8_t(mapLength),
+                   std::uint8_t(mapLength >> 8),
+                   mapEntryBits,
+                   0,
+                   0,
+                   0,
+                   0,
+                   std::uint8_t(width),
+                   std::uint8_t(width >> 8),
+                   std::uint8_t(height),
+                   std::uint8_t(height >> 8),
+                   depth,
+                   descriptor};
         b.insert(b.end(), idLength, 0xEE);
         b.insert(b.end(), std::size_t(mapType == 1 ? mapLength * ((mapEntryBits + 7) / 8) : 0), 0xDD);
         b.insert(b.end(), data.begin(), data.end());

@@ -42,8 +42,7 @@ std::wstring latin1(const char* text, std::size_t length) {
 
 // The names read the simple way: units (or bytes) up to each NUL, stopping at
 // the first empty name or at a name the block's end cuts off.
-std::vector<std::wstring> expectedNames(const std::uint8_t* block, std::size_t offset, std::size_t size,
-                                        bool wide) {
+std::vector<std::wstring> expectedNames(const std::uint8_t* block, std::size_t offset, std::size_t size, bool wide) {
     std::vector<std::wstring> names;
     std::wstring name;
     const std::size_t step = wide ? 2 : 1;
@@ -64,8 +63,8 @@ std::vector<std::wstring> expectedNames(const std::uint8_t* block, std::size_t o
 void fileList(const std::uint8_t* block, std::size_t size) {
     std::vector<std::wstring> paths{L"previous"};
     const bool decoded = DETAIL::decodeFileList(block, size, &latin1, paths);
-    const bool usable = size >= DETAIL::kDropFilesHeaderSize && word32(block) >= DETAIL::kDropFilesHeaderSize &&
-                        word32(block) <= size;
+    const bool usable =
+        size >= DETAIL::kDropFilesHeaderSize && word32(block) >= DETAIL::kDropFilesHeaderSize && word32(block) <= size;
     check(decoded == usable);
     if (!decoded) {
         check(paths.empty());
@@ -142,9 +141,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (blockSize)
         std::memcpy(block.get(), data + 1, blockSize);
     switch (data[0] % 3) {
-        case 0: fileList(block.get(), blockSize); break;
-        case 1: internal(block.get(), blockSize); break;
-        default: text(block.get(), blockSize); break;
+    case 0:
+        fileList(block.get(), blockSize);
+        break;
+    case 1:
+        internal(block.get(), blockSize);
+        break;
+    default:
+        text(block.get(), blockSize);
+        break;
     }
     return 0;
 }

@@ -43,8 +43,11 @@ bool isWellFormedUtf8(const std::string& text) {
     std::size_t i = 0;
     while (i < text.size()) {
         const unsigned b = static_cast<unsigned char>(text[i]);
-        const std::size_t n = b < 0x80 ? 0 : b >= 0xC2 && b < 0xE0 ? 1 : b >= 0xE0 && b < 0xF0 ? 2
-                              : b >= 0xF0 && b < 0xF5 ? 3 : 4;
+        const std::size_t n = b < 0x80                ? 0
+                              : b >= 0xC2 && b < 0xE0 ? 1
+                              : b >= 0xE0 && b < 0xF0 ? 2
+                              : b >= 0xF0 && b < 0xF5 ? 3
+                                                      : 4;
         if (n == 4 || text.size() - i < n + 1)
             return false;
         for (std::size_t k = 1; k <= n; ++k)

@@ -55,15 +55,13 @@ void holds(const Slot& slot) {
 bool fitsModel(const Rect& bounds, int dx, int dy) {
     if (bounds.isEmpty())
         return true;
-    return bounds.left + dx >= kOrigin && bounds.top + dy >= kOrigin &&
-           bounds.right + dx <= kOrigin + kSide && bounds.bottom + dy <= kOrigin + kSide;
+    return bounds.left + dx >= kOrigin && bounds.top + dy >= kOrigin && bounds.right + dx <= kOrigin + kSide &&
+           bounds.bottom + dy <= kOrigin + kSide;
 }
 
 void probe(const Slot& slot, const Rect& r) {
     const auto [in, all] = slot.pixels.coverage(r);
-    const int expected = in == 0 ? Region::RectOutside
-                         : in == all ? Region::RectInside
-                                     : Region::RectPartlyInside;
+    const int expected = in == 0 ? Region::RectOutside : in == all ? Region::RectInside : Region::RectPartlyInside;
     check(slot.region.classifyRect(r) == expected);
 
     std::vector<Rect> meeting;

@@ -33,15 +33,28 @@ bool isWellFormedUtf8(const std::string& text) {
         const unsigned b = *p;
         std::size_t n = 0;
         unsigned low = 0x80, high = 0xBF;
-        if (b < 0x80) n = 0;
-        else if (b >= 0xC2 && b <= 0xDF) n = 1;
-        else if (b == 0xE0) { n = 2; low = 0xA0; }
-        else if ((b >= 0xE1 && b <= 0xEC) || b == 0xEE || b == 0xEF) n = 2;
-        else if (b == 0xED) { n = 2; high = 0x9F; }
-        else if (b == 0xF0) { n = 3; low = 0x90; }
-        else if (b >= 0xF1 && b <= 0xF3) n = 3;
-        else if (b == 0xF4) { n = 3; high = 0x8F; }
-        else return false;
+        if (b < 0x80)
+            n = 0;
+        else if (b >= 0xC2 && b <= 0xDF)
+            n = 1;
+        else if (b == 0xE0) {
+            n = 2;
+            low = 0xA0;
+        } else if ((b >= 0xE1 && b <= 0xEC) || b == 0xEE || b == 0xEF)
+            n = 2;
+        else if (b == 0xED) {
+            n = 2;
+            high = 0x9F;
+        } else if (b == 0xF0) {
+            n = 3;
+            low = 0x90;
+        } else if (b >= 0xF1 && b <= 0xF3)
+            n = 3;
+        else if (b == 0xF4) {
+            n = 3;
+            high = 0x8F;
+        } else
+            return false;
         if (std::size_t(end - p) < n + 1)
             return false;
         for (std::size_t i = 1; i <= n; ++i) {

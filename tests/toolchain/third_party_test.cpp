@@ -33,9 +33,7 @@ TEST(ThirdParty, ZlibRoundTrip) {
     EXPECT_EQ(text, unpacked);
 }
 
-TEST(ThirdParty, LibpngIs16) {
-    EXPECT_EQ(10600u, png_access_version_number() / 100 * 100);
-}
+TEST(ThirdParty, LibpngIs16) { EXPECT_EQ(10600u, png_access_version_number() / 100 * 100); }
 
 TEST(ThirdParty, LibjpegCreatesADecoder) {
     jpeg_decompress_struct info{};
@@ -50,13 +48,13 @@ TEST(ThirdParty, LibjpegCreatesADecoder) {
 TEST(ThirdParty, LittleCmsTransformsSrgbToItself) {
     cmsHPROFILE srgb = cmsCreate_sRGBProfile();
     ASSERT_NE(nullptr, srgb);
-    cmsHTRANSFORM t = cmsCreateTransform(srgb, TYPE_BGRA_8, srgb, TYPE_BGRA_8,
-                                         INTENT_PERCEPTUAL, 0);
+    cmsHTRANSFORM t = cmsCreateTransform(srgb, TYPE_BGRA_8, srgb, TYPE_BGRA_8, INTENT_PERCEPTUAL, 0);
     ASSERT_NE(nullptr, t);
     const unsigned char in[4] = {10, 128, 250, 255};
     unsigned char out[4] = {};
     cmsDoTransform(t, in, out, 1);
-    for (int i = 0; i < 3; ++i) EXPECT_NEAR(in[i], out[i], 1);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(in[i], out[i], 1);
     cmsDeleteTransform(t);
     cmsCloseProfile(srgb);
 }

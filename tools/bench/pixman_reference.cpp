@@ -18,8 +18,7 @@ constexpr int kHeight = 335;
 
 // As the benchmark measures: the fastest of the runs made within half a second,
 // `prepare` untimed before each run.
-double megapixelsPerSecond(int pixelsPerRun, const std::function<void()>& prepare,
-                           const std::function<void()>& run) {
+double megapixelsPerSecond(int pixelsPerRun, const std::function<void()>& prepare, const std::function<void()>& run) {
     using Clock = std::chrono::steady_clock;
     double best = 1e9, spent = 0;
     while (spent < 0.5) {
@@ -59,9 +58,8 @@ int main() {
     pixman_image_t* targetImage = image(target, kWidth, kHeight);
     auto clear = [&] { std::fill(target.begin(), target.end(), 0xFF203040u); };
 
-    const double fill = megapixelsPerSecond(pixels, [] {}, [&] {
-        pixman_fill(target.data(), kWidth, 32, 0, 0, kWidth, kHeight, 0xFF203040u);
-    });
+    const double fill = megapixelsPerSecond(
+        pixels, [] {}, [&] { pixman_fill(target.data(), kWidth, 32, 0, 0, kWidth, kHeight, 0xFF203040u); });
 
     std::vector<std::uint32_t> translucent = gradient(0x80);
     pixman_image_t* translucentImage = image(translucent, kWidth, kHeight);
@@ -77,14 +75,16 @@ int main() {
     pixman_image_set_transform(opaqueImage, &half);
     pixman_image_set_filter(opaqueImage, PIXMAN_FILTER_BILINEAR, nullptr, 0);
     pixman_image_set_repeat(opaqueImage, PIXMAN_REPEAT_PAD);
-    const double resize = megapixelsPerSecond(4 * pixels, [] {}, [&] {
-        // A new picture for every run, as createScaled makes one.
-        std::vector<std::uint32_t> scaled(4 * pixels);
-        pixman_image_t* scaledImage = image(scaled, 2 * kWidth, 2 * kHeight);
-        pixman_image_composite32(PIXMAN_OP_SRC, opaqueImage, nullptr, scaledImage, 0, 0, 0, 0, 0, 0, 2 * kWidth,
-                                 2 * kHeight);
-        pixman_image_unref(scaledImage);
-    });
+    const double resize = megapixelsPerSecond(
+        4 * pixels, [] {},
+        [&] {
+            // A new picture for every run, as createScaled makes one.
+            std::vector<std::uint32_t> scaled(4 * pixels);
+            pixman_image_t* scaledImage = image(scaled, 2 * kWidth, 2 * kHeight);
+            pixman_image_composite32(PIXMAN_OP_SRC, opaqueImage, nullptr, scaledImage, 0, 0, 0, 0, 0, 0, 2 * kWidth,
+                                     2 * kHeight);
+            pixman_image_unref(scaledImage);
+        });
 
     std::printf("fill=%.1f over=%.1f resize=%.1f\n", fill, over, resize);
     pixman_image_unref(opaqueImage);

@@ -44,8 +44,7 @@ BenchModule s_module;
 // The header bar's colour at (300, 10) of the page, and the bare program's fill.
 constexpr COLORREF paintedColour = RGB(47, 77, 99);
 
-std::wstring besideThisProgram(const wchar_t* name)
-{
+std::wstring besideThisProgram(const wchar_t* name) {
     wchar_t path[MAX_PATH];
     GetModuleFileNameW(nullptr, path, MAX_PATH);
     std::wstring folder(path);
@@ -53,8 +52,7 @@ std::wstring besideThisProgram(const wchar_t* name)
 }
 
 // Milliseconds from CreateProcess until the window's client point shows the painted colour.
-double timeToFirstFrame(const std::wstring& program, const wchar_t* title)
-{
+double timeToFirstFrame(const std::wstring& program, const wchar_t* title) {
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     // The updater's closing report would mix with the figures.
@@ -86,8 +84,7 @@ double timeToFirstFrame(const std::wstring& program, const wchar_t* title)
     return elapsed;
 }
 
-void reportStartUp()
-{
+void reportStartUp() {
     const std::string updaterName = Q7_BENCHMARKED_UPDATER;
     const std::wstring updater = besideThisProgram(std::wstring(updaterName.begin(), updaterName.end()).c_str());
     const std::wstring bare = besideThisProgram(L"bare_window.exe");
@@ -110,8 +107,7 @@ void reportStartUp()
         std::printf("  %-44s %8.2f\n", "ratio updater / bare", updaterMedian / bareMedian);
 }
 
-void pump()
-{
+void pump() {
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
         TranslateMessage(&msg);
@@ -120,8 +116,7 @@ void pump()
 }
 
 template <class Body>
-void reportTicks(const char* name, int ticks, Body tick)
-{
+void reportTicks(const char* name, int ticks, Body tick) {
     const auto start = Clock::now();
     for (int i = 0; i < ticks; ++i)
         tick();
@@ -129,8 +124,7 @@ void reportTicks(const char* name, int ticks, Body tick)
     std::printf("  %-44s %8.2f us  (%d ticks)\n", name, us, ticks);
 }
 
-void reportTicks()
-{
+void reportTicks() {
     if (!s_module.setApplication(new VM::UIA::Application))
         return;
     VM::GP::init(0x424E4348, "Benchmark");
@@ -144,19 +138,19 @@ void reportTicks()
         texts.appName = "OMQ7 Updater";
         texts.appTitle = "ORVEX MARVOLT Q7 UPDATER";
         auto page = VM::UpdateWizardMainWidget::create(texts);
-        page->setCallbacks([] { return true; }, [] { return true; }, [] { return true; },
-                           [](VM::UpdateResult& result) {
-                               result.store(0);  // runs for ever: the wheel keeps turning
-                               return true;
-                           },
-                           [](VM::VHL2::USBDeviceInfo& info, std::string& installed, std::string& newest,
-                              bool& available) {
-                               info.serialNumber = "Q7A1000001";
-                               info.bcdDevice = 0x0012;
-                               installed = "0.1.2";
-                               newest = "0.2.0";
-                               available = true;
-                           });
+        page->setCallbacks(
+            [] { return true; }, [] { return true; }, [] { return true; },
+            [](VM::UpdateResult& result) {
+                result.store(0);  // runs for ever: the wheel keeps turning
+                return true;
+            },
+            [](VM::VHL2::USBDeviceInfo& info, std::string& installed, std::string& newest, bool& available) {
+                info.serialNumber = "Q7A1000001";
+                info.bcdDevice = 0x0012;
+                installed = "0.1.2";
+                newest = "0.2.0";
+                available = true;
+            });
         auto* window = new VM::VWL::Window<VM::UIA::StandaloneWindow>;
         window->setRootWidget(page, "FirmwareUpdaterMainWidget");
         VM::UIA::WindowParams params;
@@ -191,8 +185,7 @@ void reportTicks()
 
 }  // namespace
 
-int main()
-{
+int main() {
     reportStartUp();
     reportTicks();
     return 0;

@@ -18,13 +18,13 @@ class ConsoleUpdate {
 public:
     // How the road ended; also the console program's exit code.
     enum eEnd : int {
-        eUpdated = 0,        // back with the carried revision
-        eUpToDate = 1,       // nothing to do
+        eUpdated = 0,   // back with the carried revision
+        eUpToDate = 1,  // nothing to do
         eNoController = 2,
-        eBootFailed = 3,     // DFU mode not entered
-        eNotStarted = 4,     // error -1: not open in DFU mode when the update was to start
-        eDownloadFailed = 5, // error -2
-        eNotVerified = 6,    // error 1: not back, or back with another revision
+        eBootFailed = 3,      // DFU mode not entered
+        eNotStarted = 4,      // error -1: not open in DFU mode when the update was to start
+        eDownloadFailed = 5,  // error -2
+        eNotVerified = 6,     // error 1: not back, or back with another revision
     };
 
     // Where a simulation may change the unit: once DFU mode is entered (before the worker
@@ -36,8 +36,7 @@ public:
         uint32_t pollIntervalMs = 40;  // the page's tick
     };
 
-    ConsoleUpdate(OMQ7UpdaterUpgradeLogic& logic, VHL2::Clock& clock, std::ostream& out,
-                  tTiming timing);
+    ConsoleUpdate(OMQ7UpdaterUpgradeLogic& logic, VHL2::Clock& clock, std::ostream& out, tTiming timing);
 
     // Called after each step that was reached; lets a simulation change the unit between steps.
     void setStepHook(std::function<void(eStep)> hook) { stepHook = std::move(hook); }

@@ -20,8 +20,7 @@ namespace {
 
 constexpr int usageExitCode = 64;
 
-void printUsage(std::ostream& out)
-{
+void printUsage(std::ostream& out) {
     out << "usage: q7_update_driver [scenario]\n       q7_update_driver --check scenario\nscenarios:\n";
     for (const auto& entry : VM::SimulatedScenario::entries())
         out << "  " << entry.name << ": " << entry.description << "\n";
@@ -29,11 +28,10 @@ void printUsage(std::ostream& out)
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     const bool check = argc == 3 && std::strcmp(argv[1], "--check") == 0;
-    if ((argc > 2 && !check) || (argc == 2 && (std::strcmp(argv[1], "--help") == 0 ||
-                                               std::strcmp(argv[1], "-h") == 0))) {
+    if ((argc > 2 && !check) ||
+        (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0))) {
         printUsage(argc > 2 ? std::cerr : std::cout);
         return argc > 2 ? usageExitCode : 0;
     }
@@ -63,8 +61,7 @@ int main(int argc, char** argv)
         if (scenario.controller())
             std::cout << "simulated controller received the carried image byte for byte: "
                       << (scenario.receivedCarriedImage() ? "yes" : "no") << "\n";
-        std::cout << "ended: " << VM::ConsoleUpdate::endText(end) << " (exit code " << int(end)
-                  << ")\n";
+        std::cout << "ended: " << VM::ConsoleUpdate::endText(end) << " (exit code " << int(end) << ")\n";
         exitCode = end;
     }
     VM::VHL2::setDeviceDriverApi(nullptr);

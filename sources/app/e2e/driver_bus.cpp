@@ -25,14 +25,12 @@ using namespace VM::VHL2;
 using namespace VM::VHL2::SIM::DRIVER;
 using VM::VHL2::TEST::TestDriverBus;
 
-int fail(const std::string& what)
-{
+int fail(const std::string& what) {
     std::fprintf(stderr, "q7_driver_bus: %s\n", what.c_str());
     return 1;
 }
 
-bool waitUntil(bool (*condition)(), int timeoutMs)
-{
+bool waitUntil(bool (*condition)(), int timeoutMs) {
     for (int waited = 0; !condition(); waited += 20) {
         if (waited >= timeoutMs)
             return false;
@@ -41,8 +39,7 @@ bool waitUntil(bool (*condition)(), int timeoutMs)
     return true;
 }
 
-int plug(const std::wstring& serial, int vanishAtBlock)
-{
+int plug(const std::wstring& serial, int vanishAtBlock) {
     std::string text(serial.begin(), serial.end());
     tPlug unit = TestDriverBus::q7(text.c_str());
     // Installing the carried image makes the unit show the carried revision.
@@ -63,14 +60,13 @@ int plug(const std::wstring& serial, int vanishAtBlock)
     return 0;
 }
 
-int report()
-{
+int report() {
     tReport unit{};
     if (!TestDriverBus::report(unit))
         return fail("report failed");
     const std::vector<uint8_t> image = TestDriverBus::image();
-    const bool carried = image.size() == VM::firmwareImageSize &&
-                         std::memcmp(image.data(), VM::firmwareImageData(), image.size()) == 0;
+    const bool carried =
+        image.size() == VM::firmwareImageSize && std::memcmp(image.data(), VM::firmwareImageData(), image.size()) == 0;
     std::printf("present %d\ndfu-mode %d\nrevision %s\npoll-violations %u\nimage-length %u\n"
                 "image-is-carried %s\n",
                 unit.present, unit.dfuMode, VM::revisionText(unit.bcdDevice).c_str(),
@@ -80,8 +76,7 @@ int report()
 
 }  // namespace
 
-int wmain(int argc, wchar_t** argv)
-{
+int wmain(int argc, wchar_t** argv) {
     const std::wstring command = argc > 1 ? argv[1] : L"";
     if (command == L"install" && argc == 3) {
         const std::string error = TestDriverBus::install(argv[2]);

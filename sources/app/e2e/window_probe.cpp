@@ -9,8 +9,7 @@
 #include <cstdio>
 #include <string>
 
-int wmain(int argc, wchar_t** argv)
-{
+int wmain(int argc, wchar_t** argv) {
     const bool minimize = argc == 3 && std::wstring(argv[2]) == L"--minimize";
     if (argc != 2 && !minimize)
         return 64;
@@ -25,7 +24,7 @@ int wmain(int argc, wchar_t** argv)
     GetWindowTextW(hwnd, caption, 256);
     char utf8[1024] = {};
     WideCharToMultiByte(CP_UTF8, 0, caption, -1, utf8, sizeof utf8, nullptr, nullptr);
-    std::printf("client %ld %ld\ncaption %s\niconic %d\n", client.right - client.left, client.bottom - client.top,
-                utf8, IsIconic(hwnd) ? 1 : 0);
+    std::printf("client %ld %ld\ncaption %s\niconic %d\n", client.right - client.left, client.bottom - client.top, utf8,
+                IsIconic(hwnd) ? 1 : 0);
     return 0;
 }

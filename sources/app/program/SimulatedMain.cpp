@@ -18,8 +18,7 @@ VM::OMQ7UpdaterAppModule s_module;
 
 }  // namespace
 
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
-{
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     VM::SimulatedRun simulated;
     if (!simulated.select()) {
         std::cerr << VM::SimulatedScenario::problemWith(simulated.scenarioName()) << "\n";

@@ -16,8 +16,7 @@ namespace {
 
 using VHL2::SIM::SimulatedController;
 
-const char* environment(const char* name)
-{
+const char* environment(const char* name) {
     const char* value = std::getenv(name);
     return value ? value : "";
 }
@@ -26,15 +25,13 @@ const char* environment(const char* name)
 
 SimulatedRun::SimulatedRun() = default;
 
-SimulatedRun::~SimulatedRun()
-{
+SimulatedRun::~SimulatedRun() {
     m_stopWatching = true;
     if (m_watcher.joinable())
         m_watcher.join();
 }
 
-bool SimulatedRun::select()
-{
+bool SimulatedRun::select() {
     const char* name = environment(scenarioVariable);
     m_name = *name ? name : "success";
 
@@ -50,8 +47,7 @@ bool SimulatedRun::select()
     return true;
 }
 
-void SimulatedRun::watchTheUnit()
-{
+void SimulatedRun::watchTheUnit() {
     // The page gives the unit 5 s in DFU mode before the download, and a boot-failed view
     // waits for a click: ample for a 10 ms look.
     SimulatedController& unit = *m_scenario->controller();
@@ -69,8 +65,7 @@ void SimulatedRun::watchTheUnit()
     }
 }
 
-void SimulatedRun::report(std::ostream& out) const
-{
+void SimulatedRun::report(std::ostream& out) const {
     if (!m_scenario)
         return;
     out << "simulated controller (scenario " << m_name << "): ";
@@ -81,8 +76,8 @@ void SimulatedRun::report(std::ostream& out) const
     }
     const bool dfu = unit->mode() == SimulatedController::eModeDfu;
     out << "received the carried image byte for byte: " << (m_scenario->receivedCarriedImage() ? "yes" : "no")
-        << "; left in " << (dfu ? "DFU" : "normal") << " mode, DFU state "
-        << int(unit->dfuState()) << ", revision " << revisionText(unit->identity().bcdDevice) << "\n";
+        << "; left in " << (dfu ? "DFU" : "normal") << " mode, DFU state " << int(unit->dfuState()) << ", revision "
+        << revisionText(unit->identity().bcdDevice) << "\n";
 }
 
 }  // namespace VM

@@ -13,8 +13,7 @@ VM::OMQ7UpdaterAppModule s_module;
 
 }  // namespace
 
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
-{
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     VM::UIA::runApplicationModule();
     return 0;
 }

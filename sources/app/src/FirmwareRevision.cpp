@@ -4,16 +4,10 @@
 
 namespace VM {
 
-std::string revisionText(uint16_t bcdDevice)
-{
-    return (boost::format("%d.%d.%d") % (bcdDevice >> 8) % ((bcdDevice >> 4) & 0xF) %
-            (bcdDevice & 0xF))
-        .str();
+std::string revisionText(uint16_t bcdDevice) {
+    return (boost::format("%d.%d.%d") % (bcdDevice >> 8) % ((bcdDevice >> 4) & 0xF) % (bcdDevice & 0xF)).str();
 }
 
-bool isUpdateAvailable(uint16_t bcdDevice)
-{
-    return bcdDevice < carriedRevisionWord;
-}
+bool isUpdateAvailable(uint16_t bcdDevice) { return bcdDevice < carriedRevisionWord; }
 
 }  // namespace VM

@@ -37,14 +37,12 @@ const char* const FirmwareUpdaterApp::quitQuestion =
 
 FirmwareUpdaterApp::FirmwareUpdaterApp(FirmwareUpdaterModel* model) : m_model(model) {}
 
-FirmwareUpdaterApp::~FirmwareUpdaterApp()
-{
+FirmwareUpdaterApp::~FirmwareUpdaterApp() {
     // Its share of the page goes before the application's own state.
     m_showAbout.clear();
 }
 
-bool FirmwareUpdaterApp::init()
-{
+bool FirmwareUpdaterApp::init() {
     setName(m_model->appTitle.c_str());
     if (!UIA::Application::init())
         return false;
@@ -57,8 +55,7 @@ bool FirmwareUpdaterApp::init()
         UpdateWizardMainWidget::create(UpdateWizardMainWidget::tTexts::of(*m_model));
     m_showAbout = boost::bind(&UpdateWizardMainWidget::onAboutButton, page);
     // Looks for the controller before the window is shown.
-    page->setCallbacks(m_model->scan, m_model->enterDfu, m_model->findDfu, m_model->startUpdate,
-                       m_model->getInfo);
+    page->setCallbacks(m_model->scan, m_model->enterDfu, m_model->findDfu, m_model->startUpdate, m_model->getInfo);
 
     auto* window = new VWL::Window<UIA::StandaloneWindow>;
     window->setAutoDelete(true);
@@ -75,13 +72,9 @@ bool FirmwareUpdaterApp::init()
     return true;
 }
 
-void FirmwareUpdaterApp::exit(bool initResult)
-{
-    UIA::Application::exit(initResult);
-}
+void FirmwareUpdaterApp::exit(bool initResult) { UIA::Application::exit(initResult); }
 
-bool FirmwareUpdaterApp::handleEvent(std::int32_t code, void* data, std::uint64_t context)
-{
+bool FirmwareUpdaterApp::handleEvent(std::int32_t code, void* data, std::uint64_t context) {
     if (code == UIA::EventCode::Command && data) {
         switch (static_cast<const UIA::CommandEventData*>(data)->commandId) {
         case aboutCommand:
@@ -103,11 +96,10 @@ bool FirmwareUpdaterApp::handleEvent(std::int32_t code, void* data, std::uint64_
     return UIA::Application::handleEvent(code, data, context);
 }
 
-bool FirmwareUpdaterApp::onQuitQuery(bool& mayQuit)
-{
+bool FirmwareUpdaterApp::onQuitQuery(bool& mayQuit) {
     const GP::MessageBoxAnswer answer =
-        GP::messageBox(quitQuestion, std::strlen(quitQuestion), GP::MessageBoxButtons::YesNo,
-                       GP::MessageBoxAnswer::No, GP::MessageBoxIcon::Question);
+        GP::messageBox(quitQuestion, std::strlen(quitQuestion), GP::MessageBoxButtons::YesNo, GP::MessageBoxAnswer::No,
+                       GP::MessageBoxIcon::Question);
     // Only an explicit Yes interrupts the update: a box that could not be shown is no consent.
     if (answer != GP::MessageBoxAnswer::Yes) {
         mayQuit = false;

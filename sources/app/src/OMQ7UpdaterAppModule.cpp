@@ -13,14 +13,13 @@ namespace VM {
 
 namespace {
 
-constexpr std::uint32_t applicationCode = std::uint32_t('V') << 24 | std::uint32_t('M') << 16 |
-                                          std::uint32_t('Q') << 8 | std::uint32_t('7');
+constexpr std::uint32_t applicationCode =
+    std::uint32_t('V') << 24 | std::uint32_t('M') << 16 | std::uint32_t('Q') << 8 | std::uint32_t('7');
 constexpr const char* displayName = "ORVEX MARVOLT Q7 UPDATER";
 
 }  // namespace
 
-OMQ7UpdaterAppModule::~OMQ7UpdaterAppModule()
-{
+OMQ7UpdaterAppModule::~OMQ7UpdaterAppModule() {
     stopLogic();
     delete m_model;
     m_model = nullptr;
@@ -28,8 +27,7 @@ OMQ7UpdaterAppModule::~OMQ7UpdaterAppModule()
     m_logic = nullptr;
 }
 
-bool OMQ7UpdaterAppModule::init()
-{
+bool OMQ7UpdaterAppModule::init() {
     GP::init(applicationCode, displayName);
     UIA::init();
     VWL::init_vwl();
@@ -45,8 +43,7 @@ bool OMQ7UpdaterAppModule::init()
     return setApplication(new FirmwareUpdaterApp(m_model));
 }
 
-void OMQ7UpdaterAppModule::exit(bool)
-{
+void OMQ7UpdaterAppModule::exit(bool) {
     // Before the application: the page that holds the worker's result goes with it.
     stopLogic();
     releaseApplication();
@@ -63,8 +60,7 @@ void OMQ7UpdaterAppModule::exit(bool)
     GP::exit();
 }
 
-void OMQ7UpdaterAppModule::stopLogic()
-{
+void OMQ7UpdaterAppModule::stopLogic() {
     if (m_logic)
         m_logic->shutdown();
 }

@@ -15,36 +15,25 @@ namespace VM {
 
 namespace {
 
-boost::thread plainThread(std::function<void()> body)
-{
-    return boost::thread(std::move(body));
-}
+boost::thread plainThread(std::function<void()> body) { return boost::thread(std::move(body)); }
 
-bool inDfuMode(const VHL2::DFUDevice& device)
-{
+bool inDfuMode(const VHL2::DFUDevice& device) {
     return device.isOpen() && device.interfaceProtocol == VHL2::DFUDevice::eDfuMode;
 }
 
 }  // namespace
 
-OMQ7UpdaterUpgradeLogic::OMQ7UpdaterUpgradeLogic() : OMQ7UpdaterUpgradeLogic(tOptions())
-{
-}
+OMQ7UpdaterUpgradeLogic::OMQ7UpdaterUpgradeLogic() : OMQ7UpdaterUpgradeLogic(tOptions()) {}
 
-OMQ7UpdaterUpgradeLogic::OMQ7UpdaterUpgradeLogic(tOptions options) : options(std::move(options))
-{
+OMQ7UpdaterUpgradeLogic::OMQ7UpdaterUpgradeLogic(tOptions options) : options(std::move(options)) {
     if (!this->options.startThread)
         this->options.startThread = plainThread;
     device.setClock(this->options.deviceClock);
 }
 
-OMQ7UpdaterUpgradeLogic::~OMQ7UpdaterUpgradeLogic()
-{
-    shutdown();
-}
+OMQ7UpdaterUpgradeLogic::~OMQ7UpdaterUpgradeLogic() { shutdown(); }
 
-void OMQ7UpdaterUpgradeLogic::shutdown()
-{
+void OMQ7UpdaterUpgradeLogic::shutdown() {
     if (worker.joinable()) {
         // Nobody reads the result any more: skip the final wait, but let the download end.
         worker.interrupt();
@@ -52,19 +41,13 @@ void OMQ7UpdaterUpgradeLogic::shutdown()
     }
 }
 
-VHL2::USBDeviceFilter OMQ7UpdaterUpgradeLogic::controllerFilter()
-{
-    return VHL2::q7DfuDriverFilter;
-}
+VHL2::USBDeviceFilter OMQ7UpdaterUpgradeLogic::controllerFilter() { return VHL2::q7DfuDriverFilter; }
 
-bool OMQ7UpdaterUpgradeLogic::scan()
-{
+bool OMQ7UpdaterUpgradeLogic::scan() {
     VHL2::USBDeviceFactory finder;
-    finder.setCallbacks(
-        [this](const VHL2::USBDeviceOSHandle& handle, const VHL2::USBDeviceFilter& filter) {
-            onArrival(handle, filter);
-        },
-        nullptr);
+    finder.setCallbacks([this](const VHL2::USBDeviceOSHandle& handle,
+                               const VHL2::USBDeviceFilter& filter) { onArrival(handle, filter); },
+                        nullptr);
     VHL2::USBDeviceFilter filter = controllerFilter();
     finder.scan(filter, false);
     if (!device.isOpen()) {
@@ -75,15 +58,13 @@ bool OMQ7UpdaterUpgradeLogic::scan()
     return device.isOpen();
 }
 
-void OMQ7UpdaterUpgradeLogic::onArrival(const VHL2::USBDeviceOSHandle& handle,
-                                        const VHL2::USBDeviceFilter&)
-{
+void OMQ7UpdaterUpgradeLogic::onArrival(const VHL2::USBDeviceOSHandle& handle, const VHL2::USBDeviceFilter&) {
     VHL2::DFUDevice probe;
     if (!probe.openIfDfu(handle))
         return;
     // After an update only the updated unit, restarted in runtime mode, may answer for it.
-    if (!updatedSerial.empty() && (probe.info().serialNumber != updatedSerial ||
-                                   probe.interfaceProtocol != VHL2::DFUDevice::eRuntimeMode))
+    if (!updatedSerial.empty() &&
+        (probe.info().serialNumber != updatedSerial || probe.interfaceProtocol != VHL2::DFUDevice::eRuntimeMode))
         return;
     probe.close();
     // One connection at a time: the last unit reported wins.
@@ -92,8 +73,7 @@ void OMQ7UpdaterUpgradeLogic::onArrival(const VHL2::USBDeviceOSHandle& handle,
     device.openIfDfu(handle);
 }
 
-bool OMQ7UpdaterUpgradeLogic::enterDfu()
-{
+bool OMQ7UpdaterUpgradeLogic::enterDfu() {
     if (!device.isOpen())
         return false;
     if (device.interfaceProtocol == VHL2::DFUDevice::eDfuMode)
@@ -101,15 +81,13 @@ bool OMQ7UpdaterUpgradeLogic::enterDfu()
     return device.detach() && device.reconnectInDfuMode() && device.wTransferSize != 0;
 }
 
-bool OMQ7UpdaterUpgradeLogic::findDfu()
-{
+bool OMQ7UpdaterUpgradeLogic::findDfu() {
     if (inDfuMode(device))
         return true;
     return device.reconnectInDfuMode() && device.wTransferSize != 0;
 }
 
-bool OMQ7UpdaterUpgradeLogic::startUpdate(UpdateResult& result)
-{
+bool OMQ7UpdaterUpgradeLogic::startUpdate(UpdateResult& result) {
     if (!inDfuMode(device)) {
         result.store(UpdateResult::notInDfuMode);
         return false;
@@ -135,8 +113,7 @@ bool OMQ7UpdaterUpgradeLogic::startUpdate(UpdateResult& result)
     return true;
 }
 
-void OMQ7UpdaterUpgradeLogic::updateThread(UpdateResult& result)
-{
+void OMQ7UpdaterUpgradeLogic::updateThread(UpdateResult& result) {
     if (!inDfuMode(device)) {
         result.store(UpdateResult::notInDfuMode);
         return;
@@ -157,8 +134,7 @@ void OMQ7UpdaterUpgradeLogic::updateThread(UpdateResult& result)
     }
 
     // The one interruption point: stop ends the worker here and the result stays 0.
-    const auto until = boost::chrono::steady_clock::now() +
-                       boost::chrono::milliseconds(options.settleTime.count());
+    const auto until = boost::chrono::steady_clock::now() + boost::chrono::milliseconds(options.settleTime.count());
     try {
         boost::this_thread::sleep_until(until);
     } catch (const boost::thread_interrupted&) {
@@ -167,9 +143,8 @@ void OMQ7UpdaterUpgradeLogic::updateThread(UpdateResult& result)
     result.store(outcome);
 }
 
-void OMQ7UpdaterUpgradeLogic::getInfo(VHL2::USBDeviceInfo& info, std::string& installed,
-                                      std::string& newest, bool& updateAvailable)
-{
+void OMQ7UpdaterUpgradeLogic::getInfo(VHL2::USBDeviceInfo& info, std::string& installed, std::string& newest,
+                                      bool& updateAvailable) {
     newest = revisionText(carriedRevisionWord);
     if (!device.isOpen()) {
         info.bcdDevice = 0;
@@ -181,20 +156,17 @@ void OMQ7UpdaterUpgradeLogic::getInfo(VHL2::USBDeviceInfo& info, std::string& in
     updateAvailable = isUpdateAvailable(info.bcdDevice);
 }
 
-bool OMQ7UpdaterUpgradeLogic::joinWithin(std::chrono::milliseconds timeout)
-{
+bool OMQ7UpdaterUpgradeLogic::joinWithin(std::chrono::milliseconds timeout) {
     return worker.try_join_for(boost::chrono::milliseconds(timeout.count()));
 }
 
-bool OMQ7UpdaterUpgradeLogic::inProgress()
-{
+bool OMQ7UpdaterUpgradeLogic::inProgress() {
     if (!worker.joinable())
         return false;
     return !joinWithin(options.joinTimeout);
 }
 
-void OMQ7UpdaterUpgradeLogic::stop()
-{
+void OMQ7UpdaterUpgradeLogic::stop() {
     if (worker.joinable() && joinWithin(options.joinTimeout))
         return;
     worker.interrupt();  // nothing to interrupt without a worker

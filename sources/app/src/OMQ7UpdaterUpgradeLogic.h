@@ -63,8 +63,7 @@ public:
     bool startUpdate(UpdateResult& result);
     // The worker's body: the download, then the result as its very last action.
     void updateThread(UpdateResult& result);
-    void getInfo(VHL2::USBDeviceInfo& info, std::string& installed, std::string& newest,
-                 bool& updateAvailable);
+    void getInfo(VHL2::USBDeviceInfo& info, std::string& installed, std::string& newest, bool& updateAvailable);
     // Whether a worker still runs after a timed join.
     bool inProgress();
     // Asks a worker that does not end within the timed join to end at its final wait.

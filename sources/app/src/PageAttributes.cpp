@@ -2,10 +2,10 @@
 
 namespace VM::PageAttributes {
 
-#define VM_PAGE_ATTRIBUTE(name)                 \
-    GP::Identifier name() {                     \
-        static const GP::Identifier id(#name);  \
-        return id;                              \
+#define VM_PAGE_ATTRIBUTE(name)                                                                                        \
+    GP::Identifier name() {                                                                                            \
+        static const GP::Identifier id(#name);                                                                         \
+        return id;                                                                                                     \
     }
 
 VM_PAGE_ATTRIBUTE(background)

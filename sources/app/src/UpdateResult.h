@@ -9,7 +9,7 @@ namespace VM {
 class UpdateResult {
 public:
     static constexpr int32_t running = 0;
-    static constexpr int32_t imageWritten = 1;     // written and manifested; revision unchecked
+    static constexpr int32_t imageWritten = 1;  // written and manifested; revision unchecked
     static constexpr int32_t notInDfuMode = -1;
     static constexpr int32_t downloadFailed = -2;  // DFU_ABORT was sent
 

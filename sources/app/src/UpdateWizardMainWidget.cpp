@@ -29,9 +29,7 @@ constexpr std::int32_t kAboutHeight = 274;
 // Longer application titles get the smaller About title.
 constexpr std::size_t kLongTitle = 36;
 
-void logLine(const std::string& line) {
-    GP::Log::write("+Updater", line.data(), line.size());
-}
+void logLine(const std::string& line) { GP::Log::write("+Updater", line.data(), line.size()); }
 
 const char* const kBackground[] = {"info", "ok", "error"};
 const char* const kIcon[] = {"error", "ok", "error"};
@@ -58,8 +56,13 @@ std::shared_ptr<T> disabled(std::shared_ptr<T> widget) {
 }  // namespace
 
 UpdateWizardMainWidget::tTexts UpdateWizardMainWidget::tTexts::of(const FirmwareUpdaterModel& model) {
-    return {model.productName, model.productCode,  model.productCode2, model.appName,
-            model.appTitle,    model.legalNotice, model.version,
+    return {model.productName,
+            model.productCode,
+            model.productCode2,
+            model.appName,
+            model.appTitle,
+            model.legalNotice,
+            model.version,
             {model.contributor1, model.contributor2, model.contributor3, model.contributor4, model.contributor5}};
 }
 
@@ -105,8 +108,8 @@ void UpdateWizardMainWidget::build() {
     revisions->init(kTopToBottom, "FirmwareUpdaterFirmwarePanelRevisions");
     m_newestValue = addRevisionRow(*revisions, "FirmwareUpdaterNewestFirmwareRevisionValue", "Updater Firmware",
                                    "FirmwareUpdaterNewestFirmwareRevisionLabel");
-    m_installedValue = addRevisionRow(*revisions, "FirmwareUpdaterInstalledFirmwareRevisionValue",
-                                      "Installed Firmware", "FirmwareUpdaterInstalledFirmwareRevisionLabel");
+    m_installedValue = addRevisionRow(*revisions, "FirmwareUpdaterInstalledFirmwareRevisionValue", "Installed Firmware",
+                                      "FirmwareUpdaterInstalledFirmwareRevisionLabel");
     m_serialValue = addRevisionRow(*revisions, "FirmwareUpdaterSerialNumberValue", "Serial Number",
                                    "FirmwareUpdaterSerialNumberLabel");
     m_deviceImage = std::make_shared<Bar>();
@@ -156,8 +159,8 @@ void UpdateWizardMainWidget::build() {
     m_aboutInfos = disabled(std::make_shared<Bar>());
     m_overlayPanel->addChild(m_aboutInfos, "FirmwareUpdaterAboutInfos");
     m_aboutInfos->init(kLeftToRight, "Panel");
-    m_aboutVersion = disabled(std::make_shared<Label>()->init(
-        (boost::format("%1% %2%") % m_texts.appName % m_texts.version).str(), nullptr));
+    m_aboutVersion = disabled(
+        std::make_shared<Label>()->init((boost::format("%1% %2%") % m_texts.appName % m_texts.version).str(), nullptr));
     m_aboutInfos->addChild(m_aboutVersion, "FirmwareUpdaterAboutVersion");
     m_aboutNotice = disabled(std::make_shared<Label>()->init(m_texts.legalNotice, nullptr));
     m_aboutInfos->addChild(m_aboutNotice, "FirmwareUpdaterAboutCopyright");
@@ -187,8 +190,8 @@ void UpdateWizardMainWidget::setCallbacks(FirmwareUpdaterModel::tScan scan, Firm
                                           FirmwareUpdaterModel::tFindDfu findDfu,
                                           FirmwareUpdaterModel::tStartUpdate startUpdate,
                                           FirmwareUpdaterModel::tGetInfo getInfo) {
-    m_road.start({std::move(scan), std::move(enterDfu), std::move(findDfu), std::move(startUpdate),
-                  std::move(getInfo)});
+    m_road.start(
+        {std::move(scan), std::move(enterDfu), std::move(findDfu), std::move(startUpdate), std::move(getInfo)});
 }
 
 void UpdateWizardMainWidget::step() {
@@ -274,9 +277,7 @@ void UpdateWizardMainWidget::onAboutButton() {
     VWL::Bar::arrangeChildren(*m_overlay, kLeftToRight, 0);
 }
 
-void UpdateWizardMainWidget::onAboutOverlayClicked() {
-    m_overlay->setVisible(false);
-}
+void UpdateWizardMainWidget::onAboutOverlayClicked() { m_overlay->setVisible(false); }
 
 void UpdateWizardMainWidget::afterLayout() {
     VWL::Bar::afterLayout();

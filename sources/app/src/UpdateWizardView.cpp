@@ -19,8 +19,8 @@ const UpdateWizardView kViews[] = {
      "firmware later, click QUIT.",
      V::StyleInfo, "UPDATE", true, nullptr, V::DefaultAction, "fail", false, true, false},
     // 3 Updating
-    {"Please stand by while your %1% is being updated and do not disconnect it from USB.", V::StyleInfo, nullptr,
-     false, nullptr, V::DefaultUnchanged, "neutral", false, false, true},
+    {"Please stand by while your %1% is being updated and do not disconnect it from USB.", V::StyleInfo, nullptr, false,
+     nullptr, V::DefaultUnchanged, "neutral", false, false, true},
     // 4 BootFailed
     {"Your %1% failed to boot into firmware update mode and could not be properly updated. To boot your %1% into "
      "firmware update mode, please power-cycle it and click RETRY.",

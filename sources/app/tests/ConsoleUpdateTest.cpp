@@ -18,8 +18,7 @@ using VHL2::SIM::SimulatedController;
 class ConsoleUpdateTest : public SimulatedControllerTest {
 protected:
     // Runs the road as the console driver does, with the waits on the fake clock.
-    ConsoleUpdate::eEnd runRoad(const std::function<void(ConsoleUpdate::eStep)>& hook)
-    {
+    ConsoleUpdate::eEnd runRoad(const std::function<void(ConsoleUpdate::eStep)>& hook) {
         OMQ7UpdaterUpgradeLogic logic(fastOptions());
         // Polls cost no fake time: the worker's download reads the same clock, and a
         // poll loop that outruns it would make the download look stuck.
@@ -48,43 +47,36 @@ struct ScenarioCase {
     bool carriedImageReceived;
 };
 
-void PrintTo(const ScenarioCase& c, std::ostream* out)
-{
-    *out << c.scenario;
-}
+void PrintTo(const ScenarioCase& c, std::ostream* out) { *out << c.scenario; }
 
 class ScenarioTest : public ConsoleUpdateTest, public ::testing::WithParamInterface<ScenarioCase> {};
 
-TEST_P(ScenarioTest, EndsAsThePageWould)
-{
+TEST_P(ScenarioTest, EndsAsThePageWould) {
     const ScenarioCase& c = GetParam();
     SimulatedScenario scenario(drivers);
     ASSERT_TRUE(scenario.arrange(c.scenario, true));
     if (scenario.controller())
         scenario.controller()->setClock(&clock);
 
-    EXPECT_EQ(runRoad([&](ConsoleUpdate::eStep step) { scenario.onStep(step); }), c.end)
-        << output.str();
+    EXPECT_EQ(runRoad([&](ConsoleUpdate::eStep step) { scenario.onStep(step); }), c.end) << output.str();
     EXPECT_EQ(errorNumber, c.errorNumber);
     EXPECT_EQ(scenario.receivedCarriedImage(), c.carriedImageReceived);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Scenarios, ScenarioTest,
-    ::testing::Values(ScenarioCase{"success", ConsoleUpdate::eUpdated, 0, true},
-                      ScenarioCase{"no-controller", ConsoleUpdate::eNoController, 0, false},
-                      ScenarioCase{"detach-fails", ConsoleUpdate::eBootFailed, 0, false},
-                      ScenarioCase{"detach-fails-once", ConsoleUpdate::eUpdated, 0, true},
-                      ScenarioCase{"no-dfu-return", ConsoleUpdate::eBootFailed, 0, false},
-                      ScenarioCase{"block-fails", ConsoleUpdate::eDownloadFailed, -2, false},
-                      ScenarioCase{"block-fails=0", ConsoleUpdate::eDownloadFailed, -2, false},
-                      ScenarioCase{"block-fails=95", ConsoleUpdate::eDownloadFailed, -2, false},
-                      ScenarioCase{"not-back", ConsoleUpdate::eNotVerified, 1, true},
-                      ScenarioCase{"old-revision", ConsoleUpdate::eNotVerified, 1, true},
-                      ScenarioCase{"up-to-date", ConsoleUpdate::eUpToDate, 0, false}));
+INSTANTIATE_TEST_SUITE_P(Scenarios, ScenarioTest,
+                         ::testing::Values(ScenarioCase{"success", ConsoleUpdate::eUpdated, 0, true},
+                                           ScenarioCase{"no-controller", ConsoleUpdate::eNoController, 0, false},
+                                           ScenarioCase{"detach-fails", ConsoleUpdate::eBootFailed, 0, false},
+                                           ScenarioCase{"detach-fails-once", ConsoleUpdate::eUpdated, 0, true},
+                                           ScenarioCase{"no-dfu-return", ConsoleUpdate::eBootFailed, 0, false},
+                                           ScenarioCase{"block-fails", ConsoleUpdate::eDownloadFailed, -2, false},
+                                           ScenarioCase{"block-fails=0", ConsoleUpdate::eDownloadFailed, -2, false},
+                                           ScenarioCase{"block-fails=95", ConsoleUpdate::eDownloadFailed, -2, false},
+                                           ScenarioCase{"not-back", ConsoleUpdate::eNotVerified, 1, true},
+                                           ScenarioCase{"old-revision", ConsoleUpdate::eNotVerified, 1, true},
+                                           ScenarioCase{"up-to-date", ConsoleUpdate::eUpToDate, 0, false}));
 
-TEST_F(ConsoleUpdateTest, SuccessRoadTakesTheWaitsOfTheRealOne)
-{
+TEST_F(ConsoleUpdateTest, SuccessRoadTakesTheWaitsOfTheRealOne) {
     SimulatedScenario scenario(drivers);
     ASSERT_TRUE(scenario.arrange("success", true));
     scenario.controller()->setClock(&clock);
@@ -97,8 +89,7 @@ TEST_F(ConsoleUpdateTest, SuccessRoadTakesTheWaitsOfTheRealOne)
 
 // The one road on the system clock, as the console driver runs it: the 5 s after DETACH,
 // the download with its manifestation, the worker's 5 s.
-TEST_F(ConsoleUpdateTest, SuccessRoadAtRealTime)
-{
+TEST_F(ConsoleUpdateTest, SuccessRoadAtRealTime) {
     SimulatedScenario scenario(drivers);
     ASSERT_TRUE(scenario.arrange("success", false));
     const auto started = std::chrono::steady_clock::now();
@@ -108,21 +99,19 @@ TEST_F(ConsoleUpdateTest, SuccessRoadAtRealTime)
         ConsoleUpdate road(logic, VHL2::systemClock(), output, {});
         end = road.run();
     }
-    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
-                             std::chrono::steady_clock::now() - started)
-                             .count();
+    const auto seconds =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started).count();
     EXPECT_EQ(end, ConsoleUpdate::eUpdated) << output.str();
     EXPECT_TRUE(scenario.receivedCarriedImage());
     EXPECT_GE(seconds, 10);
     EXPECT_LE(seconds, 60);
 }
 
-TEST(SimulatedScenario, RefusesUnknownNames)
-{
+TEST(SimulatedScenario, RefusesUnknownNames) {
     VHL2::SIM::SimulatedDrivers drivers;
     // The image has 96 blocks of 4096 bytes: 0 to 95.
-    for (const char* name : {"", "succes", "block-fails=", "block-fails=x", "block-fails=-1",
-                             "block-fails=96", "block-fails=99999"}) {
+    for (const char* name :
+         {"", "succes", "block-fails=", "block-fails=x", "block-fails=-1", "block-fails=96", "block-fails=99999"}) {
         SimulatedScenario scenario(drivers);
         EXPECT_FALSE(scenario.arrange(name, true)) << name;
         EXPECT_FALSE(SimulatedScenario::problemWith(name).empty()) << name;
@@ -137,8 +126,7 @@ TEST(SimulatedScenario, RefusesUnknownNames)
 
 // The page's road through every way a unit ends its manifestation, with the simulator's own
 // timing and a unit that takes its time to come back: updated, never error -2.
-TEST_F(ConsoleUpdateTest, EveryManifestationRoadEndsUpdated)
-{
+TEST_F(ConsoleUpdateTest, EveryManifestationRoadEndsUpdated) {
     struct Road {
         const char* name;
         uint8_t bmAttributes;
@@ -151,8 +139,8 @@ TEST_F(ConsoleUpdateTest, EveryManifestationRoadEndsUpdated)
     for (const Road& road : roads) {
         for (const uint32_t delayMs : {0u, 500u, 3000u}) {
             for (const uint16_t detachTimeOut : {uint16_t(1000), uint16_t(10000)}) {
-                SCOPED_TRACE(std::string(road.name) + ", away " + std::to_string(delayMs) +
-                             " ms, wDetachTimeOut " + std::to_string(detachTimeOut));
+                SCOPED_TRACE(std::string(road.name) + ", away " + std::to_string(delayMs) + " ms, wDetachTimeOut " +
+                             std::to_string(detachTimeOut));
                 VHL2::SIM::SimulatedDrivers roadDrivers;
                 VHL2::DeviceDriverApi* outer = VHL2::setDeviceDriverApi(&roadDrivers);
                 SimulatedController& unit = roadDrivers.plugIn();
@@ -181,8 +169,7 @@ TEST_F(ConsoleUpdateTest, EveryManifestationRoadEndsUpdated)
 }
 
 // After an update only the unit that was updated may answer for it.
-TEST_F(ConsoleUpdateTest, AnotherUnitAfterTheUpdateIsNotASuccess)
-{
+TEST_F(ConsoleUpdateTest, AnotherUnitAfterTheUpdateIsNotASuccess) {
     SimulatedController& updated = plugIn();
     auto other = SimulatedController::defaultIdentity();
     other.serialNumber = "Q7A1000002";
@@ -201,8 +188,7 @@ TEST_F(ConsoleUpdateTest, AnotherUnitAfterTheUpdateIsNotASuccess)
     EXPECT_EQ(errorNumber, 1);
 }
 
-TEST_F(ConsoleUpdateTest, UnitBackInDfuModeIsNotASuccess)
-{
+TEST_F(ConsoleUpdateTest, UnitBackInDfuModeIsNotASuccess) {
     SimulatedController& unit = plugIn();
     const auto end = runRoad([&](ConsoleUpdate::eStep step) {
         if (step == ConsoleUpdate::eWorkerDone) {
@@ -215,8 +201,7 @@ TEST_F(ConsoleUpdateTest, UnitBackInDfuModeIsNotASuccess)
     EXPECT_EQ(errorNumber, 1);
 }
 
-TEST_F(ConsoleUpdateTest, UnitBackUnderAnotherSerialNumberIsNotASuccess)
-{
+TEST_F(ConsoleUpdateTest, UnitBackUnderAnotherSerialNumberIsNotASuccess) {
     SimulatedController& unit = plugIn();
     const auto end = runRoad([&](ConsoleUpdate::eStep step) {
         if (step == ConsoleUpdate::eInDfuMode) {

@@ -11,21 +11,16 @@ thread_local bool t_failed = false;
 
 }  // namespace
 
-void failNextAllocation()
-{
+void failNextAllocation() {
     t_failNext = true;
     t_failed = false;
 }
 
-bool allocationFailed()
-{
-    return t_failed;
-}
+bool allocationFailed() { return t_failed; }
 
 }  // namespace VM::TEST
 
-void* operator new(std::size_t size)
-{
+void* operator new(std::size_t size) {
     if (VM::TEST::t_failNext) {
         VM::TEST::t_failNext = false;
         VM::TEST::t_failed = true;
@@ -36,12 +31,6 @@ void* operator new(std::size_t size)
     throw std::bad_alloc();
 }
 
-void operator delete(void* memory) noexcept
-{
-    std::free(memory);
-}
+void operator delete(void* memory) noexcept { std::free(memory); }
 
-void operator delete(void* memory, std::size_t) noexcept
-{
-    std::free(memory);
-}
+void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }

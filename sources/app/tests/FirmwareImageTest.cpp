@@ -15,14 +15,12 @@ namespace {
 // The image the build was told to carry; empty for the generated stand-in.
 const std::string kImageFile = Q7_FIRMWARE_IMAGE_FILE;
 
-TEST(FirmwareImage, HasTheControllersImageSize)
-{
+TEST(FirmwareImage, HasTheControllersImageSize) {
     EXPECT_EQ(firmwareImageSize, 393216u);
     ASSERT_NE(firmwareImageData(), nullptr);
 }
 
-TEST(FirmwareImage, CarriesTheNamedFileOrTheGeneratedStandIn)
-{
+TEST(FirmwareImage, CarriesTheNamedFileOrTheGeneratedStandIn) {
     const uint8_t* image = firmwareImageData();
     if (!kImageFile.empty()) {
         std::ifstream file(kImageFile, std::ios::binary);

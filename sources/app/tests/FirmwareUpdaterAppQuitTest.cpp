@@ -29,8 +29,7 @@ class FirmwareUpdaterAppQuitTest : public ::testing::TestWithParam<QuitCase> {
 protected:
     void TearDown() override { GP::setMessageBoxHandler(nullptr); }
 
-    std::unique_ptr<FirmwareUpdaterModel> model(bool updating)
-    {
+    std::unique_ptr<FirmwareUpdaterModel> model(bool updating) {
         return std::make_unique<FirmwareUpdaterModel>(
             "Orvex Marvolt Q7", "OMQ7", "OMQ7", "OMQ7 Updater", "ORVEX MARVOLT Q7 UPDATER", "notice", "1.2.0 (R286)",
             "a", "b", "c", "d", "", "OMQ7Updater-PROJECT_GUID", [] { return false; }, [] { return false; },
@@ -42,8 +41,7 @@ protected:
     int stops = 0;
 };
 
-TEST_P(FirmwareUpdaterAppQuitTest, QuitsOnlyOnAnExplicitYes)
-{
+TEST_P(FirmwareUpdaterAppQuitTest, QuitsOnlyOnAnExplicitYes) {
     const QuitCase& c = GetParam();
     int asked = 0;
     std::string text;
@@ -76,18 +74,16 @@ TEST_P(FirmwareUpdaterAppQuitTest, QuitsOnlyOnAnExplicitYes)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Answers, FirmwareUpdaterAppQuitTest,
-    ::testing::Values(QuitCase{"Idle", false, GP::MessageBoxAnswer::Yes, false, true, 0},
-                      QuitCase{"Yes", true, GP::MessageBoxAnswer::Yes, true, true, 1},
-                      QuitCase{"No", true, GP::MessageBoxAnswer::No, true, false, 0},
-                      // What a box that fails to show answers: no consent.
-                      QuitCase{"BoxNotShown", true, GP::MessageBoxAnswer::OK, true, false, 0},
-                      QuitCase{"Cancel", true, GP::MessageBoxAnswer::Cancel, true, false, 0}),
-    [](const ::testing::TestParamInfo<QuitCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Answers, FirmwareUpdaterAppQuitTest,
+                         ::testing::Values(QuitCase{"Idle", false, GP::MessageBoxAnswer::Yes, false, true, 0},
+                                           QuitCase{"Yes", true, GP::MessageBoxAnswer::Yes, true, true, 1},
+                                           QuitCase{"No", true, GP::MessageBoxAnswer::No, true, false, 0},
+                                           // What a box that fails to show answers: no consent.
+                                           QuitCase{"BoxNotShown", true, GP::MessageBoxAnswer::OK, true, false, 0},
+                                           QuitCase{"Cancel", true, GP::MessageBoxAnswer::Cancel, true, false, 0}),
+                         [](const ::testing::TestParamInfo<QuitCase>& info) { return std::string(info.param.name); });
 
-TEST(FirmwareUpdaterAppCommands, OtherCommandsGoToTheApplication)
-{
+TEST(FirmwareUpdaterAppCommands, OtherCommandsGoToTheApplication) {
     FirmwareUpdaterModel model("p", "c", "c", "a", "t", "n", "v", "1", "2", "3", "4", "", "g", {}, {}, {}, {}, {},
                                [] { return false; }, {}, {});
     FirmwareUpdaterApp app(&model);

@@ -35,14 +35,14 @@ TEST_F(FirmwareUpdaterModelTest, TheUpdatersTextsTheWindowTitleAndTheVersionFrom
     for (const auto& [expected, actual] : texts)
         EXPECT_EQ(expected, actual);
     EXPECT_NE(std::string::npos, model->legalNotice.find("2022"));
-    for (const std::string* line : {&model->contributor1, &model->contributor2, &model->contributor3,
-                                    &model->contributor4})
+    for (const std::string* line :
+         {&model->contributor1, &model->contributor2, &model->contributor3, &model->contributor4})
         EXPECT_FALSE(line->empty());
 }
 
 TEST_F(FirmwareUpdaterModelTest, TheWindowTitleIsACopyOfTheAppNameWhateverTheVersionArgument) {
-    FirmwareUpdaterModel model("P", "C", "C2", "Some Tool", "SOME TOOL", "(c)", "9.9 (given)", "a", "b", "c", "d",
-                               "", "guid", {}, {}, {}, {}, {}, {}, {}, {});
+    FirmwareUpdaterModel model("P", "C", "C2", "Some Tool", "SOME TOOL", "(c)", "9.9 (given)", "a", "b", "c", "d", "",
+                               "guid", {}, {}, {}, {}, {}, {}, {}, {});
     EXPECT_EQ("Some Tool", model.windowTitle);
     EXPECT_EQ("1.2.0  (R286)", model.version);
     EXPECT_TRUE(model.scan.empty());

@@ -22,8 +22,8 @@ bool writePng(const UIA::Picture& picture, const fs::path& path) {
     image.width = static_cast<png_uint_32>(picture.width());
     image.height = static_cast<png_uint_32>(picture.height());
     image.format = PNG_FORMAT_BGRA;
-    return png_image_write_to_file(&image, path.string().c_str(), 0, picture.pixels(), picture.width() * 4,
-                                   nullptr) != 0;
+    return png_image_write_to_file(&image, path.string().c_str(), 0, picture.pixels(), picture.width() * 4, nullptr) !=
+           0;
 }
 
 bool readPng(const fs::path& path, png_image& image, std::vector<std::uint32_t>& pixels) {
@@ -73,11 +73,10 @@ bool readPng(const fs::path& path, png_image& image, std::vector<std::uint32_t>&
     writePng(picture, failed);
     ::testing::AssertionResult result = ::testing::AssertionFailure();
     if (differing == 0)
-        result << "the picture is " << picture.width() << " x " << picture.height() << ", the reference "
-               << image.width << " x " << image.height;
+        result << "the picture is " << picture.width() << " x " << picture.height() << ", the reference " << image.width
+               << " x " << image.height;
     else
-        result << differing << " pixel(s) differ from the reference, the first at (" << firstX << ", " << firstY
-               << ")";
+        result << differing << " pixel(s) differ from the reference, the first at (" << firstX << ", " << firstY << ")";
     return result << "; this run's picture: " << failed.string()
                   << " (tools/page-pictures.sh makes it the reference when the change is meant)";
 }

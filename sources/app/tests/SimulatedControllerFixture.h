@@ -26,9 +26,7 @@ protected:
     // A unit that knows the carried image, away on each re-enumeration for the simulator's
     // default time on the clock the logic's device waits on.
     VHL2::SIM::SimulatedController& plugIn(
-        const VHL2::SIM::SimulatedController::tIdentity& identity =
-            VHL2::SIM::SimulatedController::defaultIdentity())
-    {
+        const VHL2::SIM::SimulatedController::tIdentity& identity = VHL2::SIM::SimulatedController::defaultIdentity()) {
         VHL2::SIM::SimulatedController& unit = drivers.plugIn(identity);
         unit.setCarriedImage(firmwareImageData(), firmwareImageSize);
         // Strict, on the clock the logic's device waits on.
@@ -40,8 +38,7 @@ protected:
         return unit;
     }
 
-    OMQ7UpdaterUpgradeLogic::tOptions fastOptions()
-    {
+    OMQ7UpdaterUpgradeLogic::tOptions fastOptions() {
         OMQ7UpdaterUpgradeLogic::tOptions options;
         options.settleTime = std::chrono::milliseconds(0);
         options.deviceClock = &clock;
@@ -50,8 +47,7 @@ protected:
 
     // Real time, bounded: for what another thread does.
     template <class Condition>
-    static bool eventually(Condition condition)
-    {
+    static bool eventually(Condition condition) {
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (!condition()) {
             if (std::chrono::steady_clock::now() > until)

@@ -21,8 +21,7 @@
 namespace VM::TEST {
 namespace {
 
-TEST(UpdateErrorPictureTest, ErrorOneForAControllerBackWithItsOldRevision)
-{
+TEST(UpdateErrorPictureTest, ErrorOneForAControllerBackWithItsOldRevision) {
     VWL::setSkinFolderEnabled(false);
     VWL::init_vwl();
     ASSERT_TRUE(VWL::StyleSheetManager::instance().setStyleSheet("FirmwareUpdaterStyles.txt"));
@@ -36,8 +35,7 @@ TEST(UpdateErrorPictureTest, ErrorOneForAControllerBackWithItsOldRevision)
                                result = &r;
                                return true;
                            },
-                           [](VHL2::USBDeviceInfo& info, std::string& installed, std::string& newest,
-                              bool& available) {
+                           [](VHL2::USBDeviceInfo& info, std::string& installed, std::string& newest, bool& available) {
                                info.serialNumber = "Q7-2022-004711";
                                installed = "0.1.15";
                                newest = "0.2.0";

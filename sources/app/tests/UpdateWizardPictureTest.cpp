@@ -52,20 +52,19 @@ struct Controller {
 
     void install(UpdateWizardMainWidget& page) {
         page.setSleep([](std::chrono::milliseconds) {});
-        page.setCallbacks([this] { return next(scans); }, [this] { return next(enterDfus); },
-                          [this] { return next(findDfus); },
-                          [this](UpdateResult& r) {
-                              result = &r;
-                              r.store(starts ? 0 : -1);
-                              return starts;
-                          },
-                          [this](VHL2::USBDeviceInfo& info, std::string& installedText, std::string& newest,
-                                 bool& updateAvailable) {
-                              newest = "0.2.0";
-                              info.serialNumber = "Q7-2022-004711";
-                              installedText = installed;
-                              updateAvailable = available;
-                          });
+        page.setCallbacks(
+            [this] { return next(scans); }, [this] { return next(enterDfus); }, [this] { return next(findDfus); },
+            [this](UpdateResult& r) {
+                result = &r;
+                r.store(starts ? 0 : -1);
+                return starts;
+            },
+            [this](VHL2::USBDeviceInfo& info, std::string& installedText, std::string& newest, bool& updateAvailable) {
+                newest = "0.2.0";
+                info.serialNumber = "Q7-2022-004711";
+                installedText = installed;
+                updateAvailable = available;
+            });
     }
 };
 
@@ -83,12 +82,17 @@ protected:
     }
 
     void start(std::deque<bool> firstScan, const std::string& title = "ORVEX MARVOLT Q7 UPDATER") {
-        m_page = UpdateWizardMainWidget::create({"Orvex Marvolt Q7", "OMQ7", "OMQ7", "OMQ7 Updater", title,
-                                                 "\u00A9 2022", "1.2.0  (R286)",
-                                                 {"Device access and DFU download: the Q7 updater team",
-                                                  "Window layer and widget toolkit: the Q7 updater team",
-                                                  "Update page and its look: the Q7 updater team",
-                                                  "Simulated controller and tests: the Q7 updater team", ""}});
+        m_page = UpdateWizardMainWidget::create(
+            {"Orvex Marvolt Q7",
+             "OMQ7",
+             "OMQ7",
+             "OMQ7 Updater",
+             title,
+             "\u00A9 2022",
+             "1.2.0  (R286)",
+             {"Device access and DFU download: the Q7 updater team",
+              "Window layer and widget toolkit: the Q7 updater team", "Update page and its look: the Q7 updater team",
+              "Simulated controller and tests: the Q7 updater team", ""}});
         m_controller = Controller();
         m_controller.scans = std::move(firstScan);
         m_controller.install(*m_page);
@@ -195,7 +199,8 @@ TEST_F(UpdateWizardPictureTest, EveryStateAndTheAboutOverlay) {
     EXPECT_NE(infoPanelPixel(upToDate), infoPanelPixel(error));
 
     // No two screens look alike.
-    const UIA::Picture* screens[] = {&connect, &upToDate, &available, &updating, &bootFailed, &succeeded, &error, &about};
+    const UIA::Picture* screens[] = {&connect,    &upToDate,  &available, &updating,
+                                     &bootFailed, &succeeded, &error,     &about};
     for (const UIA::Picture* a : screens)
         for (const UIA::Picture* b : screens)
             if (a < b) {

@@ -22,17 +22,15 @@ using VHL2::SIM::SimulatedController;
 
 class UpdateWizardRetryTest : public SimulatedControllerTest {
 protected:
-    void TearDown() override
-    {
+    void TearDown() override {
         m_page.reset();
         m_logic.reset();
     }
 
-    void start()
-    {
+    void start() {
         m_logic = std::make_unique<OMQ7UpdaterUpgradeLogic>(fastOptions());
-        m_page = UpdateWizardMainWidget::create({"Orvex Marvolt Q7", "OMQ7", "OMQ7", "OMQ7 Updater",
-                                                 "ORVEX MARVOLT Q7 UPDATER", "", "", {}});
+        m_page = UpdateWizardMainWidget::create(
+            {"Orvex Marvolt Q7", "OMQ7", "OMQ7", "OMQ7 Updater", "ORVEX MARVOLT Q7 UPDATER", "", "", {}});
         m_page->setSleep([this](std::chrono::milliseconds wait) { clock.sleepMs(uint32_t(wait.count())); });
         OMQ7UpdaterUpgradeLogic& logic = *m_logic;
         m_page->setCallbacks([&logic] { return logic.scan(); }, [&logic] { return logic.enterDfu(); },
@@ -42,15 +40,13 @@ protected:
                                       bool& available) { logic.getInfo(info, installed, newest, available); });
     }
 
-    void click()
-    {
+    void click() {
         const VWL::ButtonImpl::tSignalData click{0, 1, 0};
         m_page->actionButton().clicked(&click);
     }
 
     // Pane ticks until the page leaves Updating.
-    void tickUntilTheEnd()
-    {
+    void tickUntilTheEnd() {
         ASSERT_TRUE(eventually([&] {
             if (m_page->pendingTimer() != 0) {
                 m_page->setTimer(0);
@@ -60,8 +56,7 @@ protected:
         })) << "the worker never stored its result";
     }
 
-    static void refuseDetach(SimulatedController& unit, bool refuse)
-    {
+    static void refuseDetach(SimulatedController& unit, bool refuse) {
         SimulatedController::tDfuFaults faults;
         faults.detachFails = refuse;
         faults.strictPollTiming = true;
@@ -69,8 +64,7 @@ protected:
         unit.setDfuFaults(faults);
     }
 
-    static bool received(const SimulatedController& unit)
-    {
+    static bool received(const SimulatedController& unit) {
         const std::vector<uint8_t> image = unit.receivedImage();
         return image.size() == firmwareImageSize && std::equal(image.begin(), image.end(), firmwareImageData());
     }
@@ -79,8 +73,7 @@ protected:
     std::shared_ptr<UpdateWizardMainWidget> m_page;
 };
 
-TEST_F(UpdateWizardRetryTest, DetachRefusedOnceThenRetryUpdatesTheUnit)
-{
+TEST_F(UpdateWizardRetryTest, DetachRefusedOnceThenRetryUpdatesTheUnit) {
     SimulatedController& unit = plugIn();
     refuseDetach(unit, true);
     start();
@@ -97,8 +90,7 @@ TEST_F(UpdateWizardRetryTest, DetachRefusedOnceThenRetryUpdatesTheUnit)
     EXPECT_EQ("0.2.0", m_page->installedValue().text());
 }
 
-TEST_F(UpdateWizardRetryTest, UnpluggedAndPluggedInAgainWhileTheBootFailedViewShows)
-{
+TEST_F(UpdateWizardRetryTest, UnpluggedAndPluggedInAgainWhileTheBootFailedViewShows) {
     SimulatedController& unit = plugIn();
     refuseDetach(unit, true);
     start();
@@ -116,8 +108,7 @@ TEST_F(UpdateWizardRetryTest, UnpluggedAndPluggedInAgainWhileTheBootFailedViewSh
     EXPECT_TRUE(received(unit));
 }
 
-TEST_F(UpdateWizardRetryTest, RetryWithTheUnitStillAwayKeepsTheView)
-{
+TEST_F(UpdateWizardRetryTest, RetryWithTheUnitStillAwayKeepsTheView) {
     SimulatedController& unit = plugIn();
     refuseDetach(unit, true);
     start();
@@ -130,8 +121,7 @@ TEST_F(UpdateWizardRetryTest, RetryWithTheUnitStillAwayKeepsTheView)
 
 // The page showed one controller; RETRY found and updated the other, which is back with
 // the carried revision: a success, judged on the unit the worker updated.
-TEST_F(UpdateWizardRetryTest, RetryUpdatesASecondControllerAndSucceeds)
-{
+TEST_F(UpdateWizardRetryTest, RetryUpdatesASecondControllerAndSucceeds) {
     SimulatedController& first = plugIn();
     auto identity = SimulatedController::defaultIdentity();
     identity.serialNumber = "Q7A1000002";
@@ -156,8 +146,7 @@ TEST_F(UpdateWizardRetryTest, RetryUpdatesASecondControllerAndSucceeds)
 }
 
 // Updated, but only another controller with the carried revision answers afterwards.
-TEST_F(UpdateWizardRetryTest, AnotherControllerAfterTheUpdateIsNoSuccess)
-{
+TEST_F(UpdateWizardRetryTest, AnotherControllerAfterTheUpdateIsNoSuccess) {
     SimulatedController& unit = plugIn();
     start();
     SimulatedController::tDfuFaults faults;

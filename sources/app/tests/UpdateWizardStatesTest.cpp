@@ -84,32 +84,33 @@ struct ScriptedController {
     }
 
     void install(UpdateWizardMainWidget& page) {
-        page.setSleep([this](std::chrono::milliseconds wait) { calls.push_back("sleep " + std::to_string(wait.count())); });
-        page.setCallbacks([this] { return answer("scan", scans); }, [this] { return answer("enterDfu", enterDfus); },
-                          [this] { return answer("findDfu", findDfus); },
-                          [this](UpdateResult& result) {
-                              this->result = &result;
-                              const bool started = answer("startUpdate", startUpdates);
-                              result.store(started ? 0 : refusedResult);
-                              return started;
-                          },
-                          [this](VHL2::USBDeviceInfo& info, std::string& installed, std::string& newest,
-                                 bool& available) {
-                              calls.push_back("getInfo");
-                              newest = "0.2.0";
-                              if (throwFrom == "getInfo") {
-                                  throwFrom.clear();
-                                  throw std::runtime_error("getInfo failed");
-                              }
-                              if (units.empty()) {
-                                  info.bcdDevice = 0;
-                                  available = false;
-                                  return;
-                              }
-                              info.serialNumber = units.front().serial;
-                              installed = units.front().installed;
-                              available = units.front().updateAvailable;
-                          });
+        page.setSleep(
+            [this](std::chrono::milliseconds wait) { calls.push_back("sleep " + std::to_string(wait.count())); });
+        page.setCallbacks(
+            [this] { return answer("scan", scans); }, [this] { return answer("enterDfu", enterDfus); },
+            [this] { return answer("findDfu", findDfus); },
+            [this](UpdateResult& result) {
+                this->result = &result;
+                const bool started = answer("startUpdate", startUpdates);
+                result.store(started ? 0 : refusedResult);
+                return started;
+            },
+            [this](VHL2::USBDeviceInfo& info, std::string& installed, std::string& newest, bool& available) {
+                calls.push_back("getInfo");
+                newest = "0.2.0";
+                if (throwFrom == "getInfo") {
+                    throwFrom.clear();
+                    throw std::runtime_error("getInfo failed");
+                }
+                if (units.empty()) {
+                    info.bcdDevice = 0;
+                    available = false;
+                    return;
+                }
+                info.serialNumber = units.front().serial;
+                installed = units.front().installed;
+                available = units.front().updateAvailable;
+            });
     }
 };
 
@@ -132,11 +133,12 @@ std::string buttonOf(const VWL::Button& button) {
 // page's timer.
 std::string snapshot(const UpdateWizardMainWidget& page) {
     const bool busy = page.wheel().hasFlag(VWL::WidgetFlags::Visible);
-    return std::string(kStateNames[page.state()]) + " | " + attributeOf(page.infoPanel(), PageAttributes::background()) +
-           "/" + (busy ? "wheel" : attributeOf(page.infoIcon(), PageAttributes::icon())) + " | " +
-           buttonOf(page.actionButton()) + " " + buttonOf(page.quitButton()) + " | " + page.newestValue().text() +
-           " " + page.installedValue().text() + "[" + attributeOf(page.installedValue(), PageAttributes::state()) +
-           "] " + page.serialValue().text() + " | " +
+    return std::string(kStateNames[page.state()]) + " | " +
+           attributeOf(page.infoPanel(), PageAttributes::background()) + "/" +
+           (busy ? "wheel" : attributeOf(page.infoIcon(), PageAttributes::icon())) + " | " +
+           buttonOf(page.actionButton()) + " " + buttonOf(page.quitButton()) + " | " + page.newestValue().text() + " " +
+           page.installedValue().text() + "[" + attributeOf(page.installedValue(), PageAttributes::state()) + "] " +
+           page.serialValue().text() + " | " +
            (page.deviceImageOverlay().hasFlag(VWL::WidgetFlags::Visible) ? "veiled" : "clear") + " | timer " +
            std::to_string(page.pendingTimer());
 }
@@ -164,15 +166,18 @@ auto none = [](ScriptedController&) {};
 // From no controller to UpdateAvailable with the old unit.
 std::vector<tMove> toUpdateAvailable() {
     return {
-        {tMove::Start, [](ScriptedController& c) { c.scans = {false}; },
-         "ConnectPrompt | info/error | RESCAN* QUIT | 0.2.0 -[-] - | veiled | timer 0", kConnect,
+        {tMove::Start,
+         [](ScriptedController& c) { c.scans = {false}; },
+         "ConnectPrompt | info/error | RESCAN* QUIT | 0.2.0 -[-] - | veiled | timer 0",
+         kConnect,
          {"getInfo", "scan"}},
         {tMove::Click,
          [](ScriptedController& c) {
              c.scans = {true};
              c.units = {oldUnit};
          },
-         "UpdateAvailable | info/error | UPDATE* QUIT | 0.2.0 0.1.15[fail] Q7-0001 | clear | timer 0", kAvailable,
+         "UpdateAvailable | info/error | UPDATE* QUIT | 0.2.0 0.1.15[fail] Q7-0001 | clear | timer 0",
+         kAvailable,
          {"scan", "getInfo"}},
     };
 }
@@ -212,8 +217,13 @@ const std::string kErrorAfterUpdate =
 class UpdateWizardStatesTest : public ::testing::TestWithParam<tRoad> {};
 
 TEST_P(UpdateWizardStatesTest, FollowsTheRoad) {
-    auto page = UpdateWizardMainWidget::create({"Orvex Marvolt Q7", "OMQ7", "OMQ7", "OMQ7 Updater",
-                                                "ORVEX MARVOLT Q7 UPDATER", "(c) 2022", "1.2.0  (R286)",
+    auto page = UpdateWizardMainWidget::create({"Orvex Marvolt Q7",
+                                                "OMQ7",
+                                                "OMQ7",
+                                                "OMQ7 Updater",
+                                                "ORVEX MARVOLT Q7 UPDATER",
+                                                "(c) 2022",
+                                                "1.2.0  (R286)",
                                                 {"a", "b", "c", "d", ""}});
     ScriptedController controller;
     int index = 0;
@@ -244,63 +254,87 @@ INSTANTIATE_TEST_SUITE_P(
     Roads, UpdateWizardStatesTest,
     ::testing::Values(
         tRoad{"RescanWithoutThenWithAnUpToDateController",
-              {{tMove::Start, [](ScriptedController& c) { c.scans = {false}; },
-                "ConnectPrompt | info/error | RESCAN* QUIT | 0.2.0 -[-] - | veiled | timer 0", kConnect,
+              {{tMove::Start,
+                [](ScriptedController& c) { c.scans = {false}; },
+                "ConnectPrompt | info/error | RESCAN* QUIT | 0.2.0 -[-] - | veiled | timer 0",
+                kConnect,
                 {"getInfo", "scan"}},
-               {tMove::Click, [](ScriptedController& c) { c.scans = {false}; },
-                "ConnectPrompt | info/error | RESCAN* QUIT | 0.2.0 -[-] - | veiled | timer 0", kConnect, {"scan"}},
+               {tMove::Click,
+                [](ScriptedController& c) { c.scans = {false}; },
+                "ConnectPrompt | info/error | RESCAN* QUIT | 0.2.0 -[-] - | veiled | timer 0",
+                kConnect,
+                {"scan"}},
                {tMove::Click,
                 [](ScriptedController& c) {
                     c.scans = {true};
                     c.units = {newUnit};
                 },
-                "UpToDate | ok/ok | (<disabled>) QUIT* | 0.2.0 0.2.0[success] Q7-0001 | clear | timer 0", kUpToDate,
+                "UpToDate | ok/ok | (<disabled>) QUIT* | 0.2.0 0.2.0[success] Q7-0001 | clear | timer 0",
+                kUpToDate,
                 {"scan", "getInfo"}},
                // A final state: clicks and ticks change nothing and call nothing.
-               {tMove::Click, none, "UpToDate | ok/ok | (<disabled>) QUIT* | 0.2.0 0.2.0[success] Q7-0001 | clear | timer 0",
-                kUpToDate, {}},
-               {tMove::Tick, none, "UpToDate | ok/ok | (<disabled>) QUIT* | 0.2.0 0.2.0[success] Q7-0001 | clear | timer 0",
-                kUpToDate, {}}}},
-        tRoad{"UpdateWhileTheWorkerRunsThenSucceeds",
-              concat(toUpdating(),
-                     {{tMove::Tick, none,
-                       "Updating | info/wheel | (<disabled>*) (QUIT) | 0.2.0 0.1.15[neutral] Q7-0001 | clear | timer 1",
-                       kUpdating, {}},
-                      tickWithResult(
-                          1,
-                          [](ScriptedController& c) {
-                              c.scans = {true};
-                              c.units = {newUnit};
-                          },
-                          "UpdateSucceeded | ok/ok | (<disabled>) FINISH* | 0.2.0 0.2.0[success] Q7-0001 | clear | timer 0",
-                          kSucceeded, {"scan", "getInfo"}),
-                      {tMove::Click, none,
-                       "UpdateSucceeded | ok/ok | (<disabled>) FINISH* | 0.2.0 0.2.0[success] Q7-0001 | clear | timer 0",
-                       kSucceeded, {}}})},
+               {tMove::Click,
+                none,
+                "UpToDate | ok/ok | (<disabled>) QUIT* | 0.2.0 0.2.0[success] Q7-0001 | clear | timer 0",
+                kUpToDate,
+                {}},
+               {tMove::Tick,
+                none,
+                "UpToDate | ok/ok | (<disabled>) QUIT* | 0.2.0 0.2.0[success] Q7-0001 | clear | timer 0",
+                kUpToDate,
+                {}}}},
+        tRoad{
+            "UpdateWhileTheWorkerRunsThenSucceeds",
+            concat(
+                toUpdating(),
+                {{tMove::Tick,
+                  none,
+                  "Updating | info/wheel | (<disabled>*) (QUIT) | 0.2.0 0.1.15[neutral] Q7-0001 | clear | timer 1",
+                  kUpdating,
+                  {}},
+                 tickWithResult(
+                     1,
+                     [](ScriptedController& c) {
+                         c.scans = {true};
+                         c.units = {newUnit};
+                     },
+                     "UpdateSucceeded | ok/ok | (<disabled>) FINISH* | 0.2.0 0.2.0[success] Q7-0001 | clear | timer 0",
+                     kSucceeded, {"scan", "getInfo"}),
+                 {tMove::Click,
+                  none,
+                  "UpdateSucceeded | ok/ok | (<disabled>) FINISH* | 0.2.0 0.2.0[success] Q7-0001 | clear | timer 0",
+                  kSucceeded,
+                  {}}})},
         tRoad{"DetachFailsThenRetryFindsTheUnitInDfuMode",
               concat(toUpdateAvailable(),
-                     {{tMove::Click, [](ScriptedController& c) { c.enterDfus = {false}; },
+                     {{tMove::Click,
+                       [](ScriptedController& c) { c.enterDfus = {false}; },
                        "BootFailed | error/error | RETRY* QUIT | 0.2.0 0.1.15[neutral] Q7-0001 | clear | timer 0",
-                       kBootFailed, {"enterDfu"}},
+                       kBootFailed,
+                       {"enterDfu"}},
                       {tMove::Click,
                        [](ScriptedController& c) {
                            c.findDfus = {false};
                            c.scans = {false};
                        },
                        "BootFailed | error/error | RETRY* QUIT | 0.2.0 0.1.15[neutral] Q7-0001 | clear | timer 0",
-                       kBootFailed, {"findDfu", "scan"}},
+                       kBootFailed,
+                       {"findDfu", "scan"}},
                       {tMove::Click,
                        [](ScriptedController& c) {
                            c.findDfus = {true};
                            c.startUpdates = {true};
                        },
                        "Updating | info/wheel | (<disabled>*) (QUIT) | 0.2.0 0.1.15[neutral] Q7-0001 | clear | timer 1",
-                       kUpdating, {"findDfu", "startUpdate"}}})},
+                       kUpdating,
+                       {"findDfu", "startUpdate"}}})},
         tRoad{"NoReturnInDfuModeThenRetryDetachesAgain",
               concat(toUpdateAvailable(),
-                     {{tMove::Click, [](ScriptedController& c) { c.enterDfus = {false}; },
+                     {{tMove::Click,
+                       [](ScriptedController& c) { c.enterDfus = {false}; },
                        "BootFailed | error/error | RETRY* QUIT | 0.2.0 0.1.15[neutral] Q7-0001 | clear | timer 0",
-                       kBootFailed, {"enterDfu"}},
+                       kBootFailed,
+                       {"enterDfu"}},
                       {tMove::Click,
                        [](ScriptedController& c) {
                            c.findDfus = {false};
@@ -308,7 +342,8 @@ INSTANTIATE_TEST_SUITE_P(
                            c.enterDfus = {false};
                        },
                        "BootFailed | error/error | RETRY* QUIT | 0.2.0 0.1.15[neutral] Q7-0001 | clear | timer 0",
-                       kBootFailed, {"findDfu", "scan", "enterDfu"}},
+                       kBootFailed,
+                       {"findDfu", "scan", "enterDfu"}},
                       {tMove::Click,
                        [](ScriptedController& c) {
                            c.findDfus = {false};
@@ -316,73 +351,84 @@ INSTANTIATE_TEST_SUITE_P(
                            c.enterDfus = {true};
                            c.startUpdates = {false};
                        },
-                       kErrorAfterUpdate, errorMessage(-1), {"findDfu", "scan", "enterDfu", "startUpdate"}}})},
-        tRoad{"TheWorkerCouldNotStart",
-              concat(toUpdateAvailable(),
-                     {{tMove::Click,
-                       [](ScriptedController& c) {
-                           c.enterDfus = {true};
-                           c.startUpdates = {false};
-                       },
-                       kErrorAfterUpdate, errorMessage(-1), {"enterDfu", "startUpdate"}}})},
+                       kErrorAfterUpdate,
+                       errorMessage(-1),
+                       {"findDfu", "scan", "enterDfu", "startUpdate"}}})},
+        tRoad{"TheWorkerCouldNotStart", concat(toUpdateAvailable(), {{tMove::Click,
+                                                                      [](ScriptedController& c) {
+                                                                          c.enterDfus = {true};
+                                                                          c.startUpdates = {false};
+                                                                      },
+                                                                      kErrorAfterUpdate,
+                                                                      errorMessage(-1),
+                                                                      {"enterDfu", "startUpdate"}}})},
         tRoad{"TheWorkerFoundNoDfuDevice",
-              concat(toUpdating(), {tickWithResult(-1, [](ScriptedController&) {}, kErrorAfterUpdate,
-                                                   errorMessage(-1), {})})},
-        tRoad{"TheDownloadFailed",
-              concat(toUpdating(), {tickWithResult(-2, [](ScriptedController&) {}, kErrorAfterUpdate,
-                                                   errorMessage(-2), {})})},
-        tRoad{"TheControllerIsNotBackAfterTheUpdate",
-              concat(toUpdating(), {tickWithResult(
-                                        1, [](ScriptedController& c) { c.scans = {false, false}; },
-                                        kErrorAfterUpdate, errorMessage(1), {"scan", "sleep 5000", "scan"})})},
+              concat(toUpdating(),
+                     {tickWithResult(-1, [](ScriptedController&) {}, kErrorAfterUpdate, errorMessage(-1), {})})},
+        tRoad{"TheDownloadFailed", concat(toUpdating(), {tickWithResult(-2, [](ScriptedController&) {},
+                                                                        kErrorAfterUpdate, errorMessage(-2), {})})},
+        tRoad{
+            "TheControllerIsNotBackAfterTheUpdate",
+            concat(toUpdating(), {tickWithResult(1,
+                                                 [](ScriptedController& c) {
+                                                     c.scans = {false, false};
+                                                 },
+                                                 kErrorAfterUpdate, errorMessage(1), {"scan", "sleep 5000", "scan"})})},
         tRoad{"TheControllerIsBackAfterTheSecondLook",
-              concat(toUpdating(),
-                     {tickWithResult(
-                         1,
-                         [](ScriptedController& c) {
-                             c.scans = {false, true};
-                             c.units = {newUnit};
-                         },
-                         "UpdateSucceeded | ok/ok | (<disabled>) FINISH* | 0.2.0 0.2.0[success] Q7-0001 | clear | timer 0",
-                         kSucceeded, {"scan", "sleep 5000", "scan", "getInfo"})})},
+              concat(
+                  toUpdating(),
+                  {tickWithResult(
+                      1,
+                      [](ScriptedController& c) {
+                          c.scans = {false, true};
+                          c.units = {newUnit};
+                      },
+                      "UpdateSucceeded | ok/ok | (<disabled>) FINISH* | 0.2.0 0.2.0[success] Q7-0001 | clear | timer 0",
+                      kSucceeded, {"scan", "sleep 5000", "scan", "getInfo"})})},
         tRoad{"TheControllerIsBackWithTheOldRevision",
-              concat(toUpdating(),
-                     {tickWithResult(
-                         1,
-                         [](ScriptedController& c) {
-                             c.scans = {true};
-                             c.units = {oldUnit};
-                         },
-                         kErrorAfterUpdate, errorMessage(1), {"scan", "getInfo"})})},
+              concat(toUpdating(), {tickWithResult(1,
+                                                   [](ScriptedController& c) {
+                                                       c.scans = {true};
+                                                       c.units = {oldUnit};
+                                                   },
+                                                   kErrorAfterUpdate, errorMessage(1), {"scan", "getInfo"})})},
         // A throwing callback ends in the error view with a number, never half way.
-        tRoad{"NoThreadForTheWorker",
-              concat(toUpdateAvailable(),
-                     {{tMove::Click,
-                       [](ScriptedController& c) {
-                           c.enterDfus = {true};
-                           c.throwFrom = "startUpdate";
-                       },
-                       kErrorAfterUpdate, errorMessage(-1), {"enterDfu", "startUpdate"}}})},
+        tRoad{"NoThreadForTheWorker", concat(toUpdateAvailable(), {{tMove::Click,
+                                                                    [](ScriptedController& c) {
+                                                                        c.enterDfus = {true};
+                                                                        c.throwFrom = "startUpdate";
+                                                                    },
+                                                                    kErrorAfterUpdate,
+                                                                    errorMessage(-1),
+                                                                    {"enterDfu", "startUpdate"}}})},
         tRoad{"ADeviceErrorDuringDetach",
               concat(toUpdateAvailable(),
-                     {{tMove::Click, [](ScriptedController& c) { c.throwFrom = "enterDfu"; },
+                     {{tMove::Click,
+                       [](ScriptedController& c) { c.throwFrom = "enterDfu"; },
                        "UpdateError | error/error | (<disabled>) QUIT* | 0.2.0 0.1.15[fail] Q7-0001 | clear | timer 0",
-                       errorMessage(-1), {"enterDfu"}}})},
-        tRoad{"AnInterruptionWhileLookingForTheUnitInDfuMode",
-              concat(toUpdateAvailable(),
-                     {{tMove::Click, [](ScriptedController& c) { c.enterDfus = {false}; },
-                       "BootFailed | error/error | RETRY* QUIT | 0.2.0 0.1.15[neutral] Q7-0001 | clear | timer 0",
-                       kBootFailed, {"enterDfu"}},
-                      {tMove::Click, [](ScriptedController& c) { c.throwFrom = "findDfu"; },
-                       "UpdateError | error/error | (<disabled>) QUIT* | 0.2.0 0.1.15[neutral] Q7-0001 | clear | timer 0",
-                       errorMessage(-1), {"findDfu"}}})},
+                       errorMessage(-1),
+                       {"enterDfu"}}})},
+        tRoad{
+            "AnInterruptionWhileLookingForTheUnitInDfuMode",
+            concat(toUpdateAvailable(),
+                   {{tMove::Click,
+                     [](ScriptedController& c) { c.enterDfus = {false}; },
+                     "BootFailed | error/error | RETRY* QUIT | 0.2.0 0.1.15[neutral] Q7-0001 | clear | timer 0",
+                     kBootFailed,
+                     {"enterDfu"}},
+                    {tMove::Click,
+                     [](ScriptedController& c) { c.throwFrom = "findDfu"; },
+                     "UpdateError | error/error | (<disabled>) QUIT* | 0.2.0 0.1.15[neutral] Q7-0001 | clear | timer 0",
+                     errorMessage(-1),
+                     {"findDfu"}}})},
         tRoad{"ADeviceErrorWhileLookingForTheUpdatedUnit",
-              concat(toUpdating(), {tickWithResult(
-                                        1, [](ScriptedController& c) { c.throwFrom = "scan"; },
-                                        kErrorAfterUpdate, errorMessage(1), {"scan"})})},
+              concat(toUpdating(), {tickWithResult(1, [](ScriptedController& c) { c.throwFrom = "scan"; },
+                                                   kErrorAfterUpdate, errorMessage(1), {"scan"})})},
         tRoad{"ADeviceErrorAtTheFirstLook",
-              {{tMove::Start, [](ScriptedController& c) { c.throwFrom = "scan"; },
-                "UpdateError | error/error | (<disabled>) QUIT* | 0.2.0 -[-] - | veiled | timer 0", errorMessage(-1),
+              {{tMove::Start,
+                [](ScriptedController& c) { c.throwFrom = "scan"; },
+                "UpdateError | error/error | (<disabled>) QUIT* | 0.2.0 -[-] - | veiled | timer 0",
+                errorMessage(-1),
                 {"getInfo", "scan"}}}}),
     [](const ::testing::TestParamInfo<tRoad>& info) { return std::string(info.param.name); });
 

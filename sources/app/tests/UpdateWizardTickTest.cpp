@@ -14,8 +14,7 @@
 namespace VM::TEST {
 namespace {
 
-TEST(UpdateWizardTickTest, AFailingTickWhileTheWorkerWritesKeepsPolling)
-{
+TEST(UpdateWizardTickTest, AFailingTickWhileTheWorkerWritesKeepsPolling) {
     auto page = UpdateWizardMainWidget::create(
         {"Orvex Marvolt Q7", "OMQ7", "OMQ7", "OMQ7 Updater", "ORVEX MARVOLT Q7 UPDATER", "", "", {}});
     UpdateResult* result = nullptr;

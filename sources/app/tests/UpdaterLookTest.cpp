@@ -100,7 +100,9 @@ class UpdaterLookTest : public ::testing::Test {
 protected:
     UpdaterLookTest() { VWL::setSkinFolderEnabled(false); }
 
-    std::string sheetText() { return resourceBytes(m_container, "FirmwareUpdaterStyles.txt", ManagerContainer::KindStyleSheet); }
+    std::string sheetText() {
+        return resourceBytes(m_container, "FirmwareUpdaterStyles.txt", ManagerContainer::KindStyleSheet);
+    }
 
     DiagnosticsRecorder m_diagnostics;
     ManagerContainer m_container;
@@ -122,13 +124,20 @@ TEST_F(UpdaterLookTest, TheSheetsConstantsAreThePalette) {
     VWL::StyleParser2 parser(&m_container);
     ASSERT_TRUE(parser.processString(sheetText().c_str()));
     const std::map<std::string, std::string> expected = {
-        {"colorBlack", "c#FF000000/6"},          {"colorWhite", "c#FFFFFFFF/6"},
-        {"colorBackground", "c#FFF2F2F2/6"},     {"colorButtonFont", "c#E6102331/6"},
-        {"colorButtonFontOver", "c#FF46647A/6"}, {"colorButtonFontDisabled", "c#FFB6C3CB/6"},
-        {"colorNavi", "c#E60A141A/6"},           {"colorNaviDisabled", "c#4C0A141A/6"},
-        {"colorNaviOver", "c#FF676E73/6"},       {"colorHeadline", "c#E616344A/6"},
-        {"colorLabel", "c#E60A141A/6"},          {"fontButtonSize", "i13/0"},
-        {"fontLabelSize", "i12/0"},              {"fontOverlaySize", "i12/0"},
+        {"colorBlack", "c#FF000000/6"},
+        {"colorWhite", "c#FFFFFFFF/6"},
+        {"colorBackground", "c#FFF2F2F2/6"},
+        {"colorButtonFont", "c#E6102331/6"},
+        {"colorButtonFontOver", "c#FF46647A/6"},
+        {"colorButtonFontDisabled", "c#FFB6C3CB/6"},
+        {"colorNavi", "c#E60A141A/6"},
+        {"colorNaviDisabled", "c#4C0A141A/6"},
+        {"colorNaviOver", "c#FF676E73/6"},
+        {"colorHeadline", "c#E616344A/6"},
+        {"colorLabel", "c#E60A141A/6"},
+        {"fontButtonSize", "i13/0"},
+        {"fontLabelSize", "i12/0"},
+        {"fontOverlaySize", "i12/0"},
     };
     for (const auto& [name, value] : expected) {
         auto found = parser.constants().find(name);
@@ -256,8 +265,8 @@ std::string versionValue(const std::string& key) {
     char* value = nullptr;
     UINT length = 0;
     if (size == 0 || !GetFileVersionInfoW(path.c_str(), 0, size, block.data()) ||
-        !VerQueryValueA(block.data(), ("\\StringFileInfo\\000004b0\\" + key).c_str(),
-                        reinterpret_cast<void**>(&value), &length) ||
+        !VerQueryValueA(block.data(), ("\\StringFileInfo\\000004b0\\" + key).c_str(), reinterpret_cast<void**>(&value),
+                        &length) ||
         length == 0)
         return "(none)";
     return std::string(value, strnlen(value, length));
@@ -265,9 +274,8 @@ std::string versionValue(const std::string& key) {
 
 TEST(UpdaterResourcesTest, TheVersionBlockCarriesTheFileVersionWithTwoBlanks) {
     const std::map<std::string, std::string> expected = {
-        {"FileVersion", "1.2.0  (R286)"},    {"ProductVersion", "1.2.0 (x64)"},
-        {"FileDescription", "OMQ7 Updater"}, {"InternalName", "OMQ7 Updater"},
-        {"OriginalFilename", "OMQ7 Updater"},
+        {"FileVersion", "1.2.0  (R286)"}, {"ProductVersion", "1.2.0 (x64)"},    {"FileDescription", "OMQ7 Updater"},
+        {"InternalName", "OMQ7 Updater"}, {"OriginalFilename", "OMQ7 Updater"},
     };
     for (const auto& [key, value] : expected)
         EXPECT_EQ(value, versionValue(key)) << key;

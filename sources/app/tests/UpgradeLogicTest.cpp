@@ -24,8 +24,7 @@ using VHL2::SIM::SimulatedController;
 class HoldingClock final : public VHL2::Clock {
 public:
     uint64_t nowMs() override { return now.load(); }
-    void sleepMs(uint32_t ms) override
-    {
+    void sleepMs(uint32_t ms) override {
         now += ms;
         boost::unique_lock<boost::mutex> lock(mutex);
         if (!holding)
@@ -39,15 +38,13 @@ public:
     void hold() { set(holding, true); }
     void release() { set(holding, false); }
     // Real time, bounded: whether a wait started while holding.
-    bool waitUntilHeld()
-    {
+    bool waitUntilHeld() {
         boost::unique_lock<boost::mutex> lock(mutex);
         return changed.wait_for(lock, boost::chrono::seconds(20), [this] { return held; });
     }
 
 private:
-    void set(bool& flag, bool value)
-    {
+    void set(bool& flag, bool value) {
         boost::lock_guard<boost::mutex> lock(mutex);
         flag = value;
         changed.notify_all();
@@ -71,15 +68,13 @@ struct tInfo {
 class UpgradeLogicTest : public SimulatedControllerTest {
 protected:
     // Scan, then DFU mode, as the page's UPDATE click does.
-    void enterDfuMode(OMQ7UpdaterUpgradeLogic& logic)
-    {
+    void enterDfuMode(OMQ7UpdaterUpgradeLogic& logic) {
         ASSERT_TRUE(logic.scan());
         ASSERT_TRUE(logic.enterDfu());
     }
 
     // What getInfo makes of `before`.
-    static tInfo infoOf(OMQ7UpdaterUpgradeLogic& logic, tInfo before = {})
-    {
+    static tInfo infoOf(OMQ7UpdaterUpgradeLogic& logic, tInfo before = {}) {
         logic.getInfo(before.device, before.installed, before.newest, before.updateAvailable);
         return before;
     }
@@ -87,31 +82,25 @@ protected:
     // For a worker that still runs, the timed join is only a cost; a finished worker is
     // always given the real 500 ms to end.
     using tOptions = OMQ7UpdaterUpgradeLogic::tOptions;
-    static tOptions withShortJoin(tOptions options)
-    {
+    static tOptions withShortJoin(tOptions options) {
         options.joinTimeout = std::chrono::milliseconds(50);
         return options;
     }
 
     // The worker is in its final wait once the unit has been reset out of DFU mode.
-    bool workerReachedFinalWait(const SimulatedController& unit)
-    {
-        return eventually([&] {
-            return !unit.receivedImage().empty() && unit.mode() == SimulatedController::eModeNormal;
-        });
+    bool workerReachedFinalWait(const SimulatedController& unit) {
+        return eventually(
+            [&] { return !unit.receivedImage().empty() && unit.mode() == SimulatedController::eModeNormal; });
     }
 
-    static bool received(const SimulatedController& unit, VHL2::DfuDriverIoctl request)
-    {
+    static bool received(const SimulatedController& unit, VHL2::DfuDriverIoctl request) {
         const auto requests = unit.requests();
-        return std::any_of(requests.begin(), requests.end(), [&](const auto& r) {
-            return r.code == uint32_t(request);
-        });
+        return std::any_of(requests.begin(), requests.end(),
+                           [&](const auto& r) { return r.code == uint32_t(request); });
     }
 };
 
-TEST_F(UpgradeLogicTest, GetInfoWithoutControllerGivesOnlyTheCarriedRevision)
-{
+TEST_F(UpgradeLogicTest, GetInfoWithoutControllerGivesOnlyTheCarriedRevision) {
     OMQ7UpdaterUpgradeLogic logic(fastOptions());
     EXPECT_FALSE(logic.scan());
 
@@ -126,8 +115,7 @@ TEST_F(UpgradeLogicTest, GetInfoWithoutControllerGivesOnlyTheCarriedRevision)
     EXPECT_EQ(info.installed, "unchanged");
 }
 
-TEST_F(UpgradeLogicTest, GetInfoCopiesTheIdentityAndOffersTheUpdate)
-{
+TEST_F(UpgradeLogicTest, GetInfoCopiesTheIdentityAndOffersTheUpdate) {
     auto identity = SimulatedController::defaultIdentity();
     identity.bcdDevice = 0x001F;
     plugIn(identity);
@@ -142,8 +130,7 @@ TEST_F(UpgradeLogicTest, GetInfoCopiesTheIdentityAndOffersTheUpdate)
     EXPECT_TRUE(info.updateAvailable);
 }
 
-TEST_F(UpgradeLogicTest, WithoutControllerNothingStarts)
-{
+TEST_F(UpgradeLogicTest, WithoutControllerNothingStarts) {
     OMQ7UpdaterUpgradeLogic logic(fastOptions());
     EXPECT_FALSE(logic.scan());
     EXPECT_FALSE(logic.enterDfu());
@@ -156,8 +143,7 @@ TEST_F(UpgradeLogicTest, WithoutControllerNothingStarts)
     EXPECT_TRUE(clock.sleeps().empty());  // nothing waited for a unit
 }
 
-TEST_F(UpgradeLogicTest, ScanSkipsAUnitWithoutDfu)
-{
+TEST_F(UpgradeLogicTest, ScanSkipsAUnitWithoutDfu) {
     plugIn();
     auto mute = SimulatedController::defaultIdentity();
     mute.serialNumber = "Q7A1000002";
@@ -167,12 +153,10 @@ TEST_F(UpgradeLogicTest, ScanSkipsAUnitWithoutDfu)
 
     OMQ7UpdaterUpgradeLogic logic(fastOptions());
     ASSERT_TRUE(logic.scan());
-    EXPECT_EQ(infoOf(logic).device.serialNumber,
-              SimulatedController::defaultIdentity().serialNumber);
+    EXPECT_EQ(infoOf(logic).device.serialNumber, SimulatedController::defaultIdentity().serialNumber);
 }
 
-TEST_F(UpgradeLogicTest, ScanFindsAControllerLeftInDfuMode)
-{
+TEST_F(UpgradeLogicTest, ScanFindsAControllerLeftInDfuMode) {
     SimulatedController& unit = plugIn();
     unit.setMode(SimulatedController::eModeDfu);
     OMQ7UpdaterUpgradeLogic logic(fastOptions());
@@ -186,8 +170,7 @@ TEST_F(UpgradeLogicTest, ScanFindsAControllerLeftInDfuMode)
     EXPECT_EQ(result.load(), UpdateResult::imageWritten);
 }
 
-TEST_F(UpgradeLogicTest, StartUpdateInRuntimeModeStartsNoWorker)
-{
+TEST_F(UpgradeLogicTest, StartUpdateInRuntimeModeStartsNoWorker) {
     plugIn();
     OMQ7UpdaterUpgradeLogic logic(fastOptions());
     ASSERT_TRUE(logic.scan());
@@ -197,8 +180,7 @@ TEST_F(UpgradeLogicTest, StartUpdateInRuntimeModeStartsNoWorker)
     EXPECT_FALSE(logic.inProgress());
 }
 
-TEST_F(UpgradeLogicTest, WorkerThatCannotBeMadeIsAFailedStart)
-{
+TEST_F(UpgradeLogicTest, WorkerThatCannotBeMadeIsAFailedStart) {
     plugIn();
     auto options = fastOptions();
     options.startThread = [](std::function<void()>) -> boost::thread {
@@ -212,8 +194,7 @@ TEST_F(UpgradeLogicTest, WorkerThatCannotBeMadeIsAFailedStart)
     EXPECT_FALSE(logic.inProgress());
 }
 
-TEST_F(UpgradeLogicTest, FailedDownloadAbortsAndLeavesDfuMode)
-{
+TEST_F(UpgradeLogicTest, FailedDownloadAbortsAndLeavesDfuMode) {
     SimulatedController& unit = plugIn();
     SimulatedController::tDfuFaults faults;
     faults.badStatusAtBlock = 3;
@@ -232,8 +213,7 @@ TEST_F(UpgradeLogicTest, FailedDownloadAbortsAndLeavesDfuMode)
 }
 
 // Neither tolerant nor detaching by itself: it waits in dfuMANIFEST-WAIT-RESET for a reset.
-TEST_F(UpgradeLogicTest, UnitThatWaitsForAResetAfterManifestationIsUpdated)
-{
+TEST_F(UpgradeLogicTest, UnitThatWaitsForAResetAfterManifestationIsUpdated) {
     SimulatedController& unit = plugIn();
     unit.setDfuDescriptor({0x01, 1000, 4096});
     OMQ7UpdaterUpgradeLogic logic(fastOptions());
@@ -249,8 +229,7 @@ TEST_F(UpgradeLogicTest, UnitThatWaitsForAResetAfterManifestationIsUpdated)
     EXPECT_FALSE(info.updateAvailable);
 }
 
-TEST_F(UpgradeLogicTest, InProgressJoinsAWorkerThatHasStoredItsResult)
-{
+TEST_F(UpgradeLogicTest, InProgressJoinsAWorkerThatHasStoredItsResult) {
     plugIn();
     OMQ7UpdaterUpgradeLogic logic(fastOptions());
     enterDfuMode(logic);
@@ -261,8 +240,7 @@ TEST_F(UpgradeLogicTest, InProgressJoinsAWorkerThatHasStoredItsResult)
     EXPECT_EQ(result.load(), UpdateResult::imageWritten);
 }
 
-TEST_F(UpgradeLogicTest, StopDuringTheFinalWaitLeavesTheResultRunning)
-{
+TEST_F(UpgradeLogicTest, StopDuringTheFinalWaitLeavesTheResultRunning) {
     SimulatedController& unit = plugIn();
     auto options = withShortJoin(fastOptions());
     options.settleTime = std::chrono::minutes(5);
@@ -278,8 +256,7 @@ TEST_F(UpgradeLogicTest, StopDuringTheFinalWaitLeavesTheResultRunning)
     EXPECT_EQ(result.load(), UpdateResult::running);
 }
 
-TEST_F(UpgradeLogicTest, StopDuringTheDownloadLetsTheDownloadEnd)
-{
+TEST_F(UpgradeLogicTest, StopDuringTheDownloadLetsTheDownloadEnd) {
     SimulatedController& unit = plugIn();
     HoldingClock deviceClock;
     unit.setClock(&deviceClock);  // away on re-enumeration for the device's time
@@ -299,15 +276,12 @@ TEST_F(UpgradeLogicTest, StopDuringTheDownloadLetsTheDownloadEnd)
     ASSERT_TRUE(eventually([&] { return !logic.inProgress(); }));
     EXPECT_EQ(result.load(), UpdateResult::running);
     const auto image = unit.receivedImage();
-    EXPECT_TRUE(image.size() == firmwareImageSize &&
-                std::equal(image.begin(), image.end(), firmwareImageData()));
+    EXPECT_TRUE(image.size() == firmwareImageSize && std::equal(image.begin(), image.end(), firmwareImageData()));
     EXPECT_EQ(unit.mode(), SimulatedController::eModeNormal);
 }
 
 // Starts the worker on a thread that sets `ended` once the worker's body has returned.
-OMQ7UpdaterUpgradeLogic::tThreadStarter threadThatMarksItsEnd(
-    std::shared_ptr<std::atomic<bool>> ended)
-{
+OMQ7UpdaterUpgradeLogic::tThreadStarter threadThatMarksItsEnd(std::shared_ptr<std::atomic<bool>> ended) {
     return [ended](std::function<void()> body) {
         return boost::thread([ended, body] {
             struct Mark {
@@ -319,8 +293,7 @@ OMQ7UpdaterUpgradeLogic::tThreadStarter threadThatMarksItsEnd(
     };
 }
 
-TEST_F(UpgradeLogicTest, DestructionWaitsForARunningWorker)
-{
+TEST_F(UpgradeLogicTest, DestructionWaitsForARunningWorker) {
     SimulatedController& unit = plugIn();
     auto options = fastOptions();
     options.settleTime = std::chrono::minutes(5);
@@ -337,8 +310,7 @@ TEST_F(UpgradeLogicTest, DestructionWaitsForARunningWorker)
     EXPECT_EQ(result.load(), UpdateResult::running);
 }
 
-TEST_F(UpgradeLogicTest, ShutdownEndsTheWorkerWhileTheLogicLives)
-{
+TEST_F(UpgradeLogicTest, ShutdownEndsTheWorkerWhileTheLogicLives) {
     // The module shuts the logic down before the page that owns the result goes.
     SimulatedController& unit = plugIn();
     auto options = fastOptions();

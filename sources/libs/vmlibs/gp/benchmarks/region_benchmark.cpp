@@ -48,8 +48,8 @@ void measure(const char* name, std::size_t rects, Work work) {
         elapsed = Clock::now() - start;
     } while (elapsed < std::chrono::milliseconds(200));
     const double micros = std::chrono::duration<double, std::micro>(elapsed).count() / runs;
-    std::printf("%-40s %6zu rects %8lld nodes %8ld runs %12.2f us/run\n", name, rects,
-                static_cast<long long>(nodes), runs, micros);
+    std::printf("%-40s %6zu rects %8lld nodes %8ld runs %12.2f us/run\n", name, rects, static_cast<long long>(nodes),
+                runs, micros);
 }
 
 }  // namespace

@@ -23,7 +23,10 @@ TEST_F(ApplicationIdentity, CodeIsStoredAsGiven) {
 }
 
 TEST_F(ApplicationIdentity, NameIsCutTo255BytesAndNullKeepsTheOldName) {
-    const struct { std::string given; std::string stored; } cases[] = {
+    const struct {
+        std::string given;
+        std::string stored;
+    } cases[] = {
         {"ORVEX MARVOLT Q7 UPDATER", "ORVEX MARVOLT Q7 UPDATER"},
         {"", ""},
         {std::string(255, 'a'), std::string(255, 'a')},

@@ -5,9 +5,14 @@
 namespace {
 
 TEST(AsciiString, KeepsPureSevenBitTextAndEmptiesAnythingElse) {
-    const struct { std::string bytes; std::string expected; } cases[] = {
+    const struct {
+        std::string bytes;
+        std::string expected;
+    } cases[] = {
         {"abcde", "abcde"},
-        {"ab\xE9" "de", ""},
+        {"ab\xE9"
+         "de",
+         ""},
         {std::string("ab\0de", 5), ""},
         {"", ""},
         {"\x7F", "\x7F"},

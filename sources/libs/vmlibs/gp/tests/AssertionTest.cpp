@@ -18,9 +18,8 @@ using ::testing::Not;
 VM::GP::MessageBoxAnswer boxToStderr(const std::string& text, VM::GP::MessageBoxButtons buttons,
                                      VM::GP::MessageBoxAnswer defaultAnswer, VM::GP::MessageBoxIcon icon,
                                      const char* caption) {
-    std::fprintf(stderr, "[box:%s|buttons %d|default %d|icon %d|caption %s]", text.c_str(),
-                 static_cast<int>(buttons), static_cast<int>(defaultAnswer), static_cast<int>(icon),
-                 caption ? caption : "none");
+    std::fprintf(stderr, "[box:%s|buttons %d|default %d|icon %d|caption %s]", text.c_str(), static_cast<int>(buttons),
+                 static_cast<int>(defaultAnswer), static_cast<int>(icon), caption ? caption : "none");
     return VM::GP::MessageBoxAnswer::OK;
 }
 
@@ -35,15 +34,18 @@ protected:
 };
 
 TEST_F(FatalAssertion, ShowsOneOkBoxWithoutIconOrCaptionThenExitsWithCode1) {
-    const struct { const char* file; const char* message; std::string shown; } cases[] = {
+    const struct {
+        const char* file;
+        const char* message;
+        std::string shown;
+    } cases[] = {
         {"a.c", nullptr, "[box:Error a.c:7|buttons 0|default 0|icon 0|caption none]"},
         {"a.c", "broken", "[box:Error a.c:7\n\nbroken|"},
         {"\x80.c", "broken", "[box:Error (null):7\n\nbroken|"},
         {"a.c", "caf\xC3\xA9", "[box:Error a.c:7|"},
     };
     for (const auto& c : cases)
-        EXPECT_EXIT(VM::GP::assertionFailed(c.file, 7, c.message), ::testing::ExitedWithCode(1),
-                    HasSubstr(c.shown));
+        EXPECT_EXIT(VM::GP::assertionFailed(c.file, 7, c.message), ::testing::ExitedWithCode(1), HasSubstr(c.shown));
 }
 
 TEST_F(FatalAssertion, RunsTheHooksAroundTheBoxAndFlushesStdioBeforeExit) {
@@ -56,8 +58,9 @@ TEST_F(FatalAssertion, RunsTheHooksAroundTheBoxAndFlushesStdioBeforeExit) {
             std::fputs("[buffered]", stderr);
             VM::GP::assertionFailed("a.c", 7, nullptr);
         },
-        ::testing::ExitedWithCode(1), HasSubstr("[buffered][before box][box:Error a.c:7|"
-                                                "buttons 0|default 0|icon 0|caption none][before exit]"));
+        ::testing::ExitedWithCode(1),
+        HasSubstr("[buffered][before box][box:Error a.c:7|"
+                  "buttons 0|default 0|icon 0|caption none][before exit]"));
 }
 
 TEST_F(FatalAssertion, AFailureWhileTheBoxIsUpStopsAtOnceWithoutASecondBox) {
@@ -76,7 +79,12 @@ TEST_F(FatalAssertion, AFailureWhileTheBoxIsUpStopsAtOnceWithoutASecondBox) {
 
 TEST(FatalBoxText, NamesFileAndLineThenTheMessageAndIsCutAt1023Bytes) {
     const std::string longMessage(2000, 'm');
-    const struct { const char* file; int line; const char* message; std::string text; } cases[] = {
+    const struct {
+        const char* file;
+        int line;
+        const char* message;
+        std::string text;
+    } cases[] = {
         {"a.c", 7, nullptr, "Error a.c:7"},
         {"a.c", 7, "broken", "Error a.c:7\n\nbroken"},
         {"a.c", 7, "", "Error a.c:7\n\n"},
@@ -105,14 +113,12 @@ protected:
 TEST_F(ThrowMode, ThrowsWithTheTextsThatPassTheAsciiAndLengthRule) {
     const std::string longest(1023, 'x');
     const std::string tooLong(1024, 'x');
-    const struct { const char* text; bool kept; } cases[] = {
-        {"a.c", true},
-        {"", true},
-        {longest.c_str(), true},
-        {tooLong.c_str(), false},
-        {"caf\xC3\xA9.c", false},
-        {"\x7F", true},
-        {nullptr, false},
+    const struct {
+        const char* text;
+        bool kept;
+    } cases[] = {
+        {"a.c", true},  {"", true},       {longest.c_str(), true}, {tooLong.c_str(), false}, {"caf\xC3\xA9.c", false},
+        {"\x7F", true}, {nullptr, false},
     };
     for (const auto& c : cases) {
         const auto asFile = caught(c.text, 7, nullptr);
@@ -126,7 +132,11 @@ TEST_F(ThrowMode, ThrowsWithTheTextsThatPassTheAsciiAndLengthRule) {
 }
 
 TEST_F(ThrowMode, WhatNamesFileLineAndMessage) {
-    const struct { const char* file; const char* message; const char* text; } cases[] = {
+    const struct {
+        const char* file;
+        const char* message;
+        const char* text;
+    } cases[] = {
         {"a.c", nullptr, "Assertion in a.c:7"},
         {"a.c", "broken", "Assertion in a.c:7 broken"},
         {"\xFF", "broken", "Assertion in (null):7 broken"},

@@ -24,7 +24,8 @@ constexpr std::uint32_t codeVMQ7 = 0x564D5137;  // "VMQ7"
 // Writes each call into a shared journal as "<name>:<what><+|->".
 class RecordingListener : public DeviceNotificationListener {
 public:
-    RecordingListener(std::string name, std::vector<std::string>& journal) : m_name(std::move(name)), m_journal(journal) {}
+    RecordingListener(std::string name, std::vector<std::string>& journal)
+        : m_name(std::move(name)), m_journal(journal) {}
 
     std::function<void()> onDevice;  // runs after recording onDeviceChange
 
@@ -35,7 +36,8 @@ public:
     }
     void onDeviceInterfaceChange(bool removed, const _DEV_BROADCAST_HDR* header) override {
         const auto* iface = reinterpret_cast<const DEV_BROADCAST_DEVICEINTERFACE_W*>(header);
-        record(std::string("interface ") + std::string(iface->dbcc_name, iface->dbcc_name + wcslen(iface->dbcc_name)), removed);
+        record(std::string("interface ") + std::string(iface->dbcc_name, iface->dbcc_name + wcslen(iface->dbcc_name)),
+               removed);
     }
     void onVolumeChange(bool removed, const char* driveLetter) override {
         record(std::string("volume ") + *driveLetter, removed);
@@ -120,7 +122,10 @@ using Journal = std::vector<std::string>;
 
 TEST(DeviceNotificationWindow, IsNamedAfterTheApplicationCodeAndGoesAwayWhenDestroyed) {
     const std::uint32_t saved = VM::GP::applicationCode();
-    const struct { std::uint32_t code; const wchar_t* name; } cases[] = {
+    const struct {
+        std::uint32_t code;
+        const wchar_t* name;
+    } cases[] = {
         {codeVMQ7, L"VM-VMQ7-DeviceNotificationWindow"},
         {0x054D5137, L"VM-?MQ7-DeviceNotificationWindow"},
     };
@@ -186,16 +191,22 @@ TEST_F(DeviceNotificationTest, RecordsAreReadOnlyWithinTheSizeTheyState) {
         Journal journal;
     } cases[] = {
         {"a volume record of the header only", volumeType, sizeof(DEV_BROADCAST_HDR), {}},
-        {"a volume record one byte short of its mask", volumeType, offsetof(DEV_BROADCAST_VOLUME, dbcv_unitmask) + 3,
+        {"a volume record one byte short of its mask",
+         volumeType,
+         offsetof(DEV_BROADCAST_VOLUME, dbcv_unitmask) + 3,
          {}},
-        {"a volume record up to its mask", volumeType, offsetof(DEV_BROADCAST_VOLUME, dbcv_unitmask) + 4,
+        {"a volume record up to its mask",
+         volumeType,
+         offsetof(DEV_BROADCAST_VOLUME, dbcv_unitmask) + 4,
          {"a:volume C+"}},
         {"a whole volume record", volumeType, sizeof(DEV_BROADCAST_VOLUME), {"a:volume C+"}},
         {"a size below the header", volumeType, 8, {}},
         {"a size of 0", DBT_DEVTYP_PORT, 0, {}},
         {"an interface record without name", interfaceType, nameOffset, {}},
         {"an interface name whose NUL lies past the size", interfaceType, nameOffset + 3 * sizeof(wchar_t), {}},
-        {"an interface name ending within the size", interfaceType, nameOffset + 4 * sizeof(wchar_t),
+        {"an interface name ending within the size",
+         interfaceType,
+         nameOffset + 4 * sizeof(wchar_t),
          {"a:device+", "a:interface usb+"}},
         {"a port record of the header only", DBT_DEVTYP_PORT, sizeof(DEV_BROADCAST_HDR), {"a:device+"}},
     };

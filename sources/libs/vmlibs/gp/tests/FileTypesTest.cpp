@@ -71,7 +71,12 @@ TEST_F(FileTypeRegistry, StandardTypesEachInAGroupOfTheirOwn) {
 }
 
 TEST_F(FileTypeRegistry, StandardGroups) {
-    const struct { int index; const char* name; const char* plural; std::vector<std::string> members; } cases[] = {
+    const struct {
+        int index;
+        const char* name;
+        const char* plural;
+        std::vector<std::string> members;
+    } cases[] = {
         {0, "Unknown", "All Files", {"Unknown"}},
         {1, "Audio File", "Audio Files", {"WAV File", "AIFF File"}},
         {2, "Sample File", "Sample Files", {}},

@@ -47,11 +47,15 @@ TEST(Identifier, EmbeddedNulIsPartOfTheText) {
 }
 
 TEST(Identifier, EqualsComparesTheWholeTextWithACString) {
-    const struct { const char* text; bool expected; } cases[] = {
+    const struct {
+        const char* text;
+        bool expected;
+    } cases[] = {
         {"abc", true}, {"abcd", false}, {"ab", false}, {"ABC", false}, {"", false}, {nullptr, false},
     };
     const Identifier abc(std::string("abc"));
-    for (const auto& c : cases) EXPECT_EQ(c.expected, abc.equals(c.text)) << (c.text ? c.text : "null");
+    for (const auto& c : cases)
+        EXPECT_EQ(c.expected, abc.equals(c.text)) << (c.text ? c.text : "null");
     EXPECT_TRUE(Identifier::empty().equals(""));
 }
 
@@ -72,7 +76,10 @@ TEST(Identifier, HashIsCityHash64Version1_1) {
         }
         return bytes;
     }();
-    const struct { std::size_t length; std::uint64_t expected; } cases[] = {
+    const struct {
+        std::size_t length;
+        std::uint64_t expected;
+    } cases[] = {
         {0, 0x9ae16a3b2f90404fULL},   {1, 0x541150e87f415e96ULL},   {3, 0xef923a7a1af78eabULL},
         {4, 0x11df592596f41d88ULL},   {7, 0x1b5a063fb4c7f9f1ULL},   {8, 0xa0f10149a0e538d6ULL},
         {16, 0x3ead5f21d344056ULL},   {17, 0x6abbfde37ee03b5bULL},  {32, 0x782fa1b08b475e7ULL},
@@ -120,14 +127,16 @@ TEST(Identifier, ThreadsInterningTheSameTextsGetTheSameHandles) {
             }
         });
     }
-    for (auto& thread : threads) thread.join();
+    for (auto& thread : threads)
+        thread.join();
     for (int t = 0; t < kThreads; ++t) {
         for (int n = 0; n < kTexts; ++n) {
             const int i = (t % 2) ? kTexts - 1 - n : n;
             ASSERT_EQ(seen[0][i], seen[t][n]) << t << " " << i;
         }
     }
-    for (int i = 0; i < kTexts; ++i) EXPECT_EQ("concurrent-" + std::to_string(i), seen[0][i].str());
+    for (int i = 0; i < kTexts; ++i)
+        EXPECT_EQ("concurrent-" + std::to_string(i), seen[0][i].str());
 }
 
 }  // namespace

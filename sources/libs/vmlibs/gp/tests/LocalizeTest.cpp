@@ -8,7 +8,10 @@
 namespace {
 
 TEST(LanguageCode, ComesFromThePrimaryLanguage) {
-    const struct { unsigned languageId; const char* code; } cases[] = {
+    const struct {
+        unsigned languageId;
+        const char* code;
+    } cases[] = {
         {0x0407, "DEU"}, {0x0807, "DEU"}, {0x0C0A, "SPA"}, {0x040C, "FRA"}, {0x0410, "ITA"},
         {0x0411, "JPN"}, {0x0409, "ENG"}, {0x0419, "ENG"}, {0, "ENG"},
     };
@@ -18,8 +21,14 @@ TEST(LanguageCode, ComesFromThePrimaryLanguage) {
 
 TEST(LanguageCode, EmptyTakesTheUsersLanguageAndLongCodesAreCutTo15) {
     const std::string users = VM::GP::DETAIL::languageCodeFor(GetUserDefaultLangID());
-    const struct { const char* given; std::string stored; } cases[] = {
-        {nullptr, users}, {"", users}, {"XYZ", "XYZ"}, {"ABCDEFGHIJKLMNOPQRST", "ABCDEFGHIJKLMNO"},
+    const struct {
+        const char* given;
+        std::string stored;
+    } cases[] = {
+        {nullptr, users},
+        {"", users},
+        {"XYZ", "XYZ"},
+        {"ABCDEFGHIJKLMNOPQRST", "ABCDEFGHIJKLMNO"},
     };
     for (const auto& c : cases) {
         VM::GP::setLanguage(c.given);

@@ -21,9 +21,7 @@ protected:
         Log::exit();
     }
 
-    void write(const char* channel, const std::string& message) {
-        Log::write(channel, message.data(), message.size());
-    }
+    void write(const char* channel, const std::string& message) { Log::write(channel, message.data(), message.size()); }
 
     std::vector<std::wstring> lines;
 };
@@ -84,7 +82,11 @@ TEST_F(LogChannels, ExitEmptiesTheEnabledNames) {
 TEST_F(LogChannels, WritesOneLineWithTheChannelWithoutItsSign) {
     Log::setMode(Log::Mode::Listed);
     Log::setEnabledNames({"Net"});
-    const struct { const char* channel; std::string message; std::wstring line; } cases[] = {
+    const struct {
+        const char* channel;
+        std::string message;
+        std::wstring line;
+    } cases[] = {
         {"+GP.VolumeInfo.rescanInternal", "x", L"GP.VolumeInfo.rescanInternal: x\n"},
         {nullptr, "x", L"x\n"},
         {"", "x", L"x\n"},

@@ -25,7 +25,11 @@ std::uint32_t styleOf(int buttons, int defaultAnswer, int icon) {
 }
 
 TEST(MessageBoxStyle, ButtonSetsWithTheirDefaultButton) {
-    const struct { int buttons; int defaultAnswer; std::uint32_t style; } cases[] = {
+    const struct {
+        int buttons;
+        int defaultAnswer;
+        std::uint32_t style;
+    } cases[] = {
         {0, 0, MB_OK},
         {0, 1, MB_OK},
         {1, 0, MB_OKCANCEL},
@@ -49,21 +53,26 @@ TEST(MessageBoxStyle, ButtonSetsWithTheirDefaultButton) {
 }
 
 TEST(MessageBoxStyle, Icons) {
-    const struct { int icon; std::uint32_t flag; } cases[] = {
-        {0, 0}, {1, MB_ICONERROR}, {2, MB_ICONWARNING}, {3, MB_ICONQUESTION},
-        {4, MB_ICONINFORMATION}, {5, 0}, {-1, 0},
+    const struct {
+        int icon;
+        std::uint32_t flag;
+    } cases[] = {
+        {0, 0}, {1, MB_ICONERROR}, {2, MB_ICONWARNING}, {3, MB_ICONQUESTION}, {4, MB_ICONINFORMATION}, {5, 0}, {-1, 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(alwaysOn | MB_YESNO | MB_DEFBUTTON2 | c.flag, styleOf(2, 3, c.icon)) << "icon " << c.icon;
 }
 
 TEST(MessageBoxAnswers, WindowsResultsBecomeAnswers) {
-    const struct { int result; MessageBoxAnswer answer; } cases[] = {
-        {IDOK, MessageBoxAnswer::OK},       {IDCANCEL, MessageBoxAnswer::Cancel},
-        {IDABORT, MessageBoxAnswer::Abort}, {IDRETRY, MessageBoxAnswer::Retry},
+    const struct {
+        int result;
+        MessageBoxAnswer answer;
+    } cases[] = {
+        {IDOK, MessageBoxAnswer::OK},         {IDCANCEL, MessageBoxAnswer::Cancel},
+        {IDABORT, MessageBoxAnswer::Abort},   {IDRETRY, MessageBoxAnswer::Retry},
         {IDIGNORE, MessageBoxAnswer::Ignore}, {IDYES, MessageBoxAnswer::Yes},
-        {IDNO, MessageBoxAnswer::No},       {0, MessageBoxAnswer::OK},
-        {IDCLOSE, MessageBoxAnswer::OK},    {IDTRYAGAIN, MessageBoxAnswer::OK},
+        {IDNO, MessageBoxAnswer::No},         {0, MessageBoxAnswer::OK},
+        {IDCLOSE, MessageBoxAnswer::OK},      {IDTRYAGAIN, MessageBoxAnswer::OK},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.answer, VM::GP::DETAIL::answerFromNative(c.result)) << "result " << c.result;
@@ -113,8 +122,8 @@ TEST_F(MessageBoxHandler, GetsEveryArgumentAsGivenAndItsAnswerIsReturnedUnchange
         const char* caption;
     } call{};
     const auto answer = static_cast<MessageBoxAnswer>(42);
-    VM::GP::setMessageBoxHandler([&](const std::string& text, MessageBoxButtons buttons,
-                                     MessageBoxAnswer defaultAnswer, MessageBoxIcon icon, const char* caption) {
+    VM::GP::setMessageBoxHandler([&](const std::string& text, MessageBoxButtons buttons, MessageBoxAnswer defaultAnswer,
+                                     MessageBoxIcon icon, const char* caption) {
         call = {text, buttons, defaultAnswer, icon, caption};
         return answer;
     });

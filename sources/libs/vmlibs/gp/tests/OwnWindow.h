@@ -10,8 +10,7 @@
 namespace VM::GP::TEST {
 
 // The first top-level window of this process titled `title`; null when there is none.
-inline HWND ownWindowTitled(const std::wstring& title)
-{
+inline HWND ownWindowTitled(const std::wstring& title) {
     struct tSearch {
         const std::wstring* title;
         HWND found;

@@ -37,7 +37,10 @@ TEST(Counter, OneFrequencyOfTicksIsOneSecond) {
 
 TEST(Dpi, LookupsGiveTheSystemsFunctionsAndTheSameAnswerEachTime) {
     const HMODULE user32 = GetModuleHandleW(L"user32.dll");
-    const struct { VM::GP::tFunctionAddress (*lookup)(); const char* name; } cases[] = {
+    const struct {
+        VM::GP::tFunctionAddress (*lookup)();
+        const char* name;
+    } cases[] = {
         {VM::GP::lookupGetDpiForWindow, "GetDpiForWindow"},
         {VM::GP::lookupGetThreadDpiAwarenessContext, "GetThreadDpiAwarenessContext"},
         {VM::GP::lookupSetThreadDpiAwarenessContext, "SetThreadDpiAwarenessContext"},
@@ -52,7 +55,11 @@ TEST(Dpi, LookupsGiveTheSystemsFunctionsAndTheSameAnswerEachTime) {
 TEST(Folders, HomeFolderFallsBackToTheEnvironmentThenThrows) {
     using Env = std::map<std::string, std::wstring>;
     const std::optional<std::wstring> none;
-    const struct { std::optional<std::wstring> profile; Env env; const wchar_t* home; } cases[] = {
+    const struct {
+        std::optional<std::wstring> profile;
+        Env env;
+        const wchar_t* home;
+    } cases[] = {
         {L"C:\\users\\q7", {{"USERPROFILE", L"D:\\p"}}, L"C:\\users\\q7"},
         {none, {{"USERPROFILE", L"D:\\p"}, {"HOMEDRIVE", L"E:"}, {"HOMEPATH", L"\\h"}}, L"D:\\p"},
         {none, {{"HOMEDRIVE", L"E:"}, {"HOMEPATH", L"\\h"}}, L"E:\\h"},
@@ -110,7 +117,10 @@ TEST(OpenURL, AsksTheShellToOpenAndSucceedsAbove32) {
     EXPECT_FALSE(VM::GP::openURL(nullptr));
     EXPECT_TRUE(shellCalls.empty());
 
-    const struct { INT_PTR answer; bool opened; } cases[] = {{42, true}, {33, true}, {32, false}, {2, false}};
+    const struct {
+        INT_PTR answer;
+        bool opened;
+    } cases[] = {{42, true}, {33, true}, {32, false}, {2, false}};
     for (const auto& c : cases) {
         shellAnswer = c.answer;
         EXPECT_EQ(c.opened, VM::GP::openURL("https://example.invalid/q7")) << c.answer;
@@ -128,9 +138,8 @@ TEST(OpenURL, AsksTheShellToOpenAndSucceedsAbove32) {
 
 TEST(CrashHandler, UnarmedOrFiredOrInvalidHandleLetsTheSearchGoOn) {
     std::vector<std::wstring> boxes;
-    VM::GP::DETAIL::setCrashBox([&](const wchar_t* text, const wchar_t* caption) {
-        boxes.push_back(std::wstring(caption) + L":" + text);
-    });
+    VM::GP::DETAIL::setCrashBox(
+        [&](const wchar_t* text, const wchar_t* caption) { boxes.push_back(std::wstring(caption) + L":" + text); });
     EXCEPTION_RECORD record = {};
     record.ExceptionCode = EXCEPTION_ACCESS_VIOLATION;
     EXCEPTION_POINTERS pointers = {&record, nullptr};

@@ -154,10 +154,11 @@ TEST_F(RegionModel, ClassifyRectAndNextIntersectingRect) {
         const Pixels pixels = pixelsOf(rects);
         for (int probe = 0; probe < 12; ++probe) {
             const Rect r = random.next();
-            const std::string what = "round " + std::to_string(round) + " probe " + describe({r}) + " in " + describe(rectsOf(region));
+            const std::string what =
+                "round " + std::to_string(round) + " probe " + describe({r}) + " in " + describe(rectsOf(region));
 
             const auto [in, all] = pixels.coverage(r);
-            const int expected = in == 0 ? Region::RectOutside
+            const int expected = in == 0     ? Region::RectOutside
                                  : in == all ? Region::RectInside
                                              : Region::RectPartlyInside;
             ASSERT_EQ(expected, region.classifyRect(r)) << what;

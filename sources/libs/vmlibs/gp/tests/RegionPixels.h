@@ -51,9 +51,7 @@ public:
 
 private:
     explicit Pixels(const std::bitset<kSide * kSide>& bits) : m_bits(bits) {}
-    static std::size_t index(int x, int y) {
-        return static_cast<std::size_t>((y - kOrigin) * kSide + (x - kOrigin));
-    }
+    static std::size_t index(int x, int y) { return static_cast<std::size_t>((y - kOrigin) * kSide + (x - kOrigin)); }
 
     std::bitset<kSide * kSide> m_bits;
 };

@@ -19,7 +19,11 @@ TEST(Rect, EmptinessAndContainment) {
     EXPECT_TRUE((Rect{3, 0, 2, 5}).isEmpty());
     EXPECT_FALSE((Rect{0, 0, 1, 1}).isEmpty());
 
-    const struct { Rect outer; Rect inner; bool contains; } cases[] = {
+    const struct {
+        Rect outer;
+        Rect inner;
+        bool contains;
+    } cases[] = {
         {{0, 0, 10, 10}, {2, 2, 4, 4}, true},
         {{0, 0, 10, 10}, {0, 0, 10, 10}, true},
         {{0, 0, 10, 10}, {5, 5, 11, 6}, false},
@@ -35,7 +39,11 @@ TEST(Rect, EmptinessAndContainment) {
 using RegionOps = RegionFixture;
 
 TEST_F(RegionOps, Unite) {
-    const struct { Rects a; Rects b; Rects expected; } cases[] = {
+    const struct {
+        Rects a;
+        Rects b;
+        Rects expected;
+    } cases[] = {
         // touching intervals merge
         {{{0, 0, 10, 10}}, {{10, 0, 20, 10}}, {{0, 0, 20, 10}}},
         // touching bands coalesce
@@ -62,14 +70,20 @@ TEST_F(RegionOps, Unite) {
 }
 
 TEST_F(RegionOps, Intersect) {
-    const struct { Rects a; Rects b; Rects expected; } cases[] = {
+    const struct {
+        Rects a;
+        Rects b;
+        Rects expected;
+    } cases[] = {
         {{{0, 0, 10, 10}}, {{10, 0, 20, 10}}, {}},  // touching only
         {{{0, 0, 10, 10}}, {{5, 5, 15, 15}}, {{5, 5, 10, 10}}},
         {{}, {{0, 0, 10, 10}}, {}},
         {kThreeBands, {{0, 0, 20, 20}}, {{0, 0, 10, 5}, {0, 5, 15, 10}, {5, 10, 15, 15}}},
         {kThreeBands, {{4, 4, 6, 12}}, {{4, 4, 6, 10}, {5, 10, 6, 12}}},
         {kThreeBands, {{12, 0, 14, 4}}, {}},
-        {kThreeBands, {{0, 0, 2, 20}, {12, 0, 20, 20}}, {{0, 0, 2, 5}, {0, 5, 2, 10}, {12, 5, 15, 10}, {12, 10, 15, 15}}},
+        {kThreeBands,
+         {{0, 0, 2, 20}, {12, 0, 20, 20}},
+         {{0, 0, 2, 5}, {0, 5, 2, 10}, {12, 5, 15, 10}, {12, 10, 15, 15}}},
     };
     for (const auto& c : cases) {
         const Region a = regionOf(c.a);
@@ -113,7 +127,12 @@ TEST_F(RegionOps, ResultMayBeAnOperand) {
 }
 
 TEST_F(RegionOps, AddRect) {
-    const struct { Rects start; Rect added; Rects expected; std::int64_t nodes; } cases[] = {
+    const struct {
+        Rects start;
+        Rect added;
+        Rects expected;
+        std::int64_t nodes;
+    } cases[] = {
         {{{0, 0, 10, 10}}, {2, 2, 4, 4}, {{0, 0, 10, 10}}, 0},
         {{{0, 0, 10, 10}}, {-5, -5, 20, 20}, {{-5, -5, 20, 20}}, 0},
         {{{0, 0, 10, 10}}, {3, 3, 3, 9}, {{0, 0, 10, 10}}, 0},
@@ -124,7 +143,10 @@ TEST_F(RegionOps, AddRect) {
         // into a gap between two bands, growing the band below upward
         {{{0, 0, 10, 5}, {0, 8, 10, 12}}, {0, 5, 10, 8}, {{0, 0, 10, 12}}, 1},
         // splits a band at both ends and merges into its intervals
-        {{{0, 0, 2, 10}, {6, 0, 8, 10}}, {2, 3, 6, 6}, {{0, 0, 2, 3}, {6, 0, 8, 3}, {0, 3, 8, 6}, {0, 6, 2, 10}, {6, 6, 8, 10}}, 5},
+        {{{0, 0, 2, 10}, {6, 0, 8, 10}},
+         {2, 3, 6, 6},
+         {{0, 0, 2, 3}, {6, 0, 8, 3}, {0, 3, 8, 6}, {0, 6, 2, 10}, {6, 6, 8, 10}},
+         5},
         // a band already covering the rows leaves the region unchanged
         {{{0, 0, 10, 5}, {20, 0, 30, 5}}, {22, 1, 28, 4}, {{0, 0, 10, 5}, {20, 0, 30, 5}}, 2},
     };
@@ -140,16 +162,16 @@ TEST_F(RegionOps, AddRect) {
 TEST_F(RegionOps, ClassifyRect) {
     const Region bands = regionOf(kThreeBands);
     const Region single = regionOf({{0, 0, 10, 10}});
-    const struct { const Region* region; Rect rect; int expected; } cases[] = {
-        {&bands, {0, 0, 5, 5}, Region::RectInside},
-        {&bands, {8, 8, 12, 12}, Region::RectInside},
-        {&bands, {8, 3, 12, 7}, Region::RectPartlyInside},
-        {&bands, {12, 0, 14, 3}, Region::RectOutside},
-        {&bands, {20, 20, 30, 30}, Region::RectOutside},
-        {&bands, {0, 0, 15, 15}, Region::RectPartlyInside},
+    const struct {
+        const Region* region;
+        Rect rect;
+        int expected;
+    } cases[] = {
+        {&bands, {0, 0, 5, 5}, Region::RectInside},        {&bands, {8, 8, 12, 12}, Region::RectInside},
+        {&bands, {8, 3, 12, 7}, Region::RectPartlyInside}, {&bands, {12, 0, 14, 3}, Region::RectOutside},
+        {&bands, {20, 20, 30, 30}, Region::RectOutside},   {&bands, {0, 0, 15, 15}, Region::RectPartlyInside},
         {&bands, {2, 2, 2, 2}, Region::RectOutside},  // an empty rectangle
-        {&single, {2, 2, 4, 4}, Region::RectInside},
-        {&single, {8, 8, 12, 12}, Region::RectPartlyInside},
+        {&single, {2, 2, 4, 4}, Region::RectInside},       {&single, {8, 8, 12, 12}, Region::RectPartlyInside},
         {&single, {10, 0, 12, 4}, Region::RectOutside},
     };
     for (const auto& c : cases)
@@ -159,7 +181,10 @@ TEST_F(RegionOps, ClassifyRect) {
 
 TEST_F(RegionOps, NextIntersectingRectWalksTheNodesThatMeetARectangle) {
     const Region region = regionOf({{0, 0, 4, 4}, {6, 0, 10, 4}, {0, 6, 4, 10}, {6, 6, 10, 10}});
-    const struct { Rect rect; Rects expected; } cases[] = {
+    const struct {
+        Rect rect;
+        Rects expected;
+    } cases[] = {
         {{3, 3, 7, 7}, {{0, 0, 4, 4}, {6, 0, 10, 4}, {0, 6, 4, 10}, {6, 6, 10, 10}}},
         {{5, 0, 9, 10}, {{6, 0, 10, 4}, {6, 6, 10, 10}}},
         {{0, 4, 10, 6}, {}},
@@ -178,7 +203,12 @@ TEST_F(RegionOps, NextIntersectingRectWalksTheNodesThatMeetARectangle) {
 
 TEST_F(RegionOps, CopyToReusesNodesAndKeepsForms) {
     const Region banded = regionOf(kThreeBands);
-    const struct { Rects destination; } starts[] = {{{}}, {{{0, 0, 1, 1}}}, {kThreeBands}, {{{0, 0, 1, 1}, {2, 0, 3, 1}, {0, 2, 1, 3}, {2, 2, 3, 3}, {0, 4, 1, 5}}}};
+    const struct {
+        Rects destination;
+    } starts[] = {{{}},
+                  {{{0, 0, 1, 1}}},
+                  {kThreeBands},
+                  {{{0, 0, 1, 1}, {2, 0, 3, 1}, {0, 2, 1, 3}, {2, 2, 3, 3}, {0, 4, 1, 5}}}};
     for (const auto& s : starts) {
         Region destination = regionOf(s.destination);
         banded.copyTo(destination);

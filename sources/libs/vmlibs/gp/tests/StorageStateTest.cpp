@@ -20,9 +20,12 @@ enum class Kind { File, Memory, Resource };
 
 const char* kindName(Kind kind) {
     switch (kind) {
-    case Kind::File: return "file";
-    case Kind::Memory: return "memory";
-    case Kind::Resource: return "resource";
+    case Kind::File:
+        return "file";
+    case Kind::Memory:
+        return "memory";
+    case Kind::Resource:
+        return "resource";
     }
     return "?";
 }
@@ -99,9 +102,7 @@ const std::vector<Case> stateCases = {
       {Op::Read, 4, 0, {2, Error}, {}},
       {Op::Seek, 0, Start, {0, Ok}, {}}}},
     // stdio sets its end indicator only when a read runs past the end.
-    {"reading exactly to the end",
-     {{Op::Read, 10, 0, {10, AtEnd}, Expect{10, Ok}},
-      {Op::Read, 1, 0, {0, Error}, {}}}},
+    {"reading exactly to the end", {{Op::Read, 10, 0, {10, AtEnd}, Expect{10, Ok}}, {Op::Read, 1, 0, {0, Error}, {}}}},
     {"a relative seek is ignored in the error state",
      {{Op::Read, 11, 0, {10, Error}, {}},
       {Op::Seek, 1, Here, {10, Error}, {}},
@@ -122,15 +123,9 @@ const std::vector<Case> stateCases = {
       {Op::Read, 3, 0, {3, AtEnd}, Expect{3, Ok}}}},
     // Where a failed seek leaves a file is up to the C runtime, so start at 0.
     {"seeking before the start",
-     {{Op::Seek, -1, Start, {0, Error}, {}},
-      {Op::Read, 4, 0, {0, Error}, {}},
-      {Op::Tell, 0, 0, {0, Error}, {}}}},
-    {"32-bit seeks sign-extend",
-     {{Op::Seek32, -4, End, {6, Ok}, {}},
-      {Op::Read, 4, 0, {4, AtEnd}, Expect{4, Ok}}}},
-    {"an unknown origin keeps the position",
-     {{Op::Read, 3, 0, {3, Ok}, {}},
-      {Op::Seek, 5, 7, {3, Ok}, {}}}},
+     {{Op::Seek, -1, Start, {0, Error}, {}}, {Op::Read, 4, 0, {0, Error}, {}}, {Op::Tell, 0, 0, {0, Error}, {}}}},
+    {"32-bit seeks sign-extend", {{Op::Seek32, -4, End, {6, Ok}, {}}, {Op::Read, 4, 0, {4, AtEnd}, Expect{4, Ok}}}},
+    {"an unknown origin keeps the position", {{Op::Read, 3, 0, {3, Ok}, {}}, {Op::Seek, 5, 7, {3, Ok}, {}}}},
     {"writes without write access are refused",
      {{Op::Read, 2, 0, {2, Ok}, {}},
       {Op::Write, 4, 0, {0, Error}, {}},
@@ -191,9 +186,15 @@ TEST_P(StorageStateTest, FollowsTheStateTable) {
 TEST_P(StorageStateTest, ClosedStoragesDoNothing) {
     std::unique_ptr<IStorage> storage;
     switch (GetParam()) {
-    case Kind::File: storage = std::make_unique<FileStorage>(); break;
-    case Kind::Memory: storage = std::make_unique<MemoryStorage>(); break;
-    case Kind::Resource: storage = std::make_unique<ResourceStorage>(); break;
+    case Kind::File:
+        storage = std::make_unique<FileStorage>();
+        break;
+    case Kind::Memory:
+        storage = std::make_unique<MemoryStorage>();
+        break;
+    case Kind::Resource:
+        storage = std::make_unique<ResourceStorage>();
+        break;
     }
     char byte = 0;
     EXPECT_FALSE(storage->isOpen());

@@ -11,9 +11,11 @@
 namespace {
 
 TEST(SystemInfo, LanguageIndexTable) {
-    const struct { unsigned languageId; std::int32_t index; } cases[] = {
-        {0x0409, 0}, {0x0809, 0}, {0x040C, 1}, {0x0407, 2}, {0x0411, 3},
-        {0x0C0A, 4}, {0x0410, 6}, {0x0419, 5}, {0, 5},
+    const struct {
+        unsigned languageId;
+        std::int32_t index;
+    } cases[] = {
+        {0x0409, 0}, {0x0809, 0}, {0x040C, 1}, {0x0407, 2}, {0x0411, 3}, {0x0C0A, 4}, {0x0410, 6}, {0x0419, 5}, {0, 5},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.index, VM::GP::DETAIL::languageIndex(c.languageId)) << c.languageId;

@@ -14,7 +14,10 @@ using VM::GP::utf8ToUtf16;
 using VM::GP::utf8ToUtf16Strict;
 
 // Well-formed text in both encodings: ASCII, two-, three- and four-byte forms.
-const struct { std::string utf8; std::wstring utf16; } wellFormed[] = {
+const struct {
+    std::string utf8;
+    std::wstring utf16;
+} wellFormed[] = {
     {"", L""},
     {"plain", L"plain"},
     {"caf\xC3\xA9", L"caf\u00E9"},
@@ -25,15 +28,37 @@ const struct { std::string utf8; std::wstring utf16; } wellFormed[] = {
 };
 
 // Ill-formed UTF-8 and what survives the skipping decoder.
-const struct { const char* name; std::string bytes; std::string kept; } illFormedUtf8[] = {
+const struct {
+    const char* name;
+    std::string bytes;
+    std::string kept;
+} illFormedUtf8[] = {
     {"broken pair takes the breaking byte", "\x41\xC3\x28\x42", "AB"},
-    {"stray continuation", "a\x80" "b", "ab"},
-    {"lead C0", "\xC0\xAF" "x", "x"},
-    {"lead C1", "\xC1\xBF" "x", "x"},
+    {"stray continuation",
+     "a\x80"
+     "b",
+     "ab"},
+    {"lead C0",
+     "\xC0\xAF"
+     "x",
+     "x"},
+    {"lead C1",
+     "\xC1\xBF"
+     "x",
+     "x"},
     {"lead above F4", "\xF5\x80\x80\x80z", "z"},
-    {"overlong three-byte", "\xE0\x80\xAF" "x", "x"},
-    {"surrogate code point", "\xED\xA0\x80" "x", "x"},
-    {"above U+10FFFF", "\xF4\x90\x80\x80" "x", "x"},
+    {"overlong three-byte",
+     "\xE0\x80\xAF"
+     "x",
+     "x"},
+    {"surrogate code point",
+     "\xED\xA0\x80"
+     "x",
+     "x"},
+    {"above U+10FFFF",
+     "\xF4\x90\x80\x80"
+     "x",
+     "x"},
     {"cut off at the end", "abc\xE2\x82", "abc"},
     {"cut off four-byte", "a\xF0\x9F\x98", "a"},
 };
@@ -56,13 +81,18 @@ TEST(LenientConversion, IllFormedUtf8IsDroppedWithoutReplacement) {
 
 TEST(LenientConversion, UnpairedSurrogatesAreDropped) {
     const wchar_t high = 0xD800, low = 0xDC00;
-    const struct { const char* name; std::wstring units; std::string kept; } cases[] = {
+    const struct {
+        const char* name;
+        std::wstring units;
+        std::string kept;
+    } cases[] = {
         {"lone high surrogate", std::wstring{high}, ""},
         {"lone low surrogate", std::wstring{L'a', low, L'b'}, "ab"},
         {"high surrogate at the end", std::wstring{L'a', high}, "a"},
         {"high then no low takes the unit after it", std::wstring{high, L'A', L'B'}, "B"},
     };
-    for (const auto& c : cases) EXPECT_EQ(c.kept, utf16ToUtf8(c.units)) << c.name;
+    for (const auto& c : cases)
+        EXPECT_EQ(c.kept, utf16ToUtf8(c.units)) << c.name;
 }
 
 TEST(LenientConversion, WideCStringStopsAtNulAndNullIsEmpty) {

@@ -32,11 +32,19 @@ TEST(Utf8CommonPrefixLength, CountsMatchingBytesOfTheTextFromTheOffset) {
         {"hello world", "WORLD!", 6, false, 5},
         {"ab", "abc", 0, true, 2},
         {"abc", "", 0, true, 0},
-        {"\xC3\x89" "COLE", "\xC3\xA9" "cole", 0, false, 6},          // É vs é
+        {"\xC3\x89"
+         "COLE",
+         "\xC3\xA9"
+         "cole",
+         0, false, 6},                                                          // É vs é
         {"\xD0\x9F\xD0\xA0\xD0\x98", "\xD0\xBF\xD1\x80\xD0\xB8", 0, false, 6},  // ПРИ vs при
-        {"\xC3\x89" "COLE", "\xC3\xA9" "cole", 0, true, 0},
-        {"\xF0\x90\x90\x80x", "\xF0\x90\x90\x80X", 0, false, 5},      // beyond U+FFFF as is
-        {"\xF0\x90\x90\x80", "\xF0\x90\x90\xA8", 0, false, 0},        // Deseret capital vs small
+        {"\xC3\x89"
+         "COLE",
+         "\xC3\xA9"
+         "cole",
+         0, true, 0},
+        {"\xF0\x90\x90\x80x", "\xF0\x90\x90\x80X", 0, false, 5},  // beyond U+FFFF as is
+        {"\xF0\x90\x90\x80", "\xF0\x90\x90\xA8", 0, false, 0},    // Deseret capital vs small
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.expected, utf8CommonPrefixLength(c.text, c.other, c.offset, c.caseSensitive))
@@ -59,7 +67,9 @@ TEST(Utf8FindNoCase, ReturnsTheBytePositionOfTheFirstMatchFromTheOffset) {
         {"abc", "a", 4, npos},
         {"", "a", 0, npos},
         {"\xC3\xA9t\xC3\xA9 CAF\xC3\x89", "caf\xC3\xA9", 0, 6},
-        {"x\xC3\xA9" "a", "A", 0, 3},
+        {"x\xC3\xA9"
+         "a",
+         "A", 0, 3},
         {"\xF0\x9F\x98\x80 smile", "SMILE", 0, 5},
     };
     for (const auto& c : cases)
@@ -68,15 +78,14 @@ TEST(Utf8FindNoCase, ReturnsTheBytePositionOfTheFirstMatchFromTheOffset) {
 }
 
 TEST(Utf8Decoding, InvalidSequencesThrowOutOfRange) {
-    const struct { const char* name; std::string bytes; } cases[] = {
-        {"stray continuation", "a\x80"},
-        {"lead C0 (overlong)", "\xC0\xAF"},
-        {"overlong three-byte", "\xE0\x80\xAF"},
-        {"overlong four-byte", "\xF0\x8F\xBF\xBF"},
-        {"surrogate code point", "\xED\xA0\x80"},
-        {"above U+10FFFF", "\xF4\x90\x80\x80"},
-        {"missing continuation", "\xC3\x28"},
-        {"cut off at the end", "ab\xE2\x82"},
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"stray continuation", "a\x80"},          {"lead C0 (overlong)", "\xC0\xAF"},
+        {"overlong three-byte", "\xE0\x80\xAF"},  {"overlong four-byte", "\xF0\x8F\xBF\xBF"},
+        {"surrogate code point", "\xED\xA0\x80"}, {"above U+10FFFF", "\xF4\x90\x80\x80"},
+        {"missing continuation", "\xC3\x28"},     {"cut off at the end", "ab\xE2\x82"},
     };
     // The text shortener decodes by the same rule: cutting from the start steps
     // over every code point after "ab", into the bad bytes.
@@ -99,8 +108,7 @@ TEST(Utf8Decoding, InvalidSequencesThrowOutOfRange) {
         utf8CommonPrefixLength("a\x80", "ab", 0, true);
         ADD_FAILURE() << "no exception";
     } catch (const std::out_of_range& error) {
-        EXPECT_STREQ("Invalid UTF-8 sequence encountered while trying to encode UTF-32 character",
-                     error.what());
+        EXPECT_STREQ("Invalid UTF-8 sequence encountered while trying to encode UTF-32 character", error.what());
     }
 }
 

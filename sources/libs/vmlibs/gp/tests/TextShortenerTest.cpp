@@ -29,12 +29,11 @@ const tFitLength generousFit = [](const char* text, std::int32_t) {
     return static_cast<std::int32_t>(std::strlen(text));
 };
 
-bool isContinuation(char c) {
-    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
-}
+bool isContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 // Every code point one unit wide.
 const tTextWidth codePointWidth = [](const char* text) {
-    return static_cast<std::int32_t>(std::count_if(text, text + std::strlen(text), [](char c) { return !isContinuation(c); }));
+    return static_cast<std::int32_t>(
+        std::count_if(text, text + std::strlen(text), [](char c) { return !isContinuation(c); }));
 };
 const tFitLength codePointFit = [](const char* text, std::int32_t width) {
     std::int32_t bytes = 0;
@@ -70,13 +69,22 @@ const std::vector<Case> cases = {
     {1, "...", "abcdef", 5, "ab..."},
     {1, "...", "abcdef", 3, "..."},
     {1, ".", "abcdef", 4, "abc.", Measure::GenerousFit},
-    {1, "\xE2\x80\xA6", "Gr\xC3\xBC\xC3\x9F" "e aus K\xC3\xB6ln", 8, "Gr\xC3\xBC\xC3\x9F" "e a\xE2\x80\xA6", Measure::CodePoints},
+    {1, "\xE2\x80\xA6",
+     "Gr\xC3\xBC\xC3\x9F"
+     "e aus K\xC3\xB6ln",
+     8,
+     "Gr\xC3\xBC\xC3\x9F"
+     "e a\xE2\x80\xA6",
+     Measure::CodePoints},
 
     // Ellipsis at the start.
     {2, ".", "abcdef", 4, ".def"},
     {2, ".", "abcdef", 0, ""},
     {2, "", "abcdef", 4, "cdef"},
-    {2, "\xE2\x80\xA6", "Gr\xC3\xBC\xC3\x9F" "e aus K\xC3\xB6ln", 5, "\xE2\x80\xA6K\xC3\xB6ln", Measure::CodePoints},
+    {2, "\xE2\x80\xA6",
+     "Gr\xC3\xBC\xC3\x9F"
+     "e aus K\xC3\xB6ln",
+     5, "\xE2\x80\xA6K\xC3\xB6ln", Measure::CodePoints},
 
     // Paths: first folder, ellipsis, last part; whole folders come back while there is room.
     {3, "...", "C:\\aaaa\\bbbb\\cccc\\dddd\\eeee\\f.txt", 40, "C:\\aaaa\\bbbb\\cccc\\dddd\\eeee\\f.txt"},
@@ -122,14 +130,20 @@ const std::vector<Case> cases = {
     {9, "..", "abcd efgh ijkl", 11, "abcd..ijkl"},
     {9, "...", "abcdef", 4, ".def"},
     {9, "...", "abc", -5, ""},
-    {9, "\xE2\x80\xA6", "\xC3\xA4\xC3\xB6\xC3\xBC\xC3\x9F" "abcdefgh", 6, "\xC3\xA4\xE2\x80\xA6" "efgh", Measure::CodePoints},
+    {9, "\xE2\x80\xA6",
+     "\xC3\xA4\xC3\xB6\xC3\xBC\xC3\x9F"
+     "abcdefgh",
+     6,
+     "\xC3\xA4\xE2\x80\xA6"
+     "efgh",
+     Measure::CodePoints},
 };
 
-std::string shorten(const TextShortener& shortener, const std::string& text, std::int32_t maxWidth,
-                    Measure measure) {
+std::string shorten(const TextShortener& shortener, const std::string& text, std::int32_t maxWidth, Measure measure) {
     std::string out = "stale";
     switch (measure) {
-    case Measure::Bytes: return shortener.shorten(out, text.data(), text.size(), maxWidth, byteWidth, byteFit);
+    case Measure::Bytes:
+        return shortener.shorten(out, text.data(), text.size(), maxWidth, byteWidth, byteFit);
     case Measure::CodePoints:
         return shortener.shorten(out, text.data(), text.size(), maxWidth, codePointWidth, codePointFit);
     case Measure::GenerousFit:
@@ -171,7 +185,11 @@ TEST(TextShortenerTest, Failures) {
     TextShortener atEnd(1, ".", 1);
     EXPECT_THROW(atEnd.shorten(out, "abcdef", 6, 3, tTextWidth(), byteFit), std::bad_function_call);
     TextShortener balanced(9, ".", 1);
-    EXPECT_THROW(balanced.shorten(out, "abc\xFF" "def", 7, 3, byteWidth, byteFit), std::out_of_range);
+    EXPECT_THROW(balanced.shorten(out,
+                                  "abc\xFF"
+                                  "def",
+                                  7, 3, byteWidth, byteFit),
+                 std::out_of_range);
 }
 
 // The path-prefix table is process-wide: these folders are under a drive

@@ -72,13 +72,9 @@ using Journal = std::vector<std::string>;
 
 namespace VM::GP::VolumeInfo {
 
-bool operator==(const Volume& a, const Volume& b) {
-    return a.name == b.name && a.type == b.type;
-}
+bool operator==(const Volume& a, const Volume& b) { return a.name == b.name && a.type == b.type; }
 
-void PrintTo(const Volume& volume, std::ostream* os) {
-    *os << volume.name << "/" << volume.type;
-}
+void PrintTo(const Volume& volume, std::ostream* os) { *os << volume.name << "/" << volume.type; }
 
 }  // namespace VM::GP::VolumeInfo
 
@@ -122,10 +118,9 @@ TEST_F(VolumeInfoTest, RescanListsDrivesByTypeAndLeavesOutEmptyOnes) {
                                    {"K:", VolumeInfo::kUnrecognised}}),
               VolumeInfo::volumes());
     EXPECT_EQ((std::vector<wchar_t>{L'D', L'E', L'F', L'G', L'K', L'L'}), m_drives.mediumTests);
-    EXPECT_EQ((std::vector<std::wstring>{
-                  L"GP.VolumeInfo.rescanInternal: DriveType DRIVE_NO_ROOT_DIR detected!?!\n",
-                  L"GP.VolumeInfo.rescanInternal: unknown DriveType: 7\n",
-                  L"GP.VolumeInfo.rescanInternal: unknown DriveType: 0\n"}),
+    EXPECT_EQ((std::vector<std::wstring>{L"GP.VolumeInfo.rescanInternal: DriveType DRIVE_NO_ROOT_DIR detected!?!\n",
+                                         L"GP.VolumeInfo.rescanInternal: unknown DriveType: 7\n",
+                                         L"GP.VolumeInfo.rescanInternal: unknown DriveType: 0\n"}),
               m_logLines);
 }
 
@@ -207,8 +202,7 @@ TEST(SystemVolumes, TheSystemDriveIsListedAsFixed) {
     ASSERT_TRUE(VolumeInfo::init());
     const auto listed = VolumeInfo::volumes();
     VolumeInfo::exit();
-    const auto systemDrive = std::find_if(listed.begin(), listed.end(),
-                                          [](const Volume& v) { return v.name == "C:"; });
+    const auto systemDrive = std::find_if(listed.begin(), listed.end(), [](const Volume& v) { return v.name == "C:"; });
     ASSERT_NE(listed.end(), systemDrive);
     EXPECT_EQ(VolumeInfo::kFixed, systemDrive->type);
 }

@@ -52,8 +52,8 @@ void report(const char* name, const char* referenceName, int pixelsPerRun, const
 void gradient(VM::UIA::Picture& p, unsigned alpha) {
     for (int y = 0; y < p.height(); ++y)
         for (int x = 0; x < p.width(); ++x)
-            p.pixels()[y * p.width() + x] = alpha << 24 | static_cast<unsigned>(x & 0xFF) << 16 |
-                                           static_cast<unsigned>(y & 0xFF) << 8 | 0x40;
+            p.pixels()[y * p.width() + x] =
+                alpha << 24 | static_cast<unsigned>(x & 0xFF) << 16 | static_cast<unsigned>(y & 0xFF) << 8 | 0x40;
 }
 
 }  // namespace
@@ -84,8 +84,9 @@ int main(int argc, char** argv) {
     translucent.resize(kWidth, kHeight, true);
     gradient(translucent, 0x80);
     translucent.setHasAlpha(true);
-    report("OVER (copyPicture)", "over", pixels, [&] { target.fill(0xFF203040); },
-           [&] { VM::UIA::copyPicture(target, 0, 0, translucent, 0, nullptr); });
+    report(
+        "OVER (copyPicture)", "over", pixels, [&] { target.fill(0xFF203040); },
+        [&] { VM::UIA::copyPicture(target, 0, 0, translucent, 0, nullptr); });
 
     Picture frame;
     frame.resize(60, 40, true);

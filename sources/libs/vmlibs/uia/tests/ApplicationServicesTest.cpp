@@ -11,8 +11,7 @@
 namespace {
 
 // Test processes running side by side each have a message-only window of this title.
-HWND ownAsyncWindow()
-{
+HWND ownAsyncWindow() {
     HWND window = nullptr;
     while ((window = FindWindowExW(HWND_MESSAGE, window, nullptr, L"AsyncEventTargetWindow"))) {
         DWORD process = 0;
@@ -45,9 +44,8 @@ TEST(AsyncEventTargets, AMessageOnlyWindowAnswersCommandsAndUnknownTargetsAreNot
 
 TEST(StandardCursors, SeventeenSystemCursorsWithNoneAtTwelve) {
     const LPCWSTR expected[VM::UIA::StandardCursorCount] = {
-        IDC_ARROW,    IDC_CROSS,  IDC_HAND,     IDC_IBEAM,  IDC_NO,      IDC_SIZEALL,
-        IDC_SIZENESW, IDC_SIZENS, IDC_SIZENWSE, IDC_SIZEWE, IDC_UPARROW, IDC_WAIT,
-        nullptr,      IDC_HAND,   IDC_HAND,     IDC_ARROW,  IDC_ARROW,
+        IDC_ARROW,  IDC_CROSS,   IDC_HAND, IDC_IBEAM, IDC_NO,   IDC_SIZEALL, IDC_SIZENESW, IDC_SIZENS, IDC_SIZENWSE,
+        IDC_SIZEWE, IDC_UPARROW, IDC_WAIT, nullptr,   IDC_HAND, IDC_HAND,    IDC_ARROW,    IDC_ARROW,
     };
     VM::UIA::loadStandardCursors();
     for (int i = 0; i < VM::UIA::StandardCursorCount; ++i) {

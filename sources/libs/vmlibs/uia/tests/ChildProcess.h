@@ -10,8 +10,7 @@ namespace UiaTest {
 
 // The test runs with the environment variable set to the value; the answer is
 // its exit code, or -1 when it could not be started or did not end in time.
-inline int runTestInChildProcess(const std::wstring& testName, const wchar_t* variable,
-                                 const std::wstring& value) {
+inline int runTestInChildProcess(const std::wstring& testName, const wchar_t* variable, const std::wstring& value) {
     wchar_t executable[MAX_PATH];
     if (GetModuleFileNameW(nullptr, executable, MAX_PATH) == 0)
         return -1;
@@ -21,8 +20,8 @@ inline int runTestInChildProcess(const std::wstring& testName, const wchar_t* va
     STARTUPINFOW startup = {};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION process = {};
-    const BOOL started = CreateProcessW(executable, commandLine.data(), nullptr, nullptr, FALSE, 0,
-                                        nullptr, nullptr, &startup, &process);
+    const BOOL started = CreateProcessW(executable, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                                        &startup, &process);
     SetEnvironmentVariableW(variable, nullptr);
     if (!started)
         return -1;

@@ -22,9 +22,7 @@ using UiaTest::operator+;
 using Paths = std::vector<std::wstring>;
 using VM::UIA::DETAIL::decodeFileList;
 
-std::wstring latin1(const char* text, std::size_t length) {
-    return std::wstring(text, text + length);
-}
+std::wstring latin1(const char* text, std::size_t length) { return std::wstring(text, text + length); }
 
 TEST(TextClipBoardFormat, EncodesUnitsAndTerminator) {
     VM::UIA::TextClipBoardFormat format;
@@ -110,11 +108,18 @@ TEST(FileListBlock, MalformedBlocksNeverReadPastTheirEnd) {
         Paths paths;
     } cases[] = {
         {"empty list", dropFilesHeader(20, true) + nul, true, {}},
-        {"names further on than the header", dropFilesHeader(24, true) + Bytes(4, 0xAA) + wide(L"x") + nul + nul, true, {L"x"}},
+        {"names further on than the header",
+         dropFilesHeader(24, true) + Bytes(4, 0xAA) + wide(L"x") + nul + nul,
+         true,
+         {L"x"}},
         {"ANSI names", dropFilesHeader(20, false) + Bytes{'a', 0, 'b', 'c', 0, 0}, true, {L"a", L"bc"}},
-        {"no final empty name: cut at the end", dropFilesHeader(20, true) + wide(L"a") + nul + wide(L"bc") + nul, true,
+        {"no final empty name: cut at the end",
+         dropFilesHeader(20, true) + wide(L"a") + nul + wide(L"bc") + nul,
+         true,
          {L"a", L"bc"}},
-        {"last name cut off by the end is dropped", dropFilesHeader(20, true) + wide(L"a") + nul + wide(L"bcd"), true,
+        {"last name cut off by the end is dropped",
+         dropFilesHeader(20, true) + wide(L"a") + nul + wide(L"bcd"),
+         true,
          {L"a"}},
         {"ANSI name cut off by the end", dropFilesHeader(20, false) + Bytes{'a', 0, 'b', 'c'}, true, {L"a"}},
         {"odd byte after the last name", dropFilesHeader(20, true) + wide(L"a") + nul + Bytes{'b'}, true, {L"a"}},
@@ -141,8 +146,9 @@ TEST(ClipBoardFormatNames, InternalNameIsPerProcessVersion4Uuid) {
     EXPECT_STREQ("velmora.unicodetext", VM::UIA::kTextFormatName);
     EXPECT_STREQ("velmora.filelist", VM::UIA::kFileListFormatName);
     const std::string& name = VM::UIA::internalFormatName();
-    EXPECT_TRUE(std::regex_match(name, std::regex("velmora\\.application\\.internalclipboardformat\\."
-                                                  "[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}")))
+    EXPECT_TRUE(
+        std::regex_match(name, std::regex("velmora\\.application\\.internalclipboardformat\\."
+                                          "[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}")))
         << name;
     EXPECT_EQ(&name, &VM::UIA::internalFormatName());
 }

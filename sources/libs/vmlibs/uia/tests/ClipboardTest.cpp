@@ -39,10 +39,11 @@ struct ForeignFileList {
 const std::vector<ForeignFileList>& foreignFileLists() {
     static const Bytes nul{0, 0};
     static const std::vector<ForeignFileList> cases = {
-        {"no-final-empty-name", dropFilesHeader(20) + wide(L"C:\\one") + nul + wide(L"C:\\two") + nul, true,
+        {"no-final-empty-name",
+         dropFilesHeader(20) + wide(L"C:\\one") + nul + wide(L"C:\\two") + nul,
+         true,
          {L"C:\\one", L"C:\\two"}},
-        {"last-name-unterminated", dropFilesHeader(20) + wide(L"C:\\one") + nul + wide(L"C:\\tw"), true,
-         {L"C:\\one"}},
+        {"last-name-unterminated", dropFilesHeader(20) + wide(L"C:\\one") + nul + wide(L"C:\\tw"), true, {L"C:\\one"}},
         {"names-beyond-the-block", dropFilesHeader(4096) + wide(L"C:\\one") + nul + nul, false, {}},
     };
     return cases;

@@ -21,7 +21,9 @@ inline Bytes readDataFile(const std::string& name) {
 
 // A read-only stream over bytes that the caller keeps alive.
 struct MemoryStream {
-    explicit MemoryStream(const Bytes& bytes) : stream(&storage) { storage.attach(bytes.data(), static_cast<std::int64_t>(bytes.size())); }
+    explicit MemoryStream(const Bytes& bytes) : stream(&storage) {
+        storage.attach(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+    }
     VM::GP::MemoryStorage storage;
     VM::GP::Stream stream;
 };

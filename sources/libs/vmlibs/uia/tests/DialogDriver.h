@@ -111,8 +111,8 @@ inline std::wstring describeChildren(HWND dialog) {
             wchar_t caption[128] = {};
             GetClassNameW(child, className, 64);
             GetWindowTextW(child, caption, 128);
-            *reinterpret_cast<std::wstring*>(context) += std::wstring(className) + L" " +
-                                                         std::to_wstring(GetDlgCtrlID(child)) + L" " + caption + L"\n";
+            *reinterpret_cast<std::wstring*>(context) +=
+                std::wstring(className) + L" " + std::to_wstring(GetDlgCtrlID(child)) + L" " + caption + L"\n";
             return TRUE;
         },
         reinterpret_cast<LPARAM>(&text));

@@ -62,7 +62,9 @@ TEST_F(DataObject, AnswersOnlyItsOwnInterfaces) {
     const struct {
         const IID* iid;
         HRESULT result;
-    } cases[] = {{&IID_IDataObject, S_OK}, {&IID_IUnknown, S_OK}, {&IID_IDropSource, E_NOINTERFACE},
+    } cases[] = {{&IID_IDataObject, S_OK},
+                 {&IID_IUnknown, S_OK},
+                 {&IID_IDropSource, E_NOINTERFACE},
                  {&IID_IDropTarget, E_NOINTERFACE}};
     for (const auto& c : cases) {
         void* answer = reinterpret_cast<void*>(1);

@@ -98,7 +98,8 @@ TEST(DragDropDelegate, WindowingQueriesReadTheDragsData) {
         const auto fileHolder = VM::UIA::makeDataObject(files);
         event = eventOver(*fileHolder);
         EXPECT_TRUE(windowing.hasFileList(event));
-        EXPECT_EQ(std::vector<std::wstring>{L"C:\\x.wav"}, windowing.fileList(event).value_or(std::vector<std::wstring>{}));
+        EXPECT_EQ(std::vector<std::wstring>{L"C:\\x.wav"},
+                  windowing.fileList(event).value_or(std::vector<std::wstring>{}));
         EXPECT_FALSE(windowing.text(event).has_value());
 
         // As while our internal drag runs: its payload is the live one.
@@ -183,10 +184,8 @@ TEST(DragDropSource, EndsOnEscapeOrWithoutButtons) {
             DWORD keys;
             HRESULT answer;
         } cases[] = {
-            {FALSE, MK_LBUTTON, S_OK},
-            {FALSE, MK_RBUTTON | MK_SHIFT, S_OK},
-            {FALSE, MK_MBUTTON, S_OK},
-            {FALSE, MK_SHIFT | MK_CONTROL, DRAGDROP_S_DROP},
+            {FALSE, MK_LBUTTON, S_OK},   {FALSE, MK_RBUTTON | MK_SHIFT, S_OK},
+            {FALSE, MK_MBUTTON, S_OK},   {FALSE, MK_SHIFT | MK_CONTROL, DRAGDROP_S_DROP},
             {FALSE, 0, DRAGDROP_S_DROP},
         };
         for (const auto& c : cases)

@@ -43,8 +43,8 @@ public:
         windowClass.hInstance = GetModuleHandleW(nullptr);
         windowClass.lpszClassName = L"UiaTestPlainWindow";
         RegisterClassW(&windowClass);
-        m_window = CreateWindowExW(0, L"UiaTestPlainWindow", L"drop here", WS_POPUP | WS_VISIBLE, x, y, width,
-                                   height, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+        m_window = CreateWindowExW(0, L"UiaTestPlainWindow", L"drop here", WS_POPUP | WS_VISIBLE, x, y, width, height,
+                                   nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
     }
     ~PlainWindow() { DestroyWindow(m_window); }
     PlainWindow(const PlainWindow&) = delete;

@@ -83,9 +83,8 @@ TEST_F(DragThroughXServer, InternalDataGoesBackToItsOwnWindowPastAnother) {
     auto payload = std::make_shared<Carried>();
     const void* carried = payload.get();
     bool completed = false;
-    VM::UIA::WindowingDragDropDelegate().startInternalDrag(&source, std::move(payload),
-                                                           DROPEFFECT_COPY | DROPEFFECT_MOVE, a, image,
-                                                           [&] { completed = true; });
+    VM::UIA::WindowingDragDropDelegate().startInternalDrag(
+        &source, std::move(payload), DROPEFFECT_COPY | DROPEFFECT_MOVE, a, image, [&] { completed = true; });
     SetEvent(finished);
     watchdog.join();
     CloseHandle(finished);

@@ -15,9 +15,7 @@ using VM::UIA::MouseEventData;
 
 std::uint32_t fakeNow = 5000;
 
-std::uint32_t fakeClock() {
-    return fakeNow;
-}
+std::uint32_t fakeClock() { return fakeNow; }
 
 class Draggable : public DropSource {
 public:
@@ -50,40 +48,58 @@ TEST(DropSourceGesture, PressThenMoveFarEnoughStartsTheDrag) {
         bool enabled;
         std::vector<Step> steps;
     } cases[] = {
-        {"a squared distance of 8 or more starts", 0, true,
+        {"a squared distance of 8 or more starts",
+         0,
+         true,
          {{EventCode::MouseButton, mouse(10, 10, kLeft, kPress), 0, 1},
           {EventCode::MouseDrag, mouse(12, 11), 0, 1},  // 4 + 1 is below 8
           {EventCode::MouseDrag, mouse(12, 12), 0, 2},  // 4 + 4
           {EventCode::MouseDrag, mouse(30, 30), 0, 0}}},
-        {"a move within the distance waits", 0, true,
+        {"a move within the distance waits",
+         0,
+         true,
          {{EventCode::MouseButton, mouse(10, 10, kLeft, kPress), 0, 1},
           {EventCode::MouseMove, mouse(11, 12), 0, 1},
           {EventCode::MouseMove, mouse(10, 13), 0, 2}}},
-        {"the delay holds the drag back", 200, true,
+        {"the delay holds the drag back",
+         200,
+         true,
          {{EventCode::MouseButton, mouse(10, 10, kLeft, kPress), 0, 1},
           {EventCode::MouseDrag, mouse(40, 40), 199, 1},
           {EventCode::MouseDrag, mouse(40, 40), 1, 2}}},
-        {"release forgets the press", 0, true,
+        {"release forgets the press",
+         0,
+         true,
          {{EventCode::MouseButton, mouse(10, 10, kLeft, kPress), 0, 1},
           {EventCode::MouseButton, mouse(10, 10, kLeft, VM::UIA::MouseAction::Release), 0, 0},
           {EventCode::MouseDrag, mouse(40, 40), 0, 0}}},
-        {"leaving forgets the press", 0, true,
+        {"leaving forgets the press",
+         0,
+         true,
          {{EventCode::MouseButton, mouse(10, 10, kLeft, kPress), 0, 1},
           {EventCode::MouseLeave, mouse(10, 10), 0, 0},
           {EventCode::MouseDrag, mouse(40, 40), 0, 0}}},
-        {"double click is no press", 0, true,
+        {"double click is no press",
+         0,
+         true,
          {{EventCode::MouseButton, mouse(10, 10, kLeft, VM::UIA::MouseAction::DoubleClick), 0, 0},
           {EventCode::MouseDrag, mouse(40, 40), 0, 0}}},
-        {"right button is no press", 0, true,
+        {"right button is no press",
+         0,
+         true,
          {{EventCode::MouseButton, mouse(10, 10, VM::UIA::MouseButton::Right, kPress), 0, 0},
           {EventCode::MouseDrag, mouse(40, 40), 0, 0}}},
-        {"a press the source refuses", 0, true,
-         {{EventCode::MouseButton, mouse(150, 10, kLeft, kPress), 0, 0},
-          {EventCode::MouseDrag, mouse(40, 40), 0, 0}}},
-        {"disabled", 0, false,
-         {{EventCode::MouseButton, mouse(10, 10, kLeft, kPress), 0, 0},
-          {EventCode::MouseDrag, mouse(40, 40), 0, 0}}},
-        {"other codes answer nothing and keep the press", 0, true,
+        {"a press the source refuses",
+         0,
+         true,
+         {{EventCode::MouseButton, mouse(150, 10, kLeft, kPress), 0, 0}, {EventCode::MouseDrag, mouse(40, 40), 0, 0}}},
+        {"disabled",
+         0,
+         false,
+         {{EventCode::MouseButton, mouse(10, 10, kLeft, kPress), 0, 0}, {EventCode::MouseDrag, mouse(40, 40), 0, 0}}},
+        {"other codes answer nothing and keep the press",
+         0,
+         true,
          {{EventCode::MouseButton, mouse(10, 10, kLeft, kPress), 0, 1},
           {EventCode::MouseWheel, mouse(40, 40, 120, 1), 0, 0},
           {EventCode::MouseEnter, mouse(40, 40), 0, 0},

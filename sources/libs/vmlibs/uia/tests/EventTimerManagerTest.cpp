@@ -79,10 +79,12 @@ std::vector<std::string> order(const EventTimerManager& manager,
 }
 
 TEST(EventTimerManager, PeriodIsTheNearestMultipleOfTheTickAnExactHalfRoundingDown) {
-    const struct { std::int32_t interval, tick, period; } cases[] = {
-        {-5, 40, 40}, {0, 40, 40}, {1, 40, 40}, {40, 40, 40}, {41, 40, 40}, {60, 40, 40},
-        {61, 40, 80}, {80, 40, 80}, {100, 40, 80}, {101, 40, 120}, {1000, 40, 1000},
-        {1019, 40, 1000}, {1021, 40, 1040}, {30, 20, 20}, {31, 20, 40}, {25, 20, 20},
+    const struct {
+        std::int32_t interval, tick, period;
+    } cases[] = {
+        {-5, 40, 40},     {0, 40, 40},  {1, 40, 40},   {40, 40, 40},   {41, 40, 40},     {60, 40, 40},
+        {61, 40, 80},     {80, 40, 80}, {100, 40, 80}, {101, 40, 120}, {1000, 40, 1000}, {1019, 40, 1000},
+        {1021, 40, 1040}, {30, 20, 20}, {31, 20, 40},  {25, 20, 20},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.period, EventTimerManager::periodFor(c.interval, c.tick)) << c.interval << " / " << c.tick;
@@ -239,7 +241,10 @@ TEST(EventTimerManager, TickIfLateTicksOnlyWhenMoreThanTwoTicksAreOverdue) {
     // Never ticked: the last tick is at 0, so the first call ticks.
     f.manager.tickIfLate();
     EXPECT_EQ(1u, ticks.size());
-    const struct { std::int64_t afterMs; bool ticks; } cases[] = {
+    const struct {
+        std::int64_t afterMs;
+        bool ticks;
+    } cases[] = {
         {70, false}, {80, false}, {81, true}, {200, true}, {0, false},
     };
     for (const auto& c : cases) {

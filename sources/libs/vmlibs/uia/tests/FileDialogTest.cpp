@@ -26,13 +26,9 @@ using VM::UIA::FileDialog;
 constexpr int kUnknown = 0, kDirectory = 1, kWav = 3, kAiff = 4, kMidi = 6;
 constexpr int kAllFilesGroup = 0, kAudioGroup = 1, kSampleGroup = 2, kMidiGroup = 4;
 
-FileType* type(int index) {
-    return FileTypes::standardType(index);
-}
+FileType* type(int index) { return FileTypes::standardType(index); }
 
-FileTypeGroup* group(int index) {
-    return FileTypes::standardGroup(index);
-}
+FileTypeGroup* group(int index) { return FileTypes::standardGroup(index); }
 
 // The filter list with each NUL shown as '|'.
 std::wstring shown(std::wstring text) {
@@ -59,24 +55,64 @@ TEST_F(FileDialogFilters, BuiltFromTheAllowedGroups) {
         std::wstring list;
         std::wstring defaultExtension;
     } cases[] = {
-        {"save, one type with two extensions", 1, {-1 - kAiff}, -1, -1, -1,
-         L"AIFF File (*.aif;*.aiff)|*.aif;*.aiff||", L"aif"},
-        {"open, a group of two types first", 0, {kAudioGroup}, -1, -1, -1,
+        {"save, one type with two extensions",
+         1,
+         {-1 - kAiff},
+         -1,
+         -1,
+         -1,
+         L"AIFF File (*.aif;*.aiff)|*.aif;*.aiff||",
+         L"aif"},
+        {"open, a group of two types first",
+         0,
+         {kAudioGroup},
+         -1,
+         -1,
+         -1,
          L"Audio Files (*.wav;*.aif;*.aiff)|*.wav;*.aif;*.aiff|WAV Files (*.wav)|*.wav|"
          L"AIFF Files (*.aif;*.aiff)|*.aif;*.aiff||",
          L"wav"},
-        {"open, preferred group", 0, {kSampleGroup, kAudioGroup}, kAudioGroup, -1, 0,
+        {"open, preferred group",
+         0,
+         {kSampleGroup, kAudioGroup},
+         kAudioGroup,
+         -1,
+         0,
          L"Audio Files (*.wav;*.aif;*.aiff)|*.wav;*.aif;*.aiff|WAV Files (*.wav)|*.wav|"
          L"AIFF Files (*.aif;*.aiff)|*.aif;*.aiff||",
          L"wav"},
-        {"open, a single-type group and all files last", 0, {kAllFilesGroup, kMidiGroup}, kAllFilesGroup, -1, 1,
-         L"Midi Sequences (*.mid)|*.mid|All Files (*.*)|*.*||", L"mid"},
-        {"save, preselected type", 1, {kAudioGroup}, -1, kAiff, 1,
-         L"WAV File (*.wav)|*.wav|AIFF File (*.aif;*.aiff)|*.aif;*.aiff||", L"wav"},
-        {"save, the all-files group only as its own entry", 1, {kAllFilesGroup, kAudioGroup}, -1, kWav, 0,
-         L"WAV File (*.wav)|*.wav|AIFF File (*.aif;*.aiff)|*.aif;*.aiff|All Files (*.*)|*.*||", L"wav"},
-        {"a pattern first gives no default extension", 1, {-1 - kDirectory, -1 - kWav}, -1, -1, -1,
-         L"Directory (*.*)|*.*|WAV File (*.wav)|*.wav||", L""},
+        {"open, a single-type group and all files last",
+         0,
+         {kAllFilesGroup, kMidiGroup},
+         kAllFilesGroup,
+         -1,
+         1,
+         L"Midi Sequences (*.mid)|*.mid|All Files (*.*)|*.*||",
+         L"mid"},
+        {"save, preselected type",
+         1,
+         {kAudioGroup},
+         -1,
+         kAiff,
+         1,
+         L"WAV File (*.wav)|*.wav|AIFF File (*.aif;*.aiff)|*.aif;*.aiff||",
+         L"wav"},
+        {"save, the all-files group only as its own entry",
+         1,
+         {kAllFilesGroup, kAudioGroup},
+         -1,
+         kWav,
+         0,
+         L"WAV File (*.wav)|*.wav|AIFF File (*.aif;*.aiff)|*.aif;*.aiff|All Files (*.*)|*.*||",
+         L"wav"},
+        {"a pattern first gives no default extension",
+         1,
+         {-1 - kDirectory, -1 - kWav},
+         -1,
+         -1,
+         -1,
+         L"Directory (*.*)|*.*|WAV File (*.wav)|*.wav||",
+         L""},
         {"open, all files only", 0, {kAllFilesGroup}, -1, kUnknown, -1, L"All Files (*.*)|*.*||", L""},
         {"no groups", 0, {}, -1, -1, -1, L"|", L""},
     };

@@ -140,7 +140,9 @@ TEST_F(FontTest, CombiningMarksComposeAndMissingGlyphsAreQuestionMarks) {
     Font font = makeFont(20);
     EXPECT_EQ(font.advance(0xE9), font.textWidth("e\xCC\x81", -1));
     EXPECT_EQ(font.advance('?'), font.advance(0x4E00));  // no CJK in this font
-    EXPECT_EQ(font.advance('?') + font.advance('A'), font.textWidth("\xE4\xB8\x80" "A", -1));
+    EXPECT_EQ(font.advance('?') + font.advance('A'), font.textWidth("\xE4\xB8\x80"
+                                                                    "A",
+                                                                    -1));
     // Drawn the same way as their stand-ins, pixel for pixel.
     const auto drawn = [&font](const char* text) {
         Picture p;
@@ -156,10 +158,15 @@ TEST_F(FontTest, CombiningMarksComposeAndMissingGlyphsAreQuestionMarks) {
 
 TEST(Utf8CharacterIterator, CharactersAndMalformedBytes) {
     using VM::UIA::Utf8CharacterIterator;
-    const struct { const char* text; std::vector<std::pair<std::uint32_t, int>> expected; } cases[] = {
+    const struct {
+        const char* text;
+        std::vector<std::pair<std::uint32_t, int>> expected;
+    } cases[] = {
         {"e\xCC\x81x", {{0xE9, 3}, {'x', 1}}},
         {"e\xCC\x81\xCC\x81\xCC\x81\xCC\x81", {{0xE9, 7}, {0x301, 2}}},  // at most three marks join
-        {"\xFF" "A", {{0xFFFD, 1}, {'A', 1}}},
+        {"\xFF"
+         "A",
+         {{0xFFFD, 1}, {'A', 1}}},
         {"\xE4\xB8", {{0xFFFD, 1}, {0xFFFD, 1}}},
         {"", {}},
     };
@@ -178,21 +185,25 @@ TEST(Utf8CharacterIterator, CharactersAndMalformedBytes) {
 
 TEST_F(FontTest, MalformedTextIsMeasuredAndEnds) {
     Font font = makeFont(14);
-    EXPECT_EQ(font.advance(0xFFFD) + font.advance('A'), font.textWidth("\xFF" "A", -1));
-    EXPECT_EQ(2, font.fitLength("\xFF" "A", 1000, Font::FitInside));
+    EXPECT_EQ(font.advance(0xFFFD) + font.advance('A'), font.textWidth("\xFF"
+                                                                       "A",
+                                                                       -1));
+    EXPECT_EQ(2, font.fitLength("\xFF"
+                                "A",
+                                1000, Font::FitInside));
 }
 
 TEST_F(FontTest, FitLengthModes) {
     Font font = makeFont(16);
     const int w = font.advance('m');
     ASSERT_GT(w, 4);
-    const struct { int maxWidth, mode, expected; } cases[] = {
+    const struct {
+        int maxWidth, mode, expected;
+    } cases[] = {
         {w + w - 1, Font::FitNearest, 2},  // overshoot 1 < room w - 1
         {w + 1, Font::FitNearest, 1},      // overshoot w - 1 > room 1
-        {w + w - 1, Font::FitInside, 1},
-        {w + 1, Font::FitOverflow, 2},
-        {2 * w, Font::FitInside, 2},
-        {0, Font::FitOverflow, 0},
+        {w + w - 1, Font::FitInside, 1},  {w + 1, Font::FitOverflow, 2},
+        {2 * w, Font::FitInside, 2},      {0, Font::FitOverflow, 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.expected, font.fitLength("mmm", c.maxWidth, c.mode)) << c.maxWidth << " " << c.mode;
@@ -294,7 +305,10 @@ TEST_F(FontTest, AlignmentPlacesTextThatFitsItsBox) {
     font.drawText(corner, rect(0, kMargin, 2 * kMargin + font.textWidth(text, -1), 70), text, -1, colour,
                   TextAlignment::Top, 0);
 
-    const struct { const char* name; int flags, dx, dy; } cases[] = {
+    const struct {
+        const char* name;
+        int flags, dx, dy;
+    } cases[] = {
         {"right", TextAlignment::Right | TextAlignment::Top, roomX, 0},
         {"centred", TextAlignment::Top, (roomX + 1) / 2, 0},
         {"bottom", TextAlignment::Left | TextAlignment::Bottom, 0, roomY},
@@ -333,8 +347,7 @@ TEST_F(FontTest, UnderlineIsABarUnderTheAdvances) {
     ASSERT_EQ(width, font.textWidth("  ", -1));
     const int top = ref.ascent() + box.top -
                     static_cast<int>(std::lround(16.0 * ref.face->underline_position / ref.face->units_per_EM));
-    const int thickness =
-        static_cast<int>(std::ceil(16.0 * ref.face->underline_thickness / ref.face->units_per_EM));
+    const int thickness = static_cast<int>(std::ceil(16.0 * ref.face->underline_thickness / ref.face->units_per_EM));
     ASSERT_GE(thickness, 1);
     Picture p;
     p.resize(120, 50, true);
@@ -351,9 +364,15 @@ TEST_F(FontTest, UnderlineIsABarUnderTheAdvances) {
 // A size from a style sheet reaches FreeType only up to a bound; above it the
 // font has no glyphs, as for any font FreeType cannot make.
 TEST_F(FontTest, PixelSizesAboveTheBoundGetNoRenderCache) {
-    const struct { int size; bool made; } cases[] = {
-        {12, true}, {VM::UIA::FontEngine::kMaxPixelSize, true}, {VM::UIA::FontEngine::kMaxPixelSize + 1, false},
-        {4000, false}, {-3, false},
+    const struct {
+        int size;
+        bool made;
+    } cases[] = {
+        {12, true},
+        {VM::UIA::FontEngine::kMaxPixelSize, true},
+        {VM::UIA::FontEngine::kMaxPixelSize + 1, false},
+        {4000, false},
+        {-3, false},
     };
     for (const auto& c : cases) {
         Font font = makeFont(c.size, 0, "DejaVuSans-bound.ttf");

@@ -81,7 +81,10 @@ TEST(ForwardedText, TextsAreReadWithinTheirSizeAndCapped) {
 TEST(Url, AnswersAsTheUriReferenceExpression) {
     const std::regex uriReference(R"(^(([^:\/?#]+):)?(//([^\/?#]*))?([^?#]*)(\?([^#]*))?(#(.*))?)",
                                   std::regex::ECMAScript);
-    const struct { const char* text; bool url; } cases[] = {
+    const struct {
+        const char* text;
+        bool url;
+    } cases[] = {
         {"https://example.com/a?b=c#d", true},
         {"mailto:someone@example.com", true},
         {"relative/path", true},

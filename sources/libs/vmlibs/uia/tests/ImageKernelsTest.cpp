@@ -46,7 +46,9 @@ TEST(CompositeOver, EverySourceAndDestinationAlphaForSeveralColours) {
 }
 
 TEST(CompositeOver, KnownValues) {
-    const struct { std::uint32_t source, destination, expected; } cases[] = {
+    const struct {
+        std::uint32_t source, destination, expected;
+    } cases[] = {
         {0x80FF0000, 0x00000000, 0x80800000},  // colour left multiplied by its alpha
         {0xFF112233, 0x80FFFFFF, 0xFF112233},
         {0x00112233, 0xFF445566, 0xFF445566},
@@ -62,8 +64,8 @@ TEST(AlphaCompositeOver, HonoursStridesAndRegion) {
     alphaCompositeOver(reinterpret_cast<const std::uint8_t*>(source.data()), 12,
                        reinterpret_cast<std::uint8_t*>(target.data() + 1), 12, 2, 2);
     const std::uint32_t blended = compositeOverPixel(0x80FF0000, 0xFF0000FF);
-    EXPECT_EQ((std::vector<std::uint32_t>{0xFF0000FF, blended, blended, 0xFF0000FF, blended, blended,
-                                          0xFF0000FF, 0xFF0000FF, 0xFF0000FF}),
+    EXPECT_EQ((std::vector<std::uint32_t>{0xFF0000FF, blended, blended, 0xFF0000FF, blended, blended, 0xFF0000FF,
+                                          0xFF0000FF, 0xFF0000FF}),
               target);
 }
 
@@ -96,9 +98,10 @@ TEST(AlphaCompositeOver, KeepsTheFloatFormulasRoundingNextToAHalf) {
         s[lane] = source;
         d[lane] = destination;
         std::vector<std::uint32_t> expected(16);
-        for (int i = 0; i < 16; ++i) expected[i] = compositeOverPixel(s[i], d[i]);
-        alphaCompositeOver(reinterpret_cast<const std::uint8_t*>(s.data()), 64, reinterpret_cast<std::uint8_t*>(d.data()),
-                           64, 16, 1);
+        for (int i = 0; i < 16; ++i)
+            expected[i] = compositeOverPixel(s[i], d[i]);
+        alphaCompositeOver(reinterpret_cast<const std::uint8_t*>(s.data()), 64,
+                           reinterpret_cast<std::uint8_t*>(d.data()), 64, 16, 1);
         EXPECT_EQ(expected, d) << "lane " << lane;
     }
 }
@@ -111,13 +114,15 @@ TEST(AlphaCompositeOver, RowsOfEveryWidthAndInPlace) {
             d[i] = 0x01000000u * static_cast<std::uint32_t>(255 - i * 11) | 0x00203040u;
         }
         std::vector<std::uint32_t> expected = d;
-        for (int i = 0; i < width; ++i) expected[i] = compositeOverPixel(s[i], d[i]);
-        alphaCompositeOver(reinterpret_cast<const std::uint8_t*>(s.data()), 80, reinterpret_cast<std::uint8_t*>(d.data()),
-                           80, width, 1);
+        for (int i = 0; i < width; ++i)
+            expected[i] = compositeOverPixel(s[i], d[i]);
+        alphaCompositeOver(reinterpret_cast<const std::uint8_t*>(s.data()), 80,
+                           reinterpret_cast<std::uint8_t*>(d.data()), 80, width, 1);
         EXPECT_EQ(expected, d) << "width " << width;
         // Source and destination the same row.
         std::vector<std::uint32_t> same = s, sameExpected = s;
-        for (int i = 0; i < width; ++i) sameExpected[i] = compositeOverPixel(s[i], s[i]);
+        for (int i = 0; i < width; ++i)
+            sameExpected[i] = compositeOverPixel(s[i], s[i]);
         alphaCompositeOver(reinterpret_cast<const std::uint8_t*>(same.data()), 80,
                            reinterpret_cast<std::uint8_t*>(same.data()), 80, width, 1);
         EXPECT_EQ(sameExpected, same) << "in place, width " << width;
@@ -147,7 +152,8 @@ TEST(Resize, LinearInterpolatesChannelsAndReplicatesBorders) {
 
 TEST(Resize, SameSizeIsACopy) {
     std::vector<std::uint32_t> source(12);
-    for (std::size_t i = 0; i < source.size(); ++i) source[i] = 0x01020304u * static_cast<std::uint32_t>(i + 1);
+    for (std::size_t i = 0; i < source.size(); ++i)
+        source[i] = 0x01020304u * static_cast<std::uint32_t>(i + 1);
     for (ResizeMode mode : {ResizeMode::Nearest, ResizeMode::Linear}) {
         std::vector<std::uint32_t> out(12);
         resize(source.data(), 4, 3, out.data(), 4, 3, mode);

@@ -9,9 +9,9 @@
 
 namespace {
 
+using VM::UIA::DETAIL::keyCharacterUnit;
 using VM::UIA::DETAIL::KeyState;
 using VM::UIA::DETAIL::KeyTables;
-using VM::UIA::DETAIL::keyCharacterUnit;
 using VM::UIA::DETAIL::modifiersOf;
 namespace K = VM::UIA::KeyCode;
 

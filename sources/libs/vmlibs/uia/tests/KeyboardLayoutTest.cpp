@@ -21,10 +21,9 @@ TEST(KeyboardLayout, PrintableKeysAreTheUpperCaseCharactersOfTheUsLayout) {
         std::int32_t position;
     };
     const Case cases[] = {
-        {'A', 0x1E, 'A', 'A'},     {'Z', 0x2C, 'Z', 'Z'},     {'7', 0x08, '7', '7'},
-        {0x20, 0x39, ' ', ' '},    {0xBA, 0x27, ';', ';'},    {0xDE, 0x28, '\'', 0x22},
-        {0xC0, 0x29, '`', '~'},    {0xBD, 0x0C, '-', '-'},    {0xBF, 0x35, '/', '/'},
-        {0xDC, 0x2B, '\\', '\\'},  {0x0D, 0x1C, 5, 5},        {0x68, 0x48, 0x800038, 0x800038},
+        {'A', 0x1E, 'A', 'A'},  {'Z', 0x2C, 'Z', 'Z'},    {'7', 0x08, '7', '7'},  {0x20, 0x39, ' ', ' '},
+        {0xBA, 0x27, ';', ';'}, {0xDE, 0x28, '\'', 0x22}, {0xC0, 0x29, '`', '~'}, {0xBD, 0x0C, '-', '-'},
+        {0xBF, 0x35, '/', '/'}, {0xDC, 0x2B, '\\', '\\'}, {0x0D, 0x1C, 5, 5},     {0x68, 0x48, 0x800038, 0x800038},
     };
     ASSERT_EQ(0u, VM::UIA::currentModifiers()) << "no key may be held while the test runs";
     for (const Case& c : cases) {
@@ -39,7 +38,8 @@ TEST(KeyboardLayout, RebuildingAfterALanguageChangeKeepsTheFixedCodes) {
     VM::UIA::buildKeyTables();
     VM::UIA::rebuildKeyCharacters();
     std::int32_t position = 0;
-    EXPECT_EQ(static_cast<std::uint32_t>(VM::UIA::KeyCode::F1), VM::UIA::translateKey(0x70, keyData(0x3B), position, false));
+    EXPECT_EQ(static_cast<std::uint32_t>(VM::UIA::KeyCode::F1),
+              VM::UIA::translateKey(0x70, keyData(0x3B), position, false));
     EXPECT_EQ('Q', VM::UIA::translateKey('Q', keyData(0x10), position, false));
 }
 

@@ -12,14 +12,12 @@ using VM::UIA::DETAIL::writePremultipliedBottomUp;
 
 TEST(LayeredPixels, PremultipliesEachColourChannelWithTruncation) {
     const std::uint32_t cases[][2] = {
-        {0xFFFFFFFF, 0xFFFFFFFF},  // opaque stays
-        {0xFF123456, 0xFF123456},
-        {0x00FFFFFF, 0x00000000},  // transparent loses its colour
-        {0x80FFFFFF, 0x80808080},  // 255 * 128 / 255 = 128
-        {0x80010203, 0x80000101},  // 1 * 128 / 255 = 0, 2 and 3 give 1
+        {0xFFFFFFFF, 0xFFFFFFFF},                            // opaque stays
+        {0xFF123456, 0xFF123456}, {0x00FFFFFF, 0x00000000},  // transparent loses its colour
+        {0x80FFFFFF, 0x80808080},                            // 255 * 128 / 255 = 128
+        {0x80010203, 0x80000101},                            // 1 * 128 / 255 = 0, 2 and 3 give 1
         {0x7FFF8040, 0x7F7F3F1F},  // 128 * 127 / 255 = 63.7 -> 63; 64 * 127 / 255 = 31.9 -> 31
-        {0x01FFFFFF, 0x01010101},
-        {0xFE00FF00, 0xFE00FE00},
+        {0x01FFFFFF, 0x01010101}, {0xFE00FF00, 0xFE00FE00},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c[1], premultiplied(c[0])) << std::hex << c[0];

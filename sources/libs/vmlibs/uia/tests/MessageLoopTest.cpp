@@ -125,8 +125,8 @@ TEST(MessageLoop, AFunctionPostedInsideABatchRunsInTheNextBatch) {
     windowClass.lpfnWndProc = markerProc;
     windowClass.lpszClassName = L"MessageLoopTestMarker";
     RegisterClassW(&windowClass);
-    const HWND marker = CreateWindowExW(0, L"MessageLoopTestMarker", L"", 0, 0, 0, 1, 1, HWND_MESSAGE, nullptr,
-                                        nullptr, nullptr);
+    const HWND marker =
+        CreateWindowExW(0, L"MessageLoopTestMarker", L"", 0, 0, 0, 1, 1, HWND_MESSAGE, nullptr, nullptr, nullptr);
     ASSERT_NE(nullptr, marker);
 
     // One batch message queued. The marker is queued before the next batch's

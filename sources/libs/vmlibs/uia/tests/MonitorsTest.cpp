@@ -27,15 +27,17 @@ TEST(Monitors, ArrangementTestAndSortOverRectangles) {
     } cases[] = {
         {"one monitor", {monitor(0, 0, 1920, 1080)}, false, {0}},
         {"side by side, right one first", {monitor(1920, 0, 3840, 1080), monitor(0, 0, 1920, 1080)}, false, {0, 1920}},
-        {"three in a row", {monitor(0, 0, 100, 100), monitor(-300, 0, -100, 100), monitor(100, 0, 300, 100)},
-         false, {-300, 0, 100}},
+        {"three in a row",
+         {monitor(0, 0, 100, 100), monitor(-300, 0, -100, 100), monitor(100, 0, 300, 100)},
+         false,
+         {-300, 0, 100}},
         {"second one above, overlapping horizontally",
-         {monitor(0, 0, 1920, 1080), monitor(200, -1080, 2120, 0)}, true, {-1080, 0}},
+         {monitor(0, 0, 1920, 1080), monitor(200, -1080, 2120, 0)},
+         true,
+         {-1080, 0}},
         {"stacked exactly", {monitor(0, 1080, 1920, 2160), monitor(0, 0, 1920, 1080)}, true, {0, 1080}},
-        {"first one's range includes x = -1", {monitor(-1920, 0, 0, 1080), monitor(0, 0, 1920, 1080)}, true,
-         {0, 0}},
-        {"first one starts right of -1", {monitor(0, 0, 1920, 1080), monitor(-1920, 0, 0, 1080)}, false,
-         {-1920, 0}},
+        {"first one's range includes x = -1", {monitor(-1920, 0, 0, 1080), monitor(0, 0, 1920, 1080)}, true, {0, 0}},
+        {"first one starts right of -1", {monitor(0, 0, 1920, 1080), monitor(-1920, 0, 0, 1080)}, false, {-1920, 0}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

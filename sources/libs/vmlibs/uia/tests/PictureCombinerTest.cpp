@@ -102,11 +102,14 @@ TEST(DyeUsingAlphaMask, EveryMaskAndDyeAlpha) {
 }
 
 TEST(CopySource, ChoosesCopyMixOrComposition) {
-    const struct { bool hasAlpha, opaqueTarget; std::uint32_t source, destination, expected; } cases[] = {
+    const struct {
+        bool hasAlpha, opaqueTarget;
+        std::uint32_t source, destination, expected;
+    } cases[] = {
         {false, false, 0x00123456, 0xFFFFFFFF, 0x00123456},  // plain copy, transparent too
         {true, false, 0x80FF0000, 0x00000000, 0x80800000},   // OVER: colour times its alpha
         {true, false, 0x80FF0000, 0xFF0000FF, 0xFF80007F},
-        {true, true, 0x80FF0000, 0xFF0000FF, 0x807F007E},    // (sc*sa + dc*(255-sa)) >> 8, source alpha
+        {true, true, 0x80FF0000, 0xFF0000FF, 0x807F007E},  // (sc*sa + dc*(255-sa)) >> 8, source alpha
         {true, true, 0x00FF0000, 0xFF0000FF, 0xFF0000FF},
         {true, true, 0xFFFF0000, 0x000000FF, 0xFFFF0000},
     };
@@ -151,8 +154,10 @@ TEST(DrawFrame, FrameIndexIsLimitedAndIgnoredForSinglePictures) {
     Picture strip, target;
     makeCoordinates(strip, 2, 6);
     strip.setFrameCount(3);
-    const struct { int frame; std::uint32_t topLeft; } cases[] = {{0, 0xFF000000}, {1, 0xFF000200}, {7, 0xFF000400},
-                                                                  {-1, 0xFF000400}};
+    const struct {
+        int frame;
+        std::uint32_t topLeft;
+    } cases[] = {{0, 0xFF000000}, {1, 0xFF000200}, {7, 0xFF000400}, {-1, 0xFF000400}};
     for (const auto& c : cases) {
         make(target, 4, 4, 0);
         VM::UIA::copyPicture(target, 1, 1, strip, c.frame, nullptr);
@@ -201,7 +206,7 @@ TEST(DrawFrame, SourceRegionIsCutToTheSourceAndItsFrame) {
         int frames;
         std::uint32_t frame;
         Rect region;
-        Rect drawn;       // in the target, drawn at (0, 0)
+        Rect drawn;            // in the target, drawn at (0, 0)
         int sourceX, sourceY;  // source pixel of the drawn rectangle's top-left
     } cases[] = {
         {"past the right and bottom", 1, 0, rect(4, 4, 16, 16), rect(0, 0, 4, 4), 4, 4},
@@ -268,8 +273,8 @@ TEST(NineSlice, PatchSizesInALargerDestination) {
     makeCoordinates(source, 30, 30);
     source.setFixedTopBottom(true);
     source.setFixedLeftRight(true);
-    for (auto setter : {&Picture::setFixedTop, &Picture::setFixedBottom, &Picture::setFixedLeft,
-                        &Picture::setFixedRight})
+    for (auto setter :
+         {&Picture::setFixedTop, &Picture::setFixedBottom, &Picture::setFixedLeft, &Picture::setFixedRight})
         (source.*setter)(10);
     make(target, 100, 50, 0);
     VM::UIA::copyPictureNineSlice(target, rect(0, 0, 100, 50), source, 0, nullptr);
@@ -277,7 +282,8 @@ TEST(NineSlice, PatchSizesInALargerDestination) {
     auto count = [&grid](char c, int y0, int y1, int x0, int x1) {
         for (int y = y0; y < y1; ++y)
             for (int x = x0; x < x1; ++x)
-                if (grid[y][x] != c) return false;
+                if (grid[y][x] != c)
+                    return false;
         return true;
     };
     EXPECT_TRUE(count('a', 0, 10, 0, 10));
@@ -348,8 +354,8 @@ TEST(NineSlice, MaskSkipsTransparentPatchesAndClipLimits) {
     source.setHasAlpha(true);
     source.setFixedTopBottom(true);
     source.setFixedLeftRight(true);
-    for (auto setter : {&Picture::setFixedTop, &Picture::setFixedBottom, &Picture::setFixedLeft,
-                        &Picture::setFixedRight})
+    for (auto setter :
+         {&Picture::setFixedTop, &Picture::setFixedBottom, &Picture::setFixedLeft, &Picture::setFixedRight})
         (source.*setter)(1);
     source.computePatchMasks();
     ASSERT_EQ(std::vector<std::int32_t>{1 << 4}, source.patchMasks());
@@ -395,7 +401,8 @@ std::vector<std::string> origins(const Picture& p, std::uint32_t background) {
         std::string row;
         for (int x = 0; x < p.width(); ++x) {
             const std::uint32_t v = targetAt(p, x, y);
-            row += v == background ? std::string(" . ") : " " + std::to_string(v & 0xFF) + std::to_string((v >> 8) & 0xFF);
+            row +=
+                v == background ? std::string(" . ") : " " + std::to_string(v & 0xFF) + std::to_string((v >> 8) & 0xFF);
         }
         rows.push_back(row);
     }
@@ -411,16 +418,19 @@ TEST(NineSlice, EachFrameOfAStripUsesItsOwnMask) {
     strip.setHasAlpha(true);
     strip.setFixedTopBottom(true);
     strip.setFixedLeftRight(true);
-    for (auto setter : {&Picture::setFixedTop, &Picture::setFixedBottom, &Picture::setFixedLeft,
-                        &Picture::setFixedRight})
+    for (auto setter :
+         {&Picture::setFixedTop, &Picture::setFixedBottom, &Picture::setFixedLeft, &Picture::setFixedRight})
         (strip.*setter)(1);
-    strip.pixels()[4 * 3 + 1] = 0;      // frame 1: the centre
-    strip.pixels()[6 * 3 + 0] = 0;      // frame 2: top-left corner
-    strip.pixels()[8 * 3 + 2] = 0;      // and bottom-right corner
+    strip.pixels()[4 * 3 + 1] = 0;  // frame 1: the centre
+    strip.pixels()[6 * 3 + 0] = 0;  // frame 2: top-left corner
+    strip.pixels()[8 * 3 + 2] = 0;  // and bottom-right corner
     strip.computePatchMasks();
     ASSERT_EQ((std::vector<std::int32_t>{0, 1 << 4, 1 << 0 | 1 << 8}), strip.patchMasks());
 
-    const struct { int frame; std::vector<std::string> expected; } cases[] = {
+    const struct {
+        int frame;
+        std::vector<std::string> expected;
+    } cases[] = {
         {0, {" 00 10 10 10 20", " 01 11 11 11 21", " 01 11 11 11 21", " 02 12 12 12 22"}},
         {1, {" 03 13 13 13 23", " 04 .  .  .  24", " 04 .  .  .  24", " 05 15 15 15 25"}},
         {2, {" .  16 16 16 26", " 07 17 17 17 27", " 07 17 17 17 27", " 08 18 18 18 . "}},
@@ -439,14 +449,25 @@ TEST(Combiners, DrawIntoATargetWhoseOriginIsNotZero) {
     Picture source;
     makeCoordinates(source, 2, 2);
     const Rect clip = rect(0, 0, 2, 2);
-    const struct { const char* name; const Rect* clip; bool nineSlice; std::vector<std::string> expected; } cases[] = {
-        {"copy at (1, 1)", nullptr, false,
+    const struct {
+        const char* name;
+        const Rect* clip;
+        bool nineSlice;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"copy at (1, 1)",
+         nullptr,
+         false,
          {" .  .  .  .  .  . ", " .  .  .  .  .  . ", " .  .  .  .  .  . ", " .  .  .  .  00 10",
           " .  .  .  .  01 11"}},
-        {"copy inside an origin-relative clip", &clip, false,
+        {"copy inside an origin-relative clip",
+         &clip,
+         false,
          {" .  .  .  .  .  . ", " .  .  .  .  .  . ", " .  .  .  .  .  . ", " .  .  .  .  00 . ",
           " .  .  .  .  .  . "}},
-        {"nine-slice over (0, 0)-(3, 3), top and left margins 1", nullptr, true,
+        {"nine-slice over (0, 0)-(3, 3), top and left margins 1",
+         nullptr,
+         true,
          {" .  .  .  .  .  . ", " .  .  .  .  .  . ", " .  .  .  00 10 10", " .  .  .  01 11 11",
           " .  .  .  01 11 11"}},
     };
@@ -476,11 +497,23 @@ TEST(Combiners, DrawIntoATargetWhoseOriginIsNotZero) {
 
 // Copying part of a picture onto itself reads every source pixel before it is overwritten.
 TEST(CopySource, OverlappingCopyWithinOnePicture) {
-    const struct { const char* name; bool hasAlpha; int width, height, x, y; Rect part; std::vector<std::uint32_t> expected; } cases[] = {
+    const struct {
+        const char* name;
+        bool hasAlpha;
+        int width, height, x, y;
+        Rect part;
+        std::vector<std::uint32_t> expected;
+    } cases[] = {
         {"rows down by one", false, 1, 4, 0, 1, rect(0, 0, 1, 3), {0xFF000000, 0xFF000000, 0xFF000100, 0xFF000200}},
         {"rows up by one", false, 1, 4, 0, 0, rect(0, 1, 1, 4), {0xFF000100, 0xFF000200, 0xFF000300, 0xFF000300}},
         {"columns right by one", false, 4, 1, 1, 0, rect(0, 0, 3, 1), {0xFF000000, 0xFF000000, 0xFF000001, 0xFF000002}},
-        {"columns right by one, composed", true, 4, 1, 1, 0, rect(0, 0, 3, 1),
+        {"columns right by one, composed",
+         true,
+         4,
+         1,
+         1,
+         0,
+         rect(0, 0, 3, 1),
          {0xFF000000, 0xFF000000, 0xFF000001, 0xFF000002}},
     };
     for (const auto& c : cases) {

@@ -26,18 +26,47 @@ TEST(PaintCopy, CopiesOneToOneWhenTheScalesCancelAndStretchesOtherwise) {
         std::int32_t source[4];       // x, y from the bottom, width, height
     };
     const Case cases[] = {
-        {"scales 1: the paint rectangle from the same place", {100, 50}, 1, 1, {10, 5, 30, 25}, false,
-         {10, 5, 20, 20}, {10, 25, 20, 20}},
-        {"an open right and bottom reach the picture's edge", {100, 50}, 1, 1, {40, 20, 0, 0}, false,
-         {40, 20, 60, 30}, {40, 0, 60, 30}},
-        {"content 2 on a 200 % display is still 1:1", {200, 100}, 2, 2, {10, 10, 50, 30}, false,
-         {10, 10, 40, 20}, {10, 70, 40, 20}},
-        {"content 2 on a 100 % display halves", {200, 100}, 2, 1, {10, 10, 50, 30}, true,
-         {10, 10, 40, 20}, {20, 40, 80, 40}},
-        {"content 1 on a 200 % display doubles", {100, 50}, 1, 2, {20, 10, 60, 50}, true,
-         {20, 10, 40, 40}, {10, 25, 20, 20}},
-        {"content 2 on a 150 % display", {200, 100}, 2, 1.5f, {0, 0, 0, 0}, true,
-         {0, 0, 150, 75}, {0, 0, 200, 100}},
+        {"scales 1: the paint rectangle from the same place",
+         {100, 50},
+         1,
+         1,
+         {10, 5, 30, 25},
+         false,
+         {10, 5, 20, 20},
+         {10, 25, 20, 20}},
+        {"an open right and bottom reach the picture's edge",
+         {100, 50},
+         1,
+         1,
+         {40, 20, 0, 0},
+         false,
+         {40, 20, 60, 30},
+         {40, 0, 60, 30}},
+        {"content 2 on a 200 % display is still 1:1",
+         {200, 100},
+         2,
+         2,
+         {10, 10, 50, 30},
+         false,
+         {10, 10, 40, 20},
+         {10, 70, 40, 20}},
+        {"content 2 on a 100 % display halves",
+         {200, 100},
+         2,
+         1,
+         {10, 10, 50, 30},
+         true,
+         {10, 10, 40, 20},
+         {20, 40, 80, 40}},
+        {"content 1 on a 200 % display doubles",
+         {100, 50},
+         1,
+         2,
+         {20, 10, 60, 50},
+         true,
+         {20, 10, 40, 40},
+         {10, 25, 20, 20}},
+        {"content 2 on a 150 % display", {200, 100}, 2, 1.5f, {0, 0, 0, 0}, true, {0, 0, 150, 75}, {0, 0, 200, 100}},
     };
     for (const Case& c : cases) {
         const DibCopy copy = paintCopy(c.picture, c.contentScale, c.dpiScale, c.paint);
@@ -51,7 +80,6 @@ TEST(PaintCopy, CopiesOneToOneWhenTheScalesCancelAndStretchesOtherwise) {
         }
     }
 }
-
 
 TEST(FrameSource, TheIndexIsUnsignedAndLimitedToTheLastFrame) {
     Picture stacked;
@@ -81,8 +109,7 @@ TEST(FrameSource, TheIndexIsUnsignedAndLimitedToTheLastFrame) {
         {"most negative index", stacked, 0x80000000u, nullptr, {0, 30, 30, 40}},
         {"side by side", sideBySide, 1, nullptr, {10, 0, 20, 10}},
         {"a part of a frame", stacked, 1, &part, {2, 13, 5, 17}},
-        {"a part of the last side-by-side frame", sideBySide, static_cast<std::uint32_t>(-5), &part,
-         {32, 3, 35, 7}},
+        {"a part of the last side-by-side frame", sideBySide, static_cast<std::uint32_t>(-5), &part, {32, 3, 35, 7}},
         {"a picture without frames is copied whole", single, 3, nullptr, {0, 0, 30, 40}},
         {"a part of a picture without frames", single, 3, &part, {2, 3, 5, 7}},
     };

@@ -57,7 +57,12 @@ TEST(DecodeJpeg, ColourSpacesAndProfiles) {
     cmsCloseProfile(out);
     ASSERT_GT(converted[0], 100);
 
-    const struct { const char* name; J_COLOR_SPACE space; std::vector<int> order; const std::uint8_t* expected; } cases[] = {
+    const struct {
+        const char* name;
+        J_COLOR_SPACE space;
+        std::vector<int> order;
+        const std::uint8_t* expected;
+    } cases[] = {
         {"RGB without profile", JCS_RGB, {}, raw},
         {"RGB, profile in 3 markers out of order", JCS_RGB, {2, 1, 3}, converted},
         {"RGB, marker 2 missing", JCS_RGB, {1, 3}, raw},
@@ -97,7 +102,11 @@ TEST(DecodeJpeg, CmykWithAnEmbeddedProfile) {
     // Far from the plain formula's (200, 100, 0), so the profile is seen to be used.
     ASSERT_GT(std::abs(expected[0] - 200) + std::abs(expected[1] - 100) + std::abs(expected[2] - 0), 60);
 
-    const struct { const char* name; int count; std::vector<int> order; } cases[] = {
+    const struct {
+        const char* name;
+        int count;
+        std::vector<int> order;
+    } cases[] = {
         {"profile in one marker", 1, {1}},
         {"profile in three markers, out of order", 3, {3, 1, 2}},
     };

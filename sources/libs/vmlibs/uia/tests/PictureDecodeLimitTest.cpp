@@ -51,11 +51,13 @@ private:
 };
 
 TEST(DecodeLimit, SidesAndBytes) {
-    const struct { std::uint64_t width, height; bool allowed; } cases[] = {
-        {0, 0, true},          {16384, 4096, true},  // 256 MB exactly
-        {16384, 4097, false},  {16385, 1, false},
-        {1, 16385, false},     {8192, 8193, false},
-        {30000, 30000, false}, {UINT32_MAX, UINT32_MAX, false},
+    const struct {
+        std::uint64_t width, height;
+        bool allowed;
+    } cases[] = {
+        {0, 0, true},         {16384, 4096, true},  // 256 MB exactly
+        {16384, 4097, false}, {16385, 1, false},     {1, 16385, false},
+        {8192, 8193, false},  {30000, 30000, false}, {UINT32_MAX, UINT32_MAX, false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.allowed, Picture::decodedSizeAllowed(c.width, c.height)) << c.width << " x " << c.height;
@@ -65,7 +67,11 @@ TEST(DecodeLimit, SidesAndBytes) {
 // the format stay silent, the one that does refuses it.
 TEST(DecodeLimit, OversizedPicturesFailBeforeAllocating) {
     using namespace HostilePictures;
-    const struct { const char* name; Bytes bytes; const char* logged; } cases[] = {
+    const struct {
+        const char* name;
+        Bytes bytes;
+        const char* logged;
+    } cases[] = {
         {"PNG of 30000 by 30000", pngOfSize(30000, 30000), "UIA.Picture.load: PNG: "},
         {"PNG of 16384 by 16384", pngOfSize(16384, 16384),
          "UIA.Picture.load: PNG: 16384 x 16384 pixels is above the limit of 16384 a side and 268435456 bytes"},

@@ -17,14 +17,32 @@ bool decode(Picture& p, const Bytes& bytes, bool determineAlpha) {
 }
 
 TEST(DecodePng, SuiteFilesGiveSizesAndAlphaFlags) {
-    const struct { const char* file; bool hasAlpha; } cases[] = {
-        {"basn0g01.png", false}, {"basn0g02.png", false}, {"basn0g04.png", false}, {"basn0g08.png", false},
-        {"basn0g16.png", false}, {"basn2c08.png", false}, {"basn2c16.png", false}, {"basn3p01.png", false},
-        {"basn3p02.png", false}, {"basn3p04.png", false}, {"basn3p08.png", false}, {"basn4a08.png", true},
-        {"basn4a16.png", true},  {"basn6a08.png", true},  {"basn6a16.png", true},  {"ftp0n3p08.png", false},
-        {"ftbbn3p08.png", true}, {"ibasn0g01.png", false}, {"ibasn6a08.png", true},
+    const struct {
+        const char* file;
+        bool hasAlpha;
+    } cases[] = {
+        {"basn0g01.png", false},
+        {"basn0g02.png", false},
+        {"basn0g04.png", false},
+        {"basn0g08.png", false},
+        {"basn0g16.png", false},
+        {"basn2c08.png", false},
+        {"basn2c16.png", false},
+        {"basn3p01.png", false},
+        {"basn3p02.png", false},
+        {"basn3p04.png", false},
+        {"basn3p08.png", false},
+        {"basn4a08.png", true},
+        {"basn4a16.png", true},
+        {"basn6a08.png", true},
+        {"basn6a16.png", true},
+        {"ftp0n3p08.png", false},
+        {"ftbbn3p08.png", true},
+        {"ibasn0g01.png", false},
+        {"ibasn6a08.png", true},
         // Grey and RGB with a tRNS chunk: the flag follows the expanded pixels.
-        {"ftbbn0g04.png", true}, {"ftbrn2c08.png", true},
+        {"ftbbn0g04.png", true},
+        {"ftbrn2c08.png", true},
     };
     for (const auto& c : cases) {
         const Bytes bytes = DecodeTest::readDataFile(c.file);
@@ -69,8 +87,12 @@ TEST(DecodePng, ChannelsComeOutInBgraOrder) {
 TEST(DecodePng, CorruptAndTruncatedFilesFailCleanly) {
     Bytes truncated = DecodeTest::readDataFile("basn6a08.png");
     truncated.resize(truncated.size() / 2);
-    const Bytes cases[] = {DecodeTest::readDataFile("badadler.png"), DecodeTest::readDataFile("badcrc.png"),
-                           truncated, Bytes{}, Bytes(100, 0x42), DecodeTest::readDataFile("testorig.jpg")};
+    const Bytes cases[] = {DecodeTest::readDataFile("badadler.png"),
+                           DecodeTest::readDataFile("badcrc.png"),
+                           truncated,
+                           Bytes{},
+                           Bytes(100, 0x42),
+                           DecodeTest::readDataFile("testorig.jpg")};
     for (const Bytes& bytes : cases) {
         Picture p;
         EXPECT_FALSE(decode(p, bytes, true)) << bytes.size();

@@ -16,9 +16,24 @@ struct Tga {
     Bytes data;
 
     Bytes bytes() const {
-        Bytes b = {idLength, mapType, type, 0, 0, static_cast<std::uint8_t>(mapLength), static_cast<std::uint8_t>(mapLength >> 8),
-                   mapEntryBits, 0, 0, 0, 0, static_cast<std::uint8_t>(width), static_cast<std::uint8_t>(width >> 8),
-                   static_cast<std::uint8_t>(height), static_cast<std::uint8_t>(height >> 8), depth, descriptor};
+        Bytes b = {idLength,
+                   mapType,
+                   type,
+                   0,
+                   0,
+                   static_cast<std::uint8_t>(mapLength),
+                   static_cast<std::uint8_t>(mapLength >> 8),
+                   mapEntryBits,
+                   0,
+                   0,
+                   0,
+                   0,
+                   static_cast<std::uint8_t>(width),
+                   static_cast<std::uint8_t>(width >> 8),
+                   static_cast<std::uint8_t>(height),
+                   static_cast<std::uint8_t>(height >> 8),
+                   depth,
+                   descriptor};
         b.insert(b.end(), idLength, 0xEE);
         b.insert(b.end(), static_cast<std::size_t>(mapType == 1 ? mapLength * ((mapEntryBits + 7) / 8) : 0), 0xDD);
         b.insert(b.end(), data.begin(), data.end());
@@ -37,16 +52,29 @@ bool decode(Picture& p, const Tga& tga, bool determineAlpha = true) {
 }
 
 TEST(DecodeTga, DepthsOrientationsAndAlpha) {
-    const struct { const char* name; Tga tga; std::vector<std::uint32_t> expected; bool hasAlpha; } cases[] = {
+    const struct {
+        const char* name;
+        Tga tga;
+        std::vector<std::uint32_t> expected;
+        bool hasAlpha;
+    } cases[] = {
         {"24-bit top-down", {2, 24, 0x20, 0, 0, 0, 2, 1, 0, {1, 2, 3, 4, 5, 6}}, {0xFF030201, 0xFF060504}, false},
-        {"24-bit bottom-up is flipped", {2, 24, 0x00, 0, 0, 0, 1, 2, 0, {1, 2, 3, 4, 5, 6}}, {0xFF060504, 0xFF030201}, false},
-        {"32-bit keeps alpha", {2, 32, 0x20, 0, 0, 0, 2, 1, 0, {1, 2, 3, 0xFF, 4, 5, 6, 0x80}}, {0xFF030201, 0x80060504}, true},
+        {"24-bit bottom-up is flipped",
+         {2, 24, 0x00, 0, 0, 0, 1, 2, 0, {1, 2, 3, 4, 5, 6}},
+         {0xFF060504, 0xFF030201},
+         false},
+        {"32-bit keeps alpha",
+         {2, 32, 0x20, 0, 0, 0, 2, 1, 0, {1, 2, 3, 0xFF, 4, 5, 6, 0x80}},
+         {0xFF030201, 0x80060504},
+         true},
         {"32-bit opaque", {2, 32, 0x20, 0, 0, 0, 1, 1, 0, {1, 2, 3, 0xFF}}, {0xFF030201}, false},
         {"16-bit 0x7FFF and 0", {2, 16, 0x20, 0, 0, 0, 2, 1, 0, {0xFF, 0x7F, 0, 0}}, {0xFFF8F8F8, 0x00000000}, true},
         {"16-bit channels", {2, 16, 0x20, 0, 0, 0, 1, 1, 0, {0x1F, 0x80}}, {0xFF0000F8}, false},
         {"ID and colour map skipped", {2, 24, 0x20, 5, 1, 24, 1, 1, 3, {7, 8, 9}}, {0xFF090807}, false},
-        {"run-length packets", {10, 24, 0x20, 0, 0, 0, 4, 1, 0, {0x82, 1, 2, 3, 0x00, 4, 5, 6}},
-         {0xFF030201, 0xFF030201, 0xFF030201, 0xFF060504}, false},
+        {"run-length packets",
+         {10, 24, 0x20, 0, 0, 0, 4, 1, 0, {0x82, 1, 2, 3, 0x00, 4, 5, 6}},
+         {0xFF030201, 0xFF030201, 0xFF030201, 0xFF060504},
+         false},
     };
     for (const auto& c : cases) {
         Picture p;
@@ -58,7 +86,10 @@ TEST(DecodeTga, DepthsOrientationsAndAlpha) {
 }
 
 TEST(DecodeTga, MalformedFilesFailCleanly) {
-    const struct { const char* name; Tga tga; } cases[] = {
+    const struct {
+        const char* name;
+        Tga tga;
+    } cases[] = {
         {"bad depth", {2, 8, 0x20, 0, 0, 0, 1, 1, 0, {1}}},
         {"short raw data", {2, 24, 0x20, 0, 0, 0, 2, 2, 0, {1, 2, 3}}},
         {"truncated run-length", {10, 24, 0x20, 0, 0, 0, 4, 1, 0, {0x82, 1, 2, 3}}},

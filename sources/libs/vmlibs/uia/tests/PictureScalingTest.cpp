@@ -75,7 +75,11 @@ TEST(CreateScaled, FailsWhenTheCopyCannotBeMade) {
 }
 
 TEST(ScaledPictureName, InsertsTheSuffixBeforeTheExtension) {
-    const struct { const char* name; float scale; const char* expected; } cases[] = {
+    const struct {
+        const char* name;
+        float scale;
+        const char* expected;
+    } cases[] = {
         {"pictures/BG_HEADER_FU.PNG", 2.0f, "pictures\\BG_HEADER_FU@2x.PNG"},
         {"a/b/c.tar.png", 1.5f, "a/b\\c.tar@2x.png"},
         {"BUTTON.PNG", 2.0f, "BUTTON@2x.PNG"},

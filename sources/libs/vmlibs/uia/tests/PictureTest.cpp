@@ -114,12 +114,12 @@ TEST(PictureProperties, StoredRecordFieldByField) {
     ASSERT_TRUE(source.write(out));
     ASSERT_EQ(33, storage.tell64());
     const std::vector<std::uint8_t> written(storage.data(), storage.data() + 33);
-    EXPECT_EQ((std::vector<std::uint8_t>{1, 0, 0, 0, 1, 2, 0, 0, 0, 5, 0, 0, 0, 3, 0, 0, 0,
+    EXPECT_EQ((std::vector<std::uint8_t>{1, 0, 0, 0, 1,    2,    0,    0,    0, 5, 0, 0, 0, 3, 0, 0, 0,
                                          7, 0, 0, 0, 0xFE, 0xFF, 0xFF, 0xFF, 4, 3, 2, 1, 9, 0, 0, 0}),
               written);
 
     // Read back from bytes made by hand; the version is read and ignored.
-    const std::uint8_t record[33] = {77, 0, 0, 0, 0, 3, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0,
+    const std::uint8_t record[33] = {77,   0,    0,    0,    0,  3, 0, 0, 0, 2, 0, 0, 0,  2, 0, 0,   0,
                                      0xF6, 0xFF, 0xFF, 0xFF, 11, 0, 0, 0, 0, 1, 0, 0, 13, 0, 0, 0x80};
     VM::GP::MemoryStorage in;
     in.attach(record, 33);
@@ -217,14 +217,16 @@ TEST(PictureClip, ScopeNestsAndRestores) {
 }
 
 TEST(PictureBlendPixel, ResultsTable) {
-    const struct { std::uint32_t colour, destination, expected; bool opaqueTarget; } cases[] = {
+    const struct {
+        std::uint32_t colour, destination, expected;
+        bool opaqueTarget;
+    } cases[] = {
         {0x00112233, 0x00000000, 0x00000000, false},  // nothing over nothing
         {0x00112233, 0xFF445566, 0xFF445566, false},  // transparent colour keeps the pixel
         {0xFF112233, 0x80445566, 0xFF112233, false},  // opaque colour is stored
         {0x80FF0000, 0x00000000, 0x80FF0000, false},  // straight alpha: colour kept
-        {0x80FF0000, 0xFF0000FF, 0xFF80007F, false},
-        {0x80FF0000, 0x800000FF, 0xC0AA0055, false},
-        {0x80FF0000, 0xFF0000FF, 0xFF7F007F, true},   // (c*a + d*(256-a)) >> 8
+        {0x80FF0000, 0xFF0000FF, 0xFF80007F, false}, {0x80FF0000, 0x800000FF, 0xC0AA0055, false},
+        {0x80FF0000, 0xFF0000FF, 0xFF7F007F, true},  // (c*a + d*(256-a)) >> 8
         {0x00FF0000, 0x120000FF, 0x120000FF, true},
     };
     for (const auto& c : cases) {
@@ -282,8 +284,8 @@ TEST(PictureLines, AntialiasedLineWithoutClipStaysInsideThePicture) {
     ASSERT_TRUE(p.resize(10, 10, false));
     p.fill(0xFF000000);
     p.setOrigin(VM::GP::Point{0, 5});
-    p.drawLineAntialiased(0.0f, 3.5f, 9.0f, 3.5f, 0xFFFFFFFF);  // rows 8 and 9: drawn
-    p.drawLineAntialiased(0.0f, 8.5f, 9.0f, 8.5f, 0xFFFFFFFF);  // rows 13 and 14: outside
+    p.drawLineAntialiased(0.0f, 3.5f, 9.0f, 3.5f, 0xFFFFFFFF);    // rows 8 and 9: drawn
+    p.drawLineAntialiased(0.0f, 8.5f, 9.0f, 8.5f, 0xFFFFFFFF);    // rows 13 and 14: outside
     p.drawLineAntialiased(0.0f, -6.5f, 9.0f, -6.5f, 0xFFFFFFFF);  // rows -2 and -1: outside
     for (int i = 100; i < 200; ++i)
         ASSERT_EQ(0x12345678u, p.pixels()[i]) << "past the picture at " << i;
@@ -298,10 +300,13 @@ TEST(PictureLines, AntialiasedLineWithoutClipStaysInsideThePicture) {
 // pixel's channel is the weight. Either direction draws the same pixels.
 TEST(PictureLines, SteepAntialiasedLineAndItsEndWeights) {
     const std::vector<std::vector<unsigned>> expected = {
-        {0, 0, 0, 0, 0},    {0, 132, 58, 0, 0}, {0, 118, 136, 0, 0}, {0, 61, 193, 0, 0},
-        {0, 3, 251, 0, 0},  {0, 0, 200, 54, 0}, {0, 0, 106, 83, 0},  {0, 0, 0, 0, 0},
+        {0, 0, 0, 0, 0},   {0, 132, 58, 0, 0}, {0, 118, 136, 0, 0}, {0, 61, 193, 0, 0},
+        {0, 3, 251, 0, 0}, {0, 0, 200, 54, 0}, {0, 0, 106, 83, 0},  {0, 0, 0, 0, 0},
     };
-    const struct { const char* name; float x0, y0, x1, y1; } cases[] = {
+    const struct {
+        const char* name;
+        float x0, y0, x1, y1;
+    } cases[] = {
         {"downwards", 1.25f, 0.75f, 2.5f, 6.25f},
         {"upwards", 2.5f, 6.25f, 1.25f, 0.75f},
     };
@@ -341,13 +346,18 @@ std::vector<std::string> referenceLine(int w, int h, long long x0, long long y0,
 // picture, without walking the billions of steps outside it.
 TEST(PictureLines, FarEndPointsDrawTheWalkInsideThePicture) {
     const int lo = INT32_MIN, hi = INT32_MAX;
-    const struct { const char* name; int x0, y0, x1, y1; std::vector<std::string> expected; } cases[] = {
+    const struct {
+        const char* name;
+        int x0, y0, x1, y1;
+        std::vector<std::string> expected;
+    } cases[] = {
         {"across", lo, 2, hi, 2, {"........", "........", "########", "........", "........", "........"}},
         {"diagonal", lo, lo, hi, hi, {"#.......", ".#......", "..#.....", "...#....", "....#...", ".....#.."}},
         {"diagonal back", hi, hi, lo, lo, {"#.......", ".#......", "..#.....", "...#....", "....#...", ".....#.."}},
         {"down", 3, hi, 3, lo, {"...#....", "...#....", "...#....", "...#....", "...#....", "...#...."}},
         {"from inside out", 1, 1, hi, 1, {"........", ".#######", "........", "........", "........", "........"}},
-        {"a third, far", -3000001, -1000000, 3000000, 1000002, referenceLine(8, 6, -3000001, -1000000, 3000000, 1000002)},
+        {"a third, far", -3000001, -1000000, 3000000, 1000002,
+         referenceLine(8, 6, -3000001, -1000000, 3000000, 1000002)},
         {"steep, far", -1000000, -3000001, 1000003, 3000000, referenceLine(8, 6, -1000000, -3000001, 1000003, 3000000)},
         {"passing by", lo, 10, hi, hi, std::vector<std::string>(6, "........")},
     };
@@ -399,7 +409,12 @@ TEST(PictureRects, FillAndSpansByAlpha) {
 }
 
 TEST(PictureRects, OutlinesWithAndWithoutClip) {
-    const struct { Rect clip; bool clipped; int x, y, w, h; std::vector<std::string> expected; } cases[] = {
+    const struct {
+        Rect clip;
+        bool clipped;
+        int x, y, w, h;
+        std::vector<std::string> expected;
+    } cases[] = {
         {{}, false, 1, 1, 4, 3, {"......", ".####.", ".#..#.", ".####.", "......"}},
         {{}, false, 1, 1, 4, 1, {"......", ".####.", "......", "......", "......"}},
         {rect(0, 0, 3, 5), true, 1, 1, 4, 3, {"......", ".##...", ".#....", ".##...", "......"}},
@@ -433,14 +448,15 @@ TEST(PictureFrames, SizesAndPatchMasks) {
     p.setHasAlpha(true);
     p.setFixedTopBottom(true);
     p.setFixedLeftRight(true);
-    for (auto setter : {&Picture::setFixedTop, &Picture::setFixedBottom, &Picture::setFixedLeft,
-                        &Picture::setFixedRight})
+    for (auto setter :
+         {&Picture::setFixedTop, &Picture::setFixedBottom, &Picture::setFixedLeft, &Picture::setFixedRight})
         (p.*setter)(10);
     // Frame 0: only the centre has a visible pixel; frame 1: all but the bottom-right.
     p.pixels()[15 * 30 + 15] = 0x01000000;
     for (int y = 30; y < 60; ++y)
         for (int x = 0; x < 30; ++x)
-            if (!(y >= 50 && x >= 20)) p.pixels()[y * 30 + x] = 0xFF000000;
+            if (!(y >= 50 && x >= 20))
+                p.pixels()[y * 30 + x] = 0xFF000000;
     p.computePatchMasks();
     EXPECT_EQ((std::vector<std::int32_t>{511 & ~(1 << 4), 1 << 8}), p.patchMasks());
     p.setFixedLeft(20);  // no centre column left

@@ -15,10 +15,10 @@
 
 namespace {
 
+using VM::UIA::WindowParams;
 using WindowTest::Event;
 using WindowTest::RecordingWindow;
 using WindowTest::WindowFixture;
-using VM::UIA::WindowParams;
 namespace EC = VM::UIA::EventCode;
 
 using FrameMessages = WindowFixture;
@@ -143,7 +143,8 @@ TEST_F(FrameMessages, ASetCursorIsShownOnSetCursorUntilReset) {
         << "without a cursor of its own the default procedure answers";
     HCURSOR hand = LoadCursorW(nullptr, IDC_HAND);
     window->setCursor(hand);
-    EXPECT_EQ(TRUE, SendMessageW(hwnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(hwnd), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)));
+    EXPECT_EQ(TRUE,
+              SendMessageW(hwnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(hwnd), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)));
     EXPECT_EQ(hand, GetCursor());
     window->resetCursor();
     EXPECT_EQ(VM::UIA::standardCursors[0], GetCursor());

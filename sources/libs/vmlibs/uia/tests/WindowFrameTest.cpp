@@ -13,9 +13,9 @@
 
 namespace {
 
+using VM::UIA::WindowParams;
 using WindowTest::RecordingWindow;
 using WindowTest::WindowFixture;
-using VM::UIA::WindowParams;
 namespace EC = VM::UIA::EventCode;
 
 using WindowFrame = WindowFixture;

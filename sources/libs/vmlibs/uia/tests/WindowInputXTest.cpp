@@ -98,8 +98,7 @@ TEST_F(InputThroughX, KeysTextAndModifiers) {
     ASSERT_TRUE(WindowTest::runX("xdotool key shift+a"));
     ASSERT_TRUE(WindowTest::pumpUntil([&] { return window->eventsOf({EC::ModifiersChanged}).size() >= 2; }))
         << WindowTest::describe(window->events);
-    const std::vector<Event> shifted =
-        window->eventsOf({EC::ModifiersChanged, EC::KeyDown, EC::TextInput});
+    const std::vector<Event> shifted = window->eventsOf({EC::ModifiersChanged, EC::KeyDown, EC::TextInput});
     ASSERT_GE(shifted.size(), 4u) << WindowTest::describe(window->events);
     EXPECT_EQ(EC::ModifiersChanged, shifted[0].code);
     EXPECT_EQ(0x10000000, shifted[0].value);

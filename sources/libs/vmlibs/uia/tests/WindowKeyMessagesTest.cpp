@@ -70,18 +70,36 @@ TEST_F(KeyMessages, EachMessageGivesItsEvents) {
         {"key up", {}, WM_KEYUP, 'Q', keyData(0x10, kRepeat | (1 << 31)), {keyUp('Q', 'Q')}},
         {"numpad 8, Num Lock off", {}, WM_KEYDOWN, VK_UP, keyData(0x48), {keyDown(0x80000E, 0x800038)}},
         {"numpad 8, Num Lock on", {}, WM_KEYDOWN, VK_NUMPAD8, keyData(0x48), {keyDown(0x800038, 0x800038)}},
-        {"arrow Up", {}, WM_KEYDOWN, VK_UP, keyData(0x48, kExtended), {keyDown(VM::UIA::KeyCode::Up, VM::UIA::KeyCode::Up)}},
+        {"arrow Up",
+         {},
+         WM_KEYDOWN,
+         VK_UP,
+         keyData(0x48, kExtended),
+         {keyDown(VM::UIA::KeyCode::Up, VM::UIA::KeyCode::Up)}},
         {"numpad Enter", {}, WM_KEYDOWN, VK_RETURN, keyData(0x1C, kExtended), {keyDown(0x800005, None)}},
         {"numpad scan code 0x7F", {}, WM_KEYDOWN, VK_NUMPAD8, keyData(0x7F), {keyDown(0x800038, None)}},
         {"numpad scan code 0x80", {}, WM_KEYDOWN, VK_NUMPAD8, keyData(0x80), {keyDown(0x800038, None)}},
         {"numpad scan code 0xFF", {}, WM_KEYDOWN, VK_NUMPAD8, keyData(0xFF), {keyDown(0x800038, None)}},
-        {"Shift alone", {VK_SHIFT}, WM_KEYDOWN, VK_SHIFT, keyData(0x2A), {modifiers(0x10000000), keyDown(0x10000000, None)}},
+        {"Shift alone",
+         {VK_SHIFT},
+         WM_KEYDOWN,
+         VK_SHIFT,
+         keyData(0x2A),
+         {modifiers(0x10000000), keyDown(0x10000000, None)}},
         {"Windows key alone", {VK_LWIN}, WM_KEYDOWN, VK_LWIN, keyData(0x5B, kExtended), {}},
-        {"Windows key with Control", {VK_CONTROL, VK_LWIN}, WM_KEYDOWN, VK_LWIN, keyData(0x5B, kExtended),
+        {"Windows key with Control",
+         {VK_CONTROL, VK_LWIN},
+         WM_KEYDOWN,
+         VK_LWIN,
+         keyData(0x5B, kExtended),
          {modifiers(0x21000000), keyDown(0x21000000, None)}},
         {"Control+Q", {VK_CONTROL}, WM_KEYDOWN, 'Q', keyData(0x10), {modifiers(0x20000000), keyDown(0x20000051, 'Q')}},
         {"Caps Lock on", {}, WM_KEYDOWN, 'Q', keyData(0x10), {modifiers(0x02000000), keyDown(0x02000051, 'Q')}, true},
-        {"Alt+F", {VK_MENU}, WM_SYSKEYDOWN, 'F', keyData(0x21, kAltContext),
+        {"Alt+F",
+         {VK_MENU},
+         WM_SYSKEYDOWN,
+         'F',
+         keyData(0x21, kAltContext),
          {modifiers(0x40000000), keyDown(0x40000046, 'F')}},
         {"Alt alone", {VK_MENU}, WM_SYSKEYDOWN, VK_MENU, keyData(0x38, kAltContext), {modifiers(0x40000000)}},
         {"F10", {}, WM_SYSKEYDOWN, VK_F10, keyData(0x44), {keyDown(0x1000A, 0x1000A)}},
@@ -98,8 +116,8 @@ TEST_F(KeyMessages, EachMessageGivesItsEvents) {
         const std::vector<Expected>& expected = c.expected;
         SendMessageW(window->hwnd(), c.message, c.wParam, c.lParam);
         holdKeys({});
-        const std::vector<Event> got = window->eventsOf(
-            {EC::KeyDown, EC::KeyUp, EC::TextInput, EC::ModifiersChanged, EC::DeadCharacter});
+        const std::vector<Event> got =
+            window->eventsOf({EC::KeyDown, EC::KeyUp, EC::TextInput, EC::ModifiersChanged, EC::DeadCharacter});
         ASSERT_EQ(expected.size(), got.size()) << c.name << ": " << WindowTest::describe(got);
         for (std::size_t i = 0; i < got.size(); ++i) {
             const Expected& e = expected[i];
@@ -130,14 +148,14 @@ TEST_F(KeyMessages, SurrogatePairsGiveOneCharacter) {
         std::vector<Expected> expected;
     } cases[] = {
         {"a pair", {{WM_CHAR, 0xD83D}, {WM_CHAR, 0xDE00}}, {text(grinning)}},
-        {"two pairs", {{WM_CHAR, 0xD83D}, {WM_CHAR, 0xDE00}, {WM_CHAR, 0xD834}, {WM_CHAR, 0xDD1E}},
+        {"two pairs",
+         {{WM_CHAR, 0xD83D}, {WM_CHAR, 0xDE00}, {WM_CHAR, 0xD834}, {WM_CHAR, 0xDD1E}},
          {text(grinning), text(clef)}},
         {"a dead pair", {{WM_DEADCHAR, 0xD834}, {WM_DEADCHAR, 0xDD1E}}, {dead(clef)}},
         {"a low unit alone", {{WM_CHAR, 0xDE00}}, {}},
         {"a high unit alone", {{WM_CHAR, 0xD83D}}, {}},
         {"a high unit, then a letter", {{WM_CHAR, 0xD83D}, {WM_CHAR, 'a'}}, {text("a")}},
-        {"two high units, then a low one", {{WM_CHAR, 0xD834}, {WM_CHAR, 0xD83D}, {WM_CHAR, 0xDE00}},
-         {text(grinning)}},
+        {"two high units, then a low one", {{WM_CHAR, 0xD834}, {WM_CHAR, 0xD83D}, {WM_CHAR, 0xDE00}}, {text(grinning)}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -30,8 +30,8 @@ bool classRegistered(const wchar_t* format) {
 }
 
 TEST(WindowLayer, InitRegistersTheFiveClassesOnceAndExitUnregistersThem) {
-    const wchar_t* formats[] = {L"VMNormalWindow%p", L"VMFramelessWindow%p", L"VMChildWindow%p",
-                                L"VMVSTChildWindow%p", L"VMOverlayWindow%p"};
+    const wchar_t* formats[] = {L"VMNormalWindow%p", L"VMFramelessWindow%p", L"VMChildWindow%p", L"VMVSTChildWindow%p",
+                                L"VMOverlayWindow%p"};
     ASSERT_TRUE(VM::UIA::init());
     EXPECT_TRUE(VM::UIA::init()) << "a second start-up changes nothing";
     EXPECT_TRUE(VM::UIA::isInitialised());

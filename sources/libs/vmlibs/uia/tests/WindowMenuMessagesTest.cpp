@@ -15,10 +15,10 @@
 
 namespace {
 
+using VM::UIA::WindowParams;
 using WindowTest::Event;
 using WindowTest::RecordingWindow;
 using WindowTest::WindowFixture;
-using VM::UIA::WindowParams;
 namespace EC = VM::UIA::EventCode;
 namespace CI = VM::UIA::CommandId;
 

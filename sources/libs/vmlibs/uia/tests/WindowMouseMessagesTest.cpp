@@ -63,10 +63,10 @@ TEST_F(MouseMessages, ButtonsAndDoubleClicks) {
         std::int32_t button, action;
     };
     const Case cases[] = {
-        {WM_LBUTTONDOWN, MB::Left, MA::Press},          {WM_LBUTTONUP, MB::Left, MA::Release},
-        {WM_RBUTTONDOWN, MB::Right, MA::Press},         {WM_RBUTTONUP, MB::Right, MA::Release},
-        {WM_MBUTTONDOWN, MB::Middle, MA::Press},        {WM_MBUTTONUP, MB::Middle, MA::Release},
-        {WM_LBUTTONDBLCLK, MB::Left, MA::DoubleClick},  {WM_RBUTTONDBLCLK, MB::Right, MA::DoubleClick},
+        {WM_LBUTTONDOWN, MB::Left, MA::Press},           {WM_LBUTTONUP, MB::Left, MA::Release},
+        {WM_RBUTTONDOWN, MB::Right, MA::Press},          {WM_RBUTTONUP, MB::Right, MA::Release},
+        {WM_MBUTTONDOWN, MB::Middle, MA::Press},         {WM_MBUTTONUP, MB::Middle, MA::Release},
+        {WM_LBUTTONDBLCLK, MB::Left, MA::DoubleClick},   {WM_RBUTTONDBLCLK, MB::Right, MA::DoubleClick},
         {WM_MBUTTONDBLCLK, MB::Middle, MA::DoubleClick},
     };
     RecordingWindow* window = createHiddenWindow();

@@ -32,7 +32,9 @@ namespace EC = VM::UIA::EventCode;
 using WindowPaint = WindowFixture;
 
 // Each pixel tells where it came from: green the column, blue the row.
-std::uint32_t positionColour(int x, int y) { return (static_cast<std::uint32_t>(x) << 8) | static_cast<std::uint32_t>(y); }
+std::uint32_t positionColour(int x, int y) {
+    return (static_cast<std::uint32_t>(x) << 8) | static_cast<std::uint32_t>(y);
+}
 
 void paintWith(RecordingWindow* window, Picture& picture) {
     window->onEvent = [&picture](std::int32_t code, void* data, bool& handled) {

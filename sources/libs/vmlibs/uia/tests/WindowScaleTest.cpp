@@ -15,7 +15,8 @@ TEST(WindowScale, TheScaleFactorIsTheDpiScaleRoundedUpInFloatingPoint) {
         float factor;
     };
     // 120 and 144 DPI: an integer division (dpi / 96) would give a factor of 1.
-    const Case cases[] = {{96, 1.0f, 1}, {120, 1.25f, 2}, {144, 1.5f, 2}, {192, 2.0f, 2}, {240, 2.5f, 3}, {72, 0.75f, 1}};
+    const Case cases[] = {{96, 1.0f, 1},  {120, 1.25f, 2}, {144, 1.5f, 2},
+                          {192, 2.0f, 2}, {240, 2.5f, 3},  {72, 0.75f, 1}};
     for (const Case& c : cases) {
         EXPECT_FLOAT_EQ(c.dpiScale, dpiScaleOf(c.dpi)) << c.dpi;
         EXPECT_FLOAT_EQ(c.factor, scaleFactorOf(dpiScaleOf(c.dpi))) << c.dpi;

@@ -86,8 +86,8 @@ std::string describe(const std::vector<Event>& events) {
             out << "(" << e.mouse.position.x << "," << e.mouse.position.y << " b" << e.mouse.button << " a"
                 << e.mouse.action << ")";
         if (e.code == EC::KeyDown || e.code == EC::KeyUp)
-            out << std::hex << "(0x" << e.key.key << " p0x" << e.key.positionKey << std::dec << " f"
-                << e.key.firstPress << ")";
+            out << std::hex << "(0x" << e.key.key << " p0x" << e.key.positionKey << std::dec << " f" << e.key.firstPress
+                << ")";
         if (!e.text.empty())
             out << "(\"" << e.text << "\")";
         if (e.value)

@@ -28,17 +28,13 @@ constexpr uint32_t imageLength = 393216;
 constexpr uint16_t transferSize = 4096;
 constexpr int rounds = 5;
 
-double secondsSince(tSteady::time_point start)
-{
-    return std::chrono::duration<double>(tSteady::now() - start).count();
-}
+double secondsSince(tSteady::time_point start) { return std::chrono::duration<double>(tSteady::now() - start).count(); }
 
 // The system clock, adding up the real time its sleeps take.
 class TimedClock final : public Clock {
 public:
     uint64_t nowMs() override { return systemClock().nowMs(); }
-    void sleepMs(uint32_t ms) override
-    {
+    void sleepMs(uint32_t ms) override {
         const auto start = tSteady::now();
         systemClock().sleepMs(ms);
         slept += secondsSince(start);
@@ -54,31 +50,22 @@ class TimedDrivers final : public DeviceDriverApi {
 public:
     explicit TimedDrivers(DeviceDriverApi& inner) : inner(inner) {}
 
-    HDEVINFO getClassDevs(const GUID* c, PCWSTR e, HWND p, DWORD f) override
-    {
-        return inner.getClassDevs(c, e, p, f);
-    }
+    HDEVINFO getClassDevs(const GUID* c, PCWSTR e, HWND p, DWORD f) override { return inner.getClassDevs(c, e, p, f); }
     BOOL enumDeviceInterfaces(HDEVINFO s, PSP_DEVINFO_DATA d, const GUID* c, DWORD i,
-                              PSP_DEVICE_INTERFACE_DATA data) override
-    {
+                              PSP_DEVICE_INTERFACE_DATA data) override {
         return inner.enumDeviceInterfaces(s, d, c, i, data);
     }
-    BOOL getDeviceInterfaceDetail(HDEVINFO s, PSP_DEVICE_INTERFACE_DATA i,
-                                  PSP_DEVICE_INTERFACE_DETAIL_DATA_W d, DWORD size, PDWORD r,
-                                  PSP_DEVINFO_DATA info) override
-    {
+    BOOL getDeviceInterfaceDetail(HDEVINFO s, PSP_DEVICE_INTERFACE_DATA i, PSP_DEVICE_INTERFACE_DETAIL_DATA_W d,
+                                  DWORD size, PDWORD r, PSP_DEVINFO_DATA info) override {
         return inner.getDeviceInterfaceDetail(s, i, d, size, r, info);
     }
     BOOL destroyDeviceInfoList(HDEVINFO s) override { return inner.destroyDeviceInfoList(s); }
-    HANDLE createFile(LPCWSTR p, DWORD a, DWORD s, LPSECURITY_ATTRIBUTES sa, DWORD d, DWORD f,
-                      HANDLE t) override
-    {
+    HANDLE createFile(LPCWSTR p, DWORD a, DWORD s, LPSECURITY_ATTRIBUTES sa, DWORD d, DWORD f, HANDLE t) override {
         return inner.createFile(p, a, s, sa, d, f, t);
     }
     BOOL closeHandle(HANDLE d) override { return inner.closeHandle(d); }
-    BOOL deviceIoControl(HANDLE d, DWORD code, LPVOID in, DWORD inSize, LPVOID out,
-                         DWORD outSize, LPDWORD returned, LPOVERLAPPED o) override
-    {
+    BOOL deviceIoControl(HANDLE d, DWORD code, LPVOID in, DWORD inSize, LPVOID out, DWORD outSize, LPDWORD returned,
+                         LPOVERLAPPED o) override {
         const auto start = tSteady::now();
         const BOOL done = inner.deviceIoControl(d, code, in, inSize, out, outSize, returned, o);
         const DWORD error = GetLastError();
@@ -87,8 +74,7 @@ public:
         SetLastError(error);
         return done;
     }
-    BOOL getOverlappedResult(HANDLE d, LPOVERLAPPED o, LPDWORD n, BOOL wait) override
-    {
+    BOOL getOverlappedResult(HANDLE d, LPOVERLAPPED o, LPDWORD n, BOOL wait) override {
         const auto start = tSteady::now();
         const BOOL done = inner.getOverlappedResult(d, o, n, wait);
         const DWORD error = GetLastError();
@@ -98,20 +84,12 @@ public:
     }
     BOOL cancelIo(HANDLE d) override { return inner.cancelIo(d); }
     void hidGetHidGuid(LPGUID g) override { inner.hidGetHidGuid(g); }
-    BOOLEAN hidGetAttributes(HANDLE d, PHIDD_ATTRIBUTES a) override
-    {
-        return inner.hidGetAttributes(d, a);
-    }
-    BOOLEAN hidGetManufacturerString(HANDLE d, PVOID b, ULONG s) override
-    {
+    BOOLEAN hidGetAttributes(HANDLE d, PHIDD_ATTRIBUTES a) override { return inner.hidGetAttributes(d, a); }
+    BOOLEAN hidGetManufacturerString(HANDLE d, PVOID b, ULONG s) override {
         return inner.hidGetManufacturerString(d, b, s);
     }
-    BOOLEAN hidGetProductString(HANDLE d, PVOID b, ULONG s) override
-    {
-        return inner.hidGetProductString(d, b, s);
-    }
-    BOOLEAN hidGetSerialNumberString(HANDLE d, PVOID b, ULONG s) override
-    {
+    BOOLEAN hidGetProductString(HANDLE d, PVOID b, ULONG s) override { return inner.hidGetProductString(d, b, s); }
+    BOOLEAN hidGetSerialNumberString(HANDLE d, PVOID b, ULONG s) override {
         return inner.hidGetSerialNumberString(d, b, s);
     }
 
@@ -128,8 +106,7 @@ struct tRun {
 };
 
 tRun timeBlocks(SIM::SimulatedDrivers& drivers, TimedDrivers& timed, SimulatedController& unit,
-                const std::vector<uint8_t>& image)
-{
+                const std::vector<uint8_t>& image) {
     unit.setMode(SimulatedController::eModeDfu);
     drivers.replug(unit);
     const auto paths = drivers.interfacePaths(dfuDriverInterfaceGuid);
@@ -165,8 +142,7 @@ tRun timeBlocks(SIM::SimulatedDrivers& drivers, TimedDrivers& timed, SimulatedCo
 
 // What one sleep of T ms costs, the floor under the sleeps' share.
 template <class Sleep>
-double sleepMilliseconds(Sleep sleep)
-{
+double sleepMilliseconds(Sleep sleep) {
     constexpr int count = 50;
     const auto start = tSteady::now();
     for (int i = 0; i < count; ++i)
@@ -176,8 +152,7 @@ double sleepMilliseconds(Sleep sleep)
 
 // What the event reset before every request costs: a call into the system outside the
 // driver request, most of the rest.
-double resetEventMicroseconds()
-{
+double resetEventMicroseconds() {
     const HANDLE event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     constexpr int count = 2000;
     const auto start = tSteady::now();
@@ -190,8 +165,7 @@ double resetEventMicroseconds()
 
 }  // namespace
 
-int main()
-{
+int main() {
     SIM::SimulatedDrivers drivers;
     TimedDrivers timed(drivers);
     SimulatedController& unit = drivers.plugIn();
@@ -200,10 +174,10 @@ int main()
     const std::vector<uint8_t> image(imageLength, 0x5A);
     const uint32_t blocks = imageLength / transferSize;
 
-    std::printf("DFU download of %u bytes in %u blocks of %u; parts as fractions of blocks x T\n",
-                imageLength, blocks, unsigned(transferSize));
-    std::printf("%6s %9s %9s %7s %8s %9s %8s %14s\n", "T (ms)", "asked (s)", "measured", "ratio",
-                "sleeps", "requests", "rest", "host ms/block");
+    std::printf("DFU download of %u bytes in %u blocks of %u; parts as fractions of blocks x T\n", imageLength, blocks,
+                unsigned(transferSize));
+    std::printf("%6s %9s %9s %7s %8s %9s %8s %14s\n", "T (ms)", "asked (s)", "measured", "ratio", "sleeps", "requests",
+                "rest", "host ms/block");
     for (const uint32_t pollMs : {0u, 10u}) {
         SimulatedController::tDfuBehaviour behaviour;
         behaviour.pollTimeoutMs = pollMs;
@@ -221,12 +195,11 @@ int main()
             const double rest = run.measured - run.slept - run.inRequests;
             const double added = (run.measured - asked) * 1000.0 / blocks;
             if (pollMs == 0) {
-                std::printf("%6u %9.3f %9.3f %7s %8.3f %9.3f %8.3f %14.3f   (s)\n", pollMs, asked,
-                            run.measured, "-", run.slept, run.inRequests, rest, added);
+                std::printf("%6u %9.3f %9.3f %7s %8.3f %9.3f %8.3f %14.3f   (s)\n", pollMs, asked, run.measured, "-",
+                            run.slept, run.inRequests, rest, added);
             } else {
-                std::printf("%6u %9.3f %9.3f %7.4f %8.4f %9.4f %8.4f %14.3f\n", pollMs, asked,
-                            run.measured, run.measured / asked, run.slept / asked,
-                            run.inRequests / asked, rest / asked, added);
+                std::printf("%6u %9.3f %9.3f %7.4f %8.4f %9.4f %8.4f %14.3f\n", pollMs, asked, run.measured,
+                            run.measured / asked, run.slept / asked, run.inRequests / asked, rest / asked, added);
             }
         }
     }
@@ -240,8 +213,7 @@ int main()
         const Clock::FineSleeps fineSleeps(systemClock());
         fine = sleepMilliseconds([] { systemClock().sleepMs(10); });
     }
-    const double library =
-        sleepMilliseconds([] { std::this_thread::sleep_for(std::chrono::milliseconds(10)); });
+    const double library = sleepMilliseconds([] { std::this_thread::sleep_for(std::chrono::milliseconds(10)); });
     std::printf("one sleep of 10 ms: Sleep %.3f ms (%.3f ms at 1 ms timer resolution), "
                 "std::this_thread::sleep_for %.3f ms\n",
                 coarse, fine, library);

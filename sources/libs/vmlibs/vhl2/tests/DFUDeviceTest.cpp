@@ -10,8 +10,7 @@ using SIM::SimulatedController;
 class DFUDeviceTest : public DfuTest {
 protected:
     // A second controller with its own serial number, in DFU mode when asked.
-    SimulatedController& plugInOther(bool inDfuMode)
-    {
+    SimulatedController& plugInOther(bool inDfuMode) {
         auto identity = SimulatedController::defaultIdentity();
         identity.serialNumber = "Q7B2000002";
         SimulatedController& other = drivers.plugIn(identity);
@@ -20,12 +19,10 @@ protected:
         changeBehaviour([](auto& behaviour) { behaviour.reenumerationDelayMs = 0; }, &other);
         return other;
     }
-    std::wstring dfuPathOf(const std::string& serial)
-    {
+    std::wstring dfuPathOf(const std::string& serial) {
         for (const auto& path : drivers.interfacePaths(dfuDriverInterfaceGuid)) {
             const std::wstring key = lowerCase(path);
-            if (key.find(lowerCase(std::wstring(serial.begin(), serial.end()))) !=
-                std::wstring::npos)
+            if (key.find(lowerCase(std::wstring(serial.begin(), serial.end()))) != std::wstring::npos)
                 return key;
         }
         return {};
@@ -38,8 +35,7 @@ struct InfoLengthCase {
     uint8_t lastField;
 };
 
-TEST_F(DFUDeviceTest, InformationIsTakenOnlyFromBytesTheDriverReturned)
-{
+TEST_F(DFUDeviceTest, InformationIsTakenOnlyFromBytesTheDriverReturned) {
     setDescriptor(0x0B, 2048, 2500);
     const InfoLengthCase cases[] = {
         {7, true, 0}, {6, true, 1}, {5, false, 0}, {1, false, 0}, {0, false, 0},
@@ -65,8 +61,7 @@ TEST_F(DFUDeviceTest, InformationIsTakenOnlyFromBytesTheDriverReturned)
     }
 }
 
-TEST_F(DFUDeviceTest, StatusIsTakenOnlyFromACompleteAnswer)
-{
+TEST_F(DFUDeviceTest, StatusIsTakenOnlyFromACompleteAnswer) {
     controller.setMode(SimulatedController::eModeDfu);
     ASSERT_TRUE(device.openIfDfu({dfuPath()}));
     const struct {
@@ -92,8 +87,7 @@ TEST_F(DFUDeviceTest, StatusIsTakenOnlyFromACompleteAnswer)
     }
 }
 
-TEST_F(DFUDeviceTest, FailedInformationKeepsThePreviousFields)
-{
+TEST_F(DFUDeviceTest, FailedInformationKeepsThePreviousFields) {
     ASSERT_TRUE(device.openIfDfu({dfuPath()}));
     EXPECT_EQ(device.interfaceProtocol, DFUDevice::eRuntimeMode);
     device.close();
@@ -110,8 +104,7 @@ TEST_F(DFUDeviceTest, FailedInformationKeepsThePreviousFields)
     EXPECT_EQ(fresh.interfaceProtocol, DFUDevice::eNoDfu);
 }
 
-TEST_F(DFUDeviceTest, DetachAndReconnectOpenTheSameUnitInDfuMode)
-{
+TEST_F(DFUDeviceTest, DetachAndReconnectOpenTheSameUnitInDfuMode) {
     ASSERT_TRUE(device.openIfDfu({dfuPath()}));
     const std::wstring runtimePath = device.path();
     ASSERT_TRUE(device.detach());
@@ -124,8 +117,7 @@ TEST_F(DFUDeviceTest, DetachAndReconnectOpenTheSameUnitInDfuMode)
     EXPECT_NE(device.path(), runtimePath);
 }
 
-TEST_F(DFUDeviceTest, ReconnectIgnoresAnotherUnitInDfuMode)
-{
+TEST_F(DFUDeviceTest, ReconnectIgnoresAnotherUnitInDfuMode) {
     // The fixture's unit, listed first, waits in DFU mode with another serial number.
     controller.setMode(SimulatedController::eModeDfu);
     plugInOther(false);
@@ -136,8 +128,7 @@ TEST_F(DFUDeviceTest, ReconnectIgnoresAnotherUnitInDfuMode)
     EXPECT_EQ(device.interfaceProtocol, DFUDevice::eDfuMode);
 }
 
-TEST_F(DFUDeviceTest, ReconnectOnADeviceAlreadyInDfuModeDoesNothing)
-{
+TEST_F(DFUDeviceTest, ReconnectOnADeviceAlreadyInDfuModeDoesNothing) {
     controller.setMode(SimulatedController::eModeDfu);
     ASSERT_TRUE(device.openIfDfu({dfuPath()}));
     controller.clearRequests();
@@ -146,8 +137,7 @@ TEST_F(DFUDeviceTest, ReconnectOnADeviceAlreadyInDfuModeDoesNothing)
     EXPECT_TRUE(controller.requests().empty());
 }
 
-TEST_F(DFUDeviceTest, ReconnectFailsWhenTheUnitDoesNotComeBackAsItself)
-{
+TEST_F(DFUDeviceTest, ReconnectFailsWhenTheUnitDoesNotComeBackAsItself) {
     struct Case {
         const char* name;
         bool neverReturns;
@@ -173,8 +163,7 @@ TEST_F(DFUDeviceTest, ReconnectFailsWhenTheUnitDoesNotComeBackAsItself)
     }
 }
 
-TEST_F(DFUDeviceTest, FailedDetachIsReported)
-{
+TEST_F(DFUDeviceTest, FailedDetachIsReported) {
     SimulatedController::tDfuFaults faults;
     faults.detachFails = true;
     setDfuFaults(faults);
@@ -183,8 +172,7 @@ TEST_F(DFUDeviceTest, FailedDetachIsReported)
     EXPECT_EQ(controller.mode(), SimulatedController::eModeNormal);
 }
 
-TEST_F(DFUDeviceTest, EmptySerialNumberOpensTheFirstUnitOfTheFamily)
-{
+TEST_F(DFUDeviceTest, EmptySerialNumberOpensTheFirstUnitOfTheFamily) {
     controller.setMode(SimulatedController::eModeDfu);
     USBDeviceFilter filter = q7DfuDriverFilter;
     filter.productId = q7DfuProductId;
@@ -195,15 +183,13 @@ TEST_F(DFUDeviceTest, EmptySerialNumberOpensTheFirstUnitOfTheFamily)
     EXPECT_FALSE(other.isOpen());
 }
 
-TEST_F(DFUDeviceTest, DeviceWithoutVendorOrFamilyIsNeverReconnected)
-{
+TEST_F(DFUDeviceTest, DeviceWithoutVendorOrFamilyIsNeverReconnected) {
     const struct {
         const char* serial;
         uint16_t vendorId;
         uint16_t productId;
     } cases[] = {
-        {"NOVENDOR", 0, q7ProductId},
-        {"NOFAMILY", makerVendorId, 0x000C},  // below 16: family 0
+        {"NOVENDOR", 0, q7ProductId}, {"NOFAMILY", makerVendorId, 0x000C},  // below 16: family 0
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.serial);
@@ -221,8 +207,7 @@ TEST_F(DFUDeviceTest, DeviceWithoutVendorOrFamilyIsNeverReconnected)
     EXPECT_TRUE(clock.sleeps().empty());
 }
 
-TEST_F(DFUDeviceTest, LeavingDfuModeResetsTheUnitIntoRuntimeMode)
-{
+TEST_F(DFUDeviceTest, LeavingDfuModeResetsTheUnitIntoRuntimeMode) {
     controller.setMode(SimulatedController::eModeDfu);
     ASSERT_TRUE(device.openIfDfu({dfuPath()}));
     EXPECT_TRUE(device.leaveDfuMode());

@@ -15,8 +15,7 @@ class DFUDownloadTest : public DfuTest {
 protected:
     void SetUp() override { openInDfuMode(); }
 
-    void openInDfuMode()
-    {
+    void openInDfuMode() {
         device.close();
         controller.setMode(SimulatedController::eModeDfu);
         drivers.replug(controller);
@@ -25,8 +24,7 @@ protected:
         controller.clearRequests();
     }
     // Block number and length of every Download request, in order.
-    std::vector<std::pair<uint16_t, uint16_t>> sentBlocks() const
-    {
+    std::vector<std::pair<uint16_t, uint16_t>> sentBlocks() const {
         std::vector<std::pair<uint16_t, uint16_t>> blocks;
         for (const auto& request : requestsOf(DfuDriverIoctl::Download)) {
             EXPECT_EQ(request.input.size(), dfuDownloadBlockSize);
@@ -34,12 +32,10 @@ protected:
         }
         return blocks;
     }
-    bool download(const std::vector<uint8_t>& image)
-    {
+    bool download(const std::vector<uint8_t>& image) {
         return device.download(image.data(), uint32_t(image.size()), status);
     }
-    uint32_t sleptMs() const
-    {
+    uint32_t sleptMs() const {
         const std::vector<uint32_t> sleeps = clock.sleeps();
         return std::accumulate(sleeps.begin(), sleeps.end(), 0u);
     }
@@ -48,13 +44,12 @@ protected:
 };
 
 // One DFU_DNLOAD of 16 bytes, without the status polling of downloadBlock.
-void send(DFUDevice& device, uint16_t number)
-{
+void send(DFUDevice& device, uint16_t number) {
     DFUDownloadBlock block;
     block.blockNumber = number;
     block.length = 16;
-    win32Impl(device).ioctl(uint32_t(DfuDriverIoctl::Download), &block, uint32_t(sizeof block),
-                            nullptr, 0, nullptr, 0, nullptr);
+    win32Impl(device).ioctl(uint32_t(DfuDriverIoctl::Download), &block, uint32_t(sizeof block), nullptr, 0, nullptr, 0,
+                            nullptr);
 }
 
 struct BlockingCase {
@@ -64,8 +59,7 @@ struct BlockingCase {
     uint16_t remainder;
 };
 
-TEST_F(DFUDownloadTest, ImageIsCutIntoBlocksEndedByAnEmptyOne)
-{
+TEST_F(DFUDownloadTest, ImageIsCutIntoBlocksEndedByAnEmptyOne) {
     const BlockingCase cases[] = {
         {393216, 4096, 96, 0},
         {10, 4, 2, 2},
@@ -92,8 +86,7 @@ TEST_F(DFUDownloadTest, ImageIsCutIntoBlocksEndedByAnEmptyOne)
     }
 }
 
-TEST_F(DFUDownloadTest, RefusedBeforeAnyRequest)
-{
+TEST_F(DFUDownloadTest, RefusedBeforeAnyRequest) {
     struct Case {
         const char* name;
         uint16_t transferSize;
@@ -128,8 +121,7 @@ TEST_F(DFUDownloadTest, RefusedBeforeAnyRequest)
     }
 }
 
-TEST_F(DFUDownloadTest, BusyDeviceIsPolledAfterItsPollTimeOutCappedAtOneSecond)
-{
+TEST_F(DFUDownloadTest, BusyDeviceIsPolledAfterItsPollTimeOutCappedAtOneSecond) {
     struct Case {
         uint32_t pollTimeoutMs;
         uint32_t sleepMs;
@@ -167,8 +159,7 @@ TEST_F(DFUDownloadTest, BusyDeviceIsPolledAfterItsPollTimeOutCappedAtOneSecond)
     }
 }
 
-TEST_F(DFUDownloadTest, StrictUnitStallsAStatusRequestBeforeItsPollTimeOut)
-{
+TEST_F(DFUDownloadTest, StrictUnitStallsAStatusRequestBeforeItsPollTimeOut) {
     changeBehaviour([](auto& behaviour) {
         behaviour.pollTimeoutMs = 500;
         behaviour.busyPollsPerBlock = 2;
@@ -183,8 +174,7 @@ TEST_F(DFUDownloadTest, StrictUnitStallsAStatusRequestBeforeItsPollTimeOut)
     EXPECT_EQ(controller.dfuState(), eDfuError);
 }
 
-TEST_F(DFUDownloadTest, StrictUnitRefusesABlockOutOfSequence)
-{
+TEST_F(DFUDownloadTest, StrictUnitRefusesABlockOutOfSequence) {
     openInDfuMode();
     DFUDownloadBlock block;
     block.length = 16;
@@ -205,24 +195,20 @@ struct ManifestationCase {
 };
 
 // Sleeps of `count` looks for a unit that re-enumerates.
-std::vector<uint32_t> looks(std::size_t count)
-{
+std::vector<uint32_t> looks(std::size_t count) {
     return std::vector<uint32_t>(count, DFUDevice::manifestationLookIntervalMs);
 }
 
-constexpr std::size_t looksPerWait =
-    DFUDevice::manifestationWaitMs / DFUDevice::manifestationLookIntervalMs;
+constexpr std::size_t looksPerWait = DFUDevice::manifestationWaitMs / DFUDevice::manifestationLookIntervalMs;
 
-TEST_F(DFUDownloadTest, EveryManifestationBranchEndsTheDownload)
-{
+TEST_F(DFUDownloadTest, EveryManifestationBranchEndsTheDownload) {
     const ManifestationCase cases[] = {
         // Back in dfuMANIFEST-SYNC after three dfuMANIFEST answers, then dfuIDLE.
         {"tolerant", 0x05, 3, eDfuIdle, {1000, 1000, 1000, 1000}},
         // Found again in runtime mode at the first look.
         {"not tolerant, detaches by itself", 0x09, 1, eDfuManifestWaitReset, looks(1)},
         // Reset after the first wait, as it waits in dfuMANIFEST-WAIT-RESET, then found.
-        {"not tolerant, waits for a reset", 0x01, 1, eDfuManifestWaitReset,
-         looks(looksPerWait + 1)},
+        {"not tolerant, waits for a reset", 0x01, 1, eDfuManifestWaitReset, looks(looksPerWait + 1)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -240,8 +226,7 @@ TEST_F(DFUDownloadTest, EveryManifestationBranchEndsTheDownload)
     }
 }
 
-TEST_F(DFUDownloadTest, RestartedUnitIsReopenedInNormalModeWithTheImageRevision)
-{
+TEST_F(DFUDownloadTest, RestartedUnitIsReopenedInNormalModeWithTheImageRevision) {
     const auto image = testImage(393216);
     controller.setCarriedImage(image.data(), image.size());
     for (const uint8_t bmAttributes : {0x09, 0x01}) {  // detaches by itself, waits for a reset
@@ -261,8 +246,7 @@ TEST_F(DFUDownloadTest, RestartedUnitIsReopenedInNormalModeWithTheImageRevision)
 // The three ways a unit ends its manifestation, each with the simulator's own timing and a
 // unit that takes its time to come back: it is found within a look of its return, reopened
 // in runtime mode, and shows the revision of the image.
-TEST_F(DFUDownloadTest, UnitThatTakesItsTimeToComeBackIsFoundWithTheNewRevision)
-{
+TEST_F(DFUDownloadTest, UnitThatTakesItsTimeToComeBackIsFoundWithTheNewRevision) {
     struct Road {
         const char* name;
         uint8_t bmAttributes;
@@ -278,8 +262,8 @@ TEST_F(DFUDownloadTest, UnitThatTakesItsTimeToComeBackIsFoundWithTheNewRevision)
     for (const Road& road : roads) {
         for (const uint32_t delayMs : {0u, 500u, 3000u}) {
             for (const uint16_t detachTimeOut : {uint16_t(1000), uint16_t(10000)}) {
-                SCOPED_TRACE(std::string(road.name) + ", away " + std::to_string(delayMs) +
-                             " ms, wDetachTimeOut " + std::to_string(detachTimeOut));
+                SCOPED_TRACE(std::string(road.name) + ", away " + std::to_string(delayMs) + " ms, wDetachTimeOut " +
+                             std::to_string(detachTimeOut));
                 controller.setDfuBehaviour({});
                 changeBehaviour([&](auto& behaviour) { behaviour.reenumerationDelayMs = delayMs; });
                 setDescriptor(road.bmAttributes, 4096, detachTimeOut);
@@ -294,10 +278,9 @@ TEST_F(DFUDownloadTest, UnitThatTakesItsTimeToComeBackIsFoundWithTheNewRevision)
                     // Looked for every half second: found at the first look after its return.
                     const uint32_t backAfterMs = road.leavesAfterMs + delayMs;
                     const auto sleeps = clock.sleeps();
-                    const auto waitedMs = uint32_t(
-                        std::count(sleeps.begin(), sleeps.end(),
-                                   DFUDevice::manifestationLookIntervalMs) *
-                        DFUDevice::manifestationLookIntervalMs);
+                    const auto waitedMs =
+                        uint32_t(std::count(sleeps.begin(), sleeps.end(), DFUDevice::manifestationLookIntervalMs) *
+                                 DFUDevice::manifestationLookIntervalMs);
                     EXPECT_GE(waitedMs, backAfterMs);
                     EXPECT_LT(waitedMs, backAfterMs + DFUDevice::manifestationLookIntervalMs + 1);
                     EXPECT_EQ(status.bState, eDfuManifestWaitReset);
@@ -326,8 +309,7 @@ TEST_F(DFUDownloadTest, UnitThatTakesItsTimeToComeBackIsFoundWithTheNewRevision)
 }
 
 // Each wait ends with a look: a unit back within the last wait before the bound is found.
-TEST_F(DFUDownloadTest, UnitBackWithinTheLastWaitIsFound)
-{
+TEST_F(DFUDownloadTest, UnitBackWithinTheLastWaitIsFound) {
     struct Case {
         uint16_t wDetachTimeOut;
         uint32_t backAfterMs;
@@ -335,12 +317,10 @@ TEST_F(DFUDownloadTest, UnitBackWithinTheLastWaitIsFound)
     };
     // ⌊wDetachTimeOut / 10⌋ + 2 waits of 10 s: 20 s for 0 and 9, 30 s for 10.
     const Case cases[] = {
-        {0, 19500, true}, {0, 20000, true}, {0, 20500, false},
-        {9, 20000, true}, {10, 30000, true}, {10, 30500, false},
+        {0, 19500, true}, {0, 20000, true}, {0, 20500, false}, {9, 20000, true}, {10, 30000, true}, {10, 30500, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.wDetachTimeOut) + " s, back after " +
-                     std::to_string(c.backAfterMs) + " ms");
+        SCOPED_TRACE(std::to_string(c.wDetachTimeOut) + " s, back after " + std::to_string(c.backAfterMs) + " ms");
         changeBehaviour([&](auto& behaviour) {
             behaviour.reenumerationDelayMs = c.backAfterMs;
             behaviour.busyPollsPerBlock = 0;
@@ -361,8 +341,7 @@ TEST_F(DFUDownloadTest, UnitBackWithinTheLastWaitIsFound)
     }
 }
 
-TEST_F(DFUDownloadTest, UnitKeepsItsRevisionUnlessTheImageArrivedIntact)
-{
+TEST_F(DFUDownloadTest, UnitKeepsItsRevisionUnlessTheImageArrivedIntact) {
     const auto image = testImage(8192);
     controller.setCarriedImage(image.data(), image.size());
     auto damaged = image;
@@ -375,8 +354,7 @@ TEST_F(DFUDownloadTest, UnitKeepsItsRevisionUnlessTheImageArrivedIntact)
         device.close();
         waitForTheRestart();
         ASSERT_TRUE(device.openIfDfu({dfuPath()}));
-        EXPECT_EQ(device.info().bcdDevice,
-                  sent == &image ? SimulatedController::carriedImageRevision : 0x0012);
+        EXPECT_EQ(device.info().bcdDevice, sent == &image ? SimulatedController::carriedImageRevision : 0x0012);
     }
 }
 
@@ -388,27 +366,21 @@ struct FaultCase {
     uint32_t minimumSleptMs;
 };
 
-SimulatedController::tDfuFaults faultsWith(void (*set)(SimulatedController::tDfuFaults&))
-{
+SimulatedController::tDfuFaults faultsWith(void (*set)(SimulatedController::tDfuFaults&)) {
     SimulatedController::tDfuFaults faults;
     set(faults);
     return faults;
 }
 
-TEST_F(DFUDownloadTest, FaultsAtABlockFailTheDownloadAndSayWhy)
-{
+TEST_F(DFUDownloadTest, FaultsAtABlockFailTheDownloadAndSayWhy) {
     const FaultCase cases[] = {
-        {"bad status", faultsWith([](auto& f) { f.badStatusAtBlock = 7, f.badStatus = 5; }), 5,
-         eDfuError, 0},
-        {"stall", faultsWith([](auto& f) { f.stallAtBlock = 7; }), eDfuErrUnknown,
-         eDfuDownloadIdle, 0},
-        {"vanishes", faultsWith([](auto& f) { f.vanishAtBlock = 7; }), eDfuErrUnknown,
-         eDfuDownloadIdle, 0},
-        {"stuck busy", faultsWith([](auto& f) { f.stuckBusy = true; }), eDfuErrUnknown,
-         eDfuDownloadBusy, uint32_t(DFUDevice::maxBusyWaitMs)},
+        {"bad status", faultsWith([](auto& f) { f.badStatusAtBlock = 7, f.badStatus = 5; }), 5, eDfuError, 0},
+        {"stall", faultsWith([](auto& f) { f.stallAtBlock = 7; }), eDfuErrUnknown, eDfuDownloadIdle, 0},
+        {"vanishes", faultsWith([](auto& f) { f.vanishAtBlock = 7; }), eDfuErrUnknown, eDfuDownloadIdle, 0},
+        {"stuck busy", faultsWith([](auto& f) { f.stuckBusy = true; }), eDfuErrUnknown, eDfuDownloadBusy,
+         uint32_t(DFUDevice::maxBusyWaitMs)},
         // The answer itself says why: an unexpected state with status OK.
-        {"unexpected state", faultsWith([](auto& f) { f.syncAtBlock = 7; }), eDfuStatusOk,
-         eDfuDownloadSync, 0},
+        {"unexpected state", faultsWith([](auto& f) { f.syncAtBlock = 7; }), eDfuStatusOk, eDfuDownloadSync, 0},
     };
     changeBehaviour([](auto& behaviour) {
         behaviour.pollTimeoutMs = 1000;
@@ -439,8 +411,7 @@ TEST_F(DFUDownloadTest, FaultsAtABlockFailTheDownloadAndSayWhy)
     }
 }
 
-TEST_F(DFUDownloadTest, BlockThatTimesOutFailsAsUnknown)
-{
+TEST_F(DFUDownloadTest, BlockThatTimesOutFailsAsUnknown) {
     changeFaults([](auto& faults) { faults.completionDelayMs = 2000; });
     EXPECT_FALSE(download(testImage(4096)));
     EXPECT_EQ(status.bStatus, eDfuErrUnknown);
@@ -448,8 +419,7 @@ TEST_F(DFUDownloadTest, BlockThatTimesOutFailsAsUnknown)
     changeFaults([](auto& faults) { faults.completionDelayMs = 0; });
 }
 
-TEST_F(DFUDownloadTest, ShortStatusAnswerFailsTheBlockAsUnknown)
-{
+TEST_F(DFUDownloadTest, ShortStatusAnswerFailsTheBlockAsUnknown) {
     SimulatedController::tDfuFaults faults;
     faults.getStatusLength = 2;
     setDfuFaults(faults);
@@ -458,8 +428,7 @@ TEST_F(DFUDownloadTest, ShortStatusAnswerFailsTheBlockAsUnknown)
     EXPECT_EQ(sentBlocks().size(), 1u);
 }
 
-TEST_F(DFUDownloadTest, UnknownStateAfterTheEmptyBlockFailsTheDownload)
-{
+TEST_F(DFUDownloadTest, UnknownStateAfterTheEmptyBlockFailsTheDownload) {
     SimulatedController::tDfuFaults faults;
     faults.getStateFails = true;
     setDfuFaults(faults);
@@ -468,8 +437,7 @@ TEST_F(DFUDownloadTest, UnknownStateAfterTheEmptyBlockFailsTheDownload)
     EXPECT_EQ(requestsOf(DfuDriverIoctl::GetState).size(), 1u);
 }
 
-TEST_F(DFUDownloadTest, ErrorReportedInManifestSyncFailsWithTheDevicesStatus)
-{
+TEST_F(DFUDownloadTest, ErrorReportedInManifestSyncFailsWithTheDevicesStatus) {
     constexpr uint8_t errVerify = 7;
     SimulatedController::tDfuFaults faults;
     faults.manifestationStatus = errVerify;
@@ -481,8 +449,7 @@ TEST_F(DFUDownloadTest, ErrorReportedInManifestSyncFailsWithTheDevicesStatus)
     EXPECT_EQ(std::count(sleeps.begin(), sleeps.end(), DFUDevice::tolerantManifestationWaitMs), 0);
 }
 
-TEST_F(DFUDownloadTest, BlockLongerThanItsDataAreaIsStalled)
-{
+TEST_F(DFUDownloadTest, BlockLongerThanItsDataAreaIsStalled) {
     setDescriptor(0x05, 0xFFFF);
     openInDfuMode();
     DFUDownloadBlock block;
@@ -491,10 +458,8 @@ TEST_F(DFUDownloadTest, BlockLongerThanItsDataAreaIsStalled)
     EXPECT_EQ(controller.dfuState(), eDfuError);
 }
 
-TEST_F(DFUDownloadTest, TolerantDeviceThatFinishesAtTheLastQuestionSucceeds)
-{
-    const auto questions = uint32_t(DFUDevice::maxManifestationWaitMs /
-                                    DFUDevice::tolerantManifestationWaitMs);
+TEST_F(DFUDownloadTest, TolerantDeviceThatFinishesAtTheLastQuestionSucceeds) {
+    const auto questions = uint32_t(DFUDevice::maxManifestationWaitMs / DFUDevice::tolerantManifestationWaitMs);
     changeBehaviour([&](auto& behaviour) {
         behaviour.manifestPolls = questions - 1;  // dfuMANIFEST until the last question
         behaviour.busyPollsPerBlock = 0;
@@ -505,8 +470,7 @@ TEST_F(DFUDownloadTest, TolerantDeviceThatFinishesAtTheLastQuestionSucceeds)
     EXPECT_EQ(clock.sleeps().size(), questions);
 }
 
-TEST_F(DFUDownloadTest, AbortIsTakenOnlyInTheIdleStates)
-{
+TEST_F(DFUDownloadTest, AbortIsTakenOnlyInTheIdleStates) {
     struct Case {
         const char* name;
         void (*reach)(DFUDevice& device);
@@ -515,8 +479,13 @@ TEST_F(DFUDownloadTest, AbortIsTakenOnlyInTheIdleStates)
     };
     const Case cases[] = {
         {"dfuIDLE", [](DFUDevice&) {}, true, eDfuIdle},
-        {"dfuDNLOAD-IDLE", [](DFUDevice& d) { DFUStatus s; send(d, 0); d.getStatus(s); }, true,
-         eDfuIdle},
+        {"dfuDNLOAD-IDLE",
+         [](DFUDevice& d) {
+             DFUStatus s;
+             send(d, 0);
+             d.getStatus(s);
+         },
+         true, eDfuIdle},
         {"dfuDNLOAD-SYNC", [](DFUDevice& d) { send(d, 0); }, false, eDfuError},
         {"dfuERROR", [](DFUDevice& d) { send(d, 5); }, false, eDfuError},
     };
@@ -530,8 +499,7 @@ TEST_F(DFUDownloadTest, AbortIsTakenOnlyInTheIdleStates)
     }
 }
 
-TEST_F(DFUDownloadTest, AbortDiscardsThePartialImage)
-{
+TEST_F(DFUDownloadTest, AbortDiscardsThePartialImage) {
     changeBehaviour([](auto& behaviour) { behaviour.busyPollsPerBlock = 0; });
     const auto image = testImage(8 * 4096);
     DFUDownloadBlock block;
@@ -546,8 +514,7 @@ TEST_F(DFUDownloadTest, AbortDiscardsThePartialImage)
     EXPECT_EQ(controller.receivedImage(), image);
 }
 
-TEST_F(DFUDownloadTest, AResetAfterAFailedDownloadAllowsANewAttempt)
-{
+TEST_F(DFUDownloadTest, AResetAfterAFailedDownloadAllowsANewAttempt) {
     const auto image = testImage(8 * 4096);
     controller.setCarriedImage(image.data(), image.size());
     SimulatedController::tDfuFaults faults;
@@ -569,8 +536,7 @@ TEST_F(DFUDownloadTest, AResetAfterAFailedDownloadAllowsANewAttempt)
     EXPECT_EQ(controller.receivedImage(), image);
 }
 
-TEST_F(DFUDownloadTest, FailedManifestationLeavesTheOldRevision)
-{
+TEST_F(DFUDownloadTest, FailedManifestationLeavesTheOldRevision) {
     const auto image = testImage(8192);
     controller.setCarriedImage(image.data(), image.size());
     SimulatedController::tDfuFaults faults;
@@ -586,8 +552,7 @@ TEST_F(DFUDownloadTest, FailedManifestationLeavesTheOldRevision)
     EXPECT_EQ(device.info().bcdDevice, 0x0012);
 }
 
-TEST_F(DFUDownloadTest, ManifestationThatNeverEndsFailsWithinItsBound)
-{
+TEST_F(DFUDownloadTest, ManifestationThatNeverEndsFailsWithinItsBound) {
     struct Case {
         const char* name;
         uint8_t bmAttributes;

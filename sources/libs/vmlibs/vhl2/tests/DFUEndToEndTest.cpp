@@ -21,8 +21,7 @@ class DFUEndToEndTest : public SimulatedDriversTest {
 protected:
     // Opens the first unit the catalogue filter finds (under the given product id); false
     // when there is none.
-    bool findAndOpen(DFUDevice& device, uint16_t productId = q7ProductId)
-    {
+    bool findAndOpen(DFUDevice& device, uint16_t productId = q7ProductId) {
         USBDeviceFilter filter = q7DfuDriverFilter;
         filter.productId = productId;
         USBDeviceFactory finder;
@@ -38,8 +37,7 @@ protected:
     }
 };
 
-TEST_F(DFUEndToEndTest, WholeUpdateAtRealTime)
-{
+TEST_F(DFUEndToEndTest, WholeUpdateAtRealTime) {
     std::vector<uint8_t> image(393216);
     for (std::size_t i = 0; i < image.size(); ++i)
         image[i] = uint8_t(i ^ (i >> 9));
@@ -78,8 +76,7 @@ TEST_F(DFUEndToEndTest, WholeUpdateAtRealTime)
 
 // At real time, the road that waits longest: a unit that is not manifestation-tolerant and
 // waits for a reset, away 3 s after it; found within a look of its return.
-TEST_F(DFUEndToEndTest, UnitThatWaitsForAResetIsFoundBackAtRealTime)
-{
+TEST_F(DFUEndToEndTest, UnitThatWaitsForAResetIsFoundBackAtRealTime) {
     const auto image = std::vector<uint8_t>(8 * 4096, 0x5A);
     controller.setCarriedImage(image.data(), image.size());
     controller.setDfuDescriptor({0x01, 1000, 4096});

@@ -11,8 +11,7 @@
 namespace VM::VHL2 {
 namespace {
 
-TEST(DeviceCatalog, HoldsSixtyThreeRowsOverOneHundredAndSevenFilters)
-{
+TEST(DeviceCatalog, HoldsSixtyThreeRowsOverOneHundredAndSevenFilters) {
     ASSERT_EQ(deviceCatalog.size(), 63u);
     std::set<const USBDeviceFilter*> filters;
     int kinds[4] = {};
@@ -23,8 +22,7 @@ TEST(DeviceCatalog, HoldsSixtyThreeRowsOverOneHundredAndSevenFilters)
             EXPECT_TRUE(filters.insert(filter).second) << row.names.front();
             ++kinds[filter->kind];
             if (filter->kind == USBDeviceFilter::eKindVendorDriver)
-                ++vendorDriverClasses[filter->interfaceClass.front() == '{' ? "literal"
-                                                                            : filter->interfaceClass];
+                ++vendorDriverClasses[filter->interfaceClass.front() == '{' ? "literal" : filter->interfaceClass];
             if (row.productId != 0) {
                 EXPECT_EQ(filter->vendorId, makerVendorId) << row.names.front();
                 EXPECT_EQ(filter->productId, row.productId) << row.names.front();
@@ -42,14 +40,11 @@ TEST(DeviceCatalog, HoldsSixtyThreeRowsOverOneHundredAndSevenFilters)
     EXPECT_EQ(kinds[3], 50);
 }
 
-TEST(DeviceCatalog, FindsTheControllerByItsDfuModeProductFamily)
-{
+TEST(DeviceCatalog, FindsTheControllerByItsDfuModeProductFamily) {
     const uint16_t family = productFamily(q7DfuProductId);
     ASSERT_EQ(family, q7ProductId);
     const auto row = std::find_if(deviceCatalog.begin(), deviceCatalog.end(),
-                                  [&](const DeviceCatalogEntry& entry) {
-                                      return entry.productId == family;
-                                  });
+                                  [&](const DeviceCatalogEntry& entry) { return entry.productId == family; });
     ASSERT_NE(row, deviceCatalog.end());
     ASSERT_EQ(row->filters.size(), 2u);
     EXPECT_EQ(row->filters[0], &q7DfuDriverFilter);

@@ -14,14 +14,11 @@ namespace {
 
 using SIM::SimulatedController;
 
-USBDeviceFilter filterOfKind(int32_t kind)
-{
+USBDeviceFilter filterOfKind(int32_t kind) {
     return USBDeviceFilter(kind, dfuGuidKey, "IOUSBDevice", makerVendorId, q7ProductId);
 }
 
-std::vector<uint8_t> stringAnswer(uint8_t bLength, const std::wstring& text,
-                                  std::size_t size = 0)
-{
+std::vector<uint8_t> stringAnswer(uint8_t bLength, const std::wstring& text, std::size_t size = 0) {
     std::vector<uint8_t> answer(size ? size : 2 + 2 * text.size());
     answer[0] = bLength;
     answer[1] = stringDescriptorType;
@@ -33,15 +30,13 @@ std::vector<uint8_t> stringAnswer(uint8_t bLength, const std::wstring& text,
 class DeviceIdentityTest : public SimulatedDriversTest {
 protected:
     std::wstring hidPath() { return pathOf(hidClassGuid()); }
-    static GUID hidClassGuid()
-    {
+    static GUID hidClassGuid() {
         GUID guid;
         USBDeviceFilter(USBDeviceFilter::eKindHid, hidGuidKey, nullptr, 0, 0).interfaceGuid(guid);
         return guid;
     }
     // Serial number string descriptor (index 3) answered with raw bytes.
-    std::string serialFrom(const std::vector<uint8_t>& raw)
-    {
+    std::string serialFrom(const std::vector<uint8_t>& raw) {
         changeFaults([&](auto& faults) { faults.stringDescriptors[3] = raw; });
         USBDeviceInfo info;
         EXPECT_TRUE(readIdentityByKind(dfuPath(), filterOfKind(3), info, true));
@@ -49,8 +44,7 @@ protected:
     }
 };
 
-TEST_F(DeviceIdentityTest, OpenReadsTheIdentityThroughTheDriver)
-{
+TEST_F(DeviceIdentityTest, OpenReadsTheIdentityThroughTheDriver) {
     USBDevice device;
     ASSERT_TRUE(device.open({dfuPath()}));
     EXPECT_TRUE(device.isOpen());
@@ -76,22 +70,18 @@ TEST_F(DeviceIdentityTest, OpenReadsTheIdentityThroughTheDriver)
     EXPECT_EQ(requests[3].input[5], 3);
 }
 
-TEST_F(DeviceIdentityTest, OpenFailsOnAMissingPath)
-{
+TEST_F(DeviceIdentityTest, OpenFailsOnAMissingPath) {
     USBDevice device;
     EXPECT_FALSE(device.open({L"\\\\?\\usb#vid_2f1a&pid_0a30#none"}));
     EXPECT_FALSE(device.isOpen());
 }
 
-TEST_F(DeviceIdentityTest, ShortDeviceDescriptorFallsBackToThePathWithoutStrings)
-{
+TEST_F(DeviceIdentityTest, ShortDeviceDescriptorFallsBackToThePathWithoutStrings) {
     USBDevice device;
     ASSERT_TRUE(device.open({dfuPath()}));  // the previous unit's strings are in info
     device.close();
 
-    changeFaults([](auto& faults) {
-        faults.deviceDescriptor = std::vector<uint8_t>(17, 0x11);
-    });
+    changeFaults([](auto& faults) { faults.deviceDescriptor = std::vector<uint8_t>(17, 0x11); });
     ASSERT_TRUE(device.open({dfuPath()}));
     EXPECT_EQ(device.info().vendorId, makerVendorId);
     EXPECT_EQ(device.info().productId, q7ProductId);
@@ -107,8 +97,7 @@ TEST_F(DeviceIdentityTest, ShortDeviceDescriptorFallsBackToThePathWithoutStrings
     EXPECT_EQ(drivers.openHandleCount(), 0u);
 }
 
-TEST(DevicePath, ParsesTheIdsAfterTheMarkers)
-{
+TEST(DevicePath, ParsesTheIdsAfterTheMarkers) {
     const struct {
         const wchar_t* path;
         uint16_t vendorId, productId, bcdDevice;
@@ -128,13 +117,11 @@ TEST(DevicePath, ParsesTheIdsAfterTheMarkers)
         EXPECT_EQ(info.vendorId, c.vendorId) << c.path;
         EXPECT_EQ(info.productId, c.productId) << c.path;
         EXPECT_EQ(info.bcdDevice, c.bcdDevice) << c.path;
-        EXPECT_TRUE(info.manufacturer.empty() && info.product.empty() &&
-                    info.serialNumber.empty());
+        EXPECT_TRUE(info.manufacturer.empty() && info.product.empty() && info.serialNumber.empty());
     }
 }
 
-TEST_F(DeviceIdentityTest, ReadsStringDescriptorsWithinTheirBounds)
-{
+TEST_F(DeviceIdentityTest, ReadsStringDescriptorsWithinTheirBounds) {
     const struct {
         const char* what;
         std::vector<uint8_t> raw;
@@ -146,17 +133,17 @@ TEST_F(DeviceIdentityTest, ReadsStringDescriptorsWithinTheirBounds)
         {"three bytes returned", stringAnswer(3, L"A", 3), ""},
         {"bLength 0 is bounded by the bytes returned", stringAnswer(0, L"WXYZ"), "WXYZ"},
         {"bLength 1 is bounded by the bytes returned", stringAnswer(1, L"WXYZ"), "WXYZ"},
-        {"a full answer without a zero unit", stringAnswer(0, std::wstring(200, L'Q'), 258),
-         std::string(128, 'Q')},
-        {"an unpaired surrogate is dropped", stringAnswer(12, L"A\xDC00" L"B\xE9"),
+        {"a full answer without a zero unit", stringAnswer(0, std::wstring(200, L'Q'), 258), std::string(128, 'Q')},
+        {"an unpaired surrogate is dropped",
+         stringAnswer(12, L"A\xDC00"
+                          L"B\xE9"),
          "AB\xC3\xA9"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(serialFrom(c.raw), c.serial) << c.what;
 }
 
-TEST_F(DeviceIdentityTest, StringIndexZeroIsNotRequested)
-{
+TEST_F(DeviceIdentityTest, StringIndexZeroIsNotRequested) {
     changeFaults([](auto& faults) {
         std::vector<uint8_t> descriptor(18);
         descriptor[8] = 0x1A, descriptor[9] = 0x2F;  // vendor, no strings at all
@@ -169,8 +156,7 @@ TEST_F(DeviceIdentityTest, StringIndexZeroIsNotRequested)
     EXPECT_EQ(controller.requests().size(), 1u);
 }
 
-TEST_F(DeviceIdentityTest, ReadsByFilterKind)
-{
+TEST_F(DeviceIdentityTest, ReadsByFilterKind) {
     const std::vector<uint8_t> shortDescriptor(17, 0);
     const struct {
         const char* what;
@@ -196,8 +182,7 @@ TEST_F(DeviceIdentityTest, ReadsByFilterKind)
                 faults.deviceDescriptor = shortDescriptor;
         });
         USBDeviceInfo info;
-        EXPECT_EQ(readIdentityByKind(c.hid ? hidPath() : dfuPath(), filterOfKind(c.kind), info,
-                                     c.withStrings),
+        EXPECT_EQ(readIdentityByKind(c.hid ? hidPath() : dfuPath(), filterOfKind(c.kind), info, c.withStrings),
                   c.result)
             << c.what;
         EXPECT_EQ(info.productId, c.productId) << c.what;
@@ -206,8 +191,7 @@ TEST_F(DeviceIdentityTest, ReadsByFilterKind)
     EXPECT_EQ(drivers.openHandleCount(), 0u);
 }
 
-TEST_F(DeviceIdentityTest, FailedHidStringLeavesOnlyItsOwnFieldEmpty)
-{
+TEST_F(DeviceIdentityTest, FailedHidStringLeavesOnlyItsOwnFieldEmpty) {
     changeFaults([](auto& faults) { faults.failingHidStrings = SimulatedController::eHidProduct; });
     USBDeviceInfo info{0, 0, 0, "old", "old", "old"};
     ASSERT_TRUE(readIdentityByKind(hidPath(), filterOfKind(2), info, true));
@@ -218,16 +202,13 @@ TEST_F(DeviceIdentityTest, FailedHidStringLeavesOnlyItsOwnFieldEmpty)
     EXPECT_EQ(info.serialNumber, "Q7A1000001");
 }
 
-TEST_F(DeviceIdentityTest, MissingPathGivesNoIdentity)
-{
+TEST_F(DeviceIdentityTest, MissingPathGivesNoIdentity) {
     USBDeviceInfo info;
-    EXPECT_FALSE(readIdentityByKind(L"\\\\?\\usb#vid_2f1a&pid_0a30&rev_0012#gone#{x}",
-                                    filterOfKind(0), info, false));
+    EXPECT_FALSE(readIdentityByKind(L"\\\\?\\usb#vid_2f1a&pid_0a30&rev_0012#gone#{x}", filterOfKind(0), info, false));
     EXPECT_EQ(info.vendorId, 0);
 }
 
-TEST_F(DeviceIdentityTest, DriverVersionIsReadOnceAndCached)
-{
+TEST_F(DeviceIdentityTest, DriverVersionIsReadOnceAndCached) {
     USBDevice device;
     ASSERT_TRUE(device.open({dfuPath()}));
     controller.clearRequests();
@@ -240,16 +221,14 @@ TEST_F(DeviceIdentityTest, DriverVersionIsReadOnceAndCached)
 
 class ControlTransferTest : public DeviceIdentityTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(device.open({dfuPath()}));
         controller.clearRequests();
     }
     USBDevice device;
 };
 
-TEST_F(ControlTransferTest, HostToDeviceSendsHeaderAndDataInOneRequest)
-{
+TEST_F(ControlTransferTest, HostToDeviceSendsHeaderAndDataInOneRequest) {
     uint8_t data[5] = {1, 2, 3, 4, 5};
     USBControlRequest request{0x41, 0x22, 0x1234, 0x0002, 5, data, 99};
     EXPECT_EQ(device.controlTransfer(request), 0u);
@@ -257,13 +236,11 @@ TEST_F(ControlTransferTest, HostToDeviceSendsHeaderAndDataInOneRequest)
     const auto requests = controller.requests();
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].code, uint32_t(UsbDriverIoctl::ControlTransfer));
-    const std::vector<uint8_t> expected = {0, 2, 0, 0, 0, 1, 0, 0, 0, 0x22, 0x34, 0x12,
-                                           2, 0, 5, 0, 1, 2, 3, 4, 5};
+    const std::vector<uint8_t> expected = {0, 2, 0, 0, 0, 1, 0, 0, 0, 0x22, 0x34, 0x12, 2, 0, 5, 0, 1, 2, 3, 4, 5};
     EXPECT_EQ(requests[0].input, expected);
 }
 
-TEST_F(ControlTransferTest, DeviceToHostReportsTheBytesTransferred)
-{
+TEST_F(ControlTransferTest, DeviceToHostReportsTheBytesTransferred) {
     uint8_t sent[3] = {7, 8, 9};
     USBControlRequest out{0x40, 0x01, 0, 0, 3, sent, 0};
     ASSERT_EQ(device.controlTransfer(out), 0u);
@@ -276,8 +253,7 @@ TEST_F(ControlTransferTest, DeviceToHostReportsTheBytesTransferred)
     EXPECT_EQ(controller.requests().back().input.size(), controlHeaderSize);
 }
 
-TEST_F(ControlTransferTest, WithoutDataSendsTheHeaderAloneAndReportsStalls)
-{
+TEST_F(ControlTransferTest, WithoutDataSendsTheHeaderAloneAndReportsStalls) {
     USBControlRequest request{0x00, 0x09, 1, 0, 0, nullptr, 0};
     EXPECT_EQ(device.controlTransfer(request), uint32_t(ERROR_GEN_FAILURE));
     ASSERT_EQ(controller.requests().size(), 1u);

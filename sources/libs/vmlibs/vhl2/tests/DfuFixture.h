@@ -16,30 +16,25 @@ namespace VM::VHL2::TEST {
 
 class DfuTest : public SimulatedDriversTest {
 protected:
-    DfuTest()
-    {
+    DfuTest() {
         device.setClock(&clock);
         controller.setClock(&clock);
         setDfuFaults({});
     }
 
     template <class Change>
-    void changeBehaviour(Change change, SIM::SimulatedController* unit = nullptr)
-    {
+    void changeBehaviour(Change change, SIM::SimulatedController* unit = nullptr) {
         SIM::SimulatedController& target = unit ? *unit : controller;
         auto behaviour = target.dfuBehaviour();
         change(behaviour);
         target.setDfuBehaviour(behaviour);
     }
-    void setDfuFaults(SIM::SimulatedController::tDfuFaults faults)
-    {
+    void setDfuFaults(SIM::SimulatedController::tDfuFaults faults) {
         faults.strictPollTiming = true;
         faults.strictBlockSequence = true;
         controller.setDfuFaults(faults);
     }
-    void setDescriptor(uint8_t bmAttributes, uint16_t wTransferSize,
-                       uint16_t wDetachTimeOut = 1000)
-    {
+    void setDescriptor(uint8_t bmAttributes, uint16_t wTransferSize, uint16_t wDetachTimeOut = 1000) {
         controller.setDfuDescriptor({bmAttributes, wDetachTimeOut, wTransferSize});
     }
 
@@ -47,8 +42,7 @@ protected:
     void waitForTheRestart() { clock.sleepMs(DFUDevice::reconnectWaitMs); }
 
     // The requests of one DFU driver code the unit received.
-    std::vector<SIM::SimulatedController::tRequest> requestsOf(DfuDriverIoctl code) const
-    {
+    std::vector<SIM::SimulatedController::tRequest> requestsOf(DfuDriverIoctl code) const {
         std::vector<SIM::SimulatedController::tRequest> found;
         for (const auto& request : controller.requests()) {
             if (request.code == DWORD(code))
@@ -62,8 +56,7 @@ protected:
 };
 
 // An image whose bytes depend on their position, so a lost or moved block shows.
-inline std::vector<uint8_t> testImage(std::size_t length)
-{
+inline std::vector<uint8_t> testImage(std::size_t length) {
     std::vector<uint8_t> image(length);
     for (std::size_t i = 0; i < length; ++i)
         image[i] = uint8_t(i * 7 + (i >> 8) * 13 + 1);

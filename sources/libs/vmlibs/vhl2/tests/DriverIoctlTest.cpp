@@ -16,8 +16,7 @@ namespace {
 
 using tClock = std::chrono::steady_clock;
 
-long long millisecondsSince(tClock::time_point start)
-{
+long long millisecondsSince(tClock::time_point start) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(tClock::now() - start).count();
 }
 
@@ -26,16 +25,13 @@ protected:
     void SetUp() override { ASSERT_TRUE(device.open({dfuPath()})); }
 
     // GetDriverInfo into `answer`, with the given wait.
-    uint32_t requestDriverInfo(uint32_t timeoutMs, const HANDLE* abort = nullptr)
-    {
+    uint32_t requestDriverInfo(uint32_t timeoutMs, const HANDLE* abort = nullptr) {
         answer.fill(0xAA);
         returned = 0xDEAD;
-        return win32Impl(device).ioctl(uint32_t(UsbDriverIoctl::GetDriverInfo), nullptr, 0,
-                                       answer.data(), uint32_t(answer.size()), &returned,
-                                       timeoutMs, abort);
+        return win32Impl(device).ioctl(uint32_t(UsbDriverIoctl::GetDriverInfo), nullptr, 0, answer.data(),
+                                       uint32_t(answer.size()), &returned, timeoutMs, abort);
     }
-    void delayCompletion(uint32_t ms, bool despiteCancel = false)
-    {
+    void delayCompletion(uint32_t ms, bool despiteCancel = false) {
         changeFaults([&](auto& faults) {
             faults.completionDelayMs = ms;
             faults.completesDespiteCancel = despiteCancel;
@@ -47,8 +43,7 @@ protected:
     uint32_t returned = 0;
 };
 
-TEST_F(DriverIoctlTest, RequestCompletedAtOnceReturnsWithoutWaiting)
-{
+TEST_F(DriverIoctlTest, RequestCompletedAtOnceReturnsWithoutWaiting) {
     const auto start = tClock::now();
     EXPECT_EQ(requestDriverInfo(0), 0u);
     EXPECT_LT(millisecondsSince(start), 300);  // well below the 500 ms wait
@@ -56,8 +51,7 @@ TEST_F(DriverIoctlTest, RequestCompletedAtOnceReturnsWithoutWaiting)
     EXPECT_EQ(driverVersionFromInfo(answer.data()), 0x01040700);
 }
 
-TEST_F(DriverIoctlTest, PendingRequestCompletedWithinTheWaitGivesTheByteCount)
-{
+TEST_F(DriverIoctlTest, PendingRequestCompletedWithinTheWaitGivesTheByteCount) {
     delayCompletion(30);
     EXPECT_EQ(requestDriverInfo(0), 0u);
     EXPECT_EQ(returned, driverInfoSize);
@@ -65,8 +59,7 @@ TEST_F(DriverIoctlTest, PendingRequestCompletedWithinTheWaitGivesTheByteCount)
     EXPECT_EQ(drivers.pendingCount(), 0u);
 }
 
-TEST_F(DriverIoctlTest, RequestHeldPastTheDefaultWaitTimesOutAndIsCancelled)
-{
+TEST_F(DriverIoctlTest, RequestHeldPastTheDefaultWaitTimesOutAndIsCancelled) {
     delayCompletion(5000);
     const auto start = tClock::now();
     EXPECT_EQ(requestDriverInfo(0), uint32_t(WAIT_TIMEOUT));
@@ -76,8 +69,7 @@ TEST_F(DriverIoctlTest, RequestHeldPastTheDefaultWaitTimesOutAndIsCancelled)
     EXPECT_EQ(answer[0], 0xAA);
 }
 
-TEST_F(DriverIoctlTest, CancelledRequestThatCompletesAnywayIsOverBeforeTheCallReturns)
-{
+TEST_F(DriverIoctlTest, CancelledRequestThatCompletesAnywayIsOverBeforeTheCallReturns) {
     delayCompletion(150, true);
     EXPECT_EQ(requestDriverInfo(20), uint32_t(WAIT_TIMEOUT));
     EXPECT_EQ(drivers.pendingCount(), 0u);
@@ -91,8 +83,7 @@ TEST_F(DriverIoctlTest, CancelledRequestThatCompletesAnywayIsOverBeforeTheCallRe
     EXPECT_EQ(returned, driverInfoSize);
 }
 
-TEST_F(DriverIoctlTest, RequestTheDriverKeepsAfterItsCancelLeavesTheDeviceLost)
-{
+TEST_F(DriverIoctlTest, RequestTheDriverKeepsAfterItsCancelLeavesTheDeviceLost) {
     delayCompletion(1500, true);
     const auto start = tClock::now();
     EXPECT_EQ(requestDriverInfo(20), uint32_t(WAIT_TIMEOUT));
@@ -109,8 +100,8 @@ TEST_F(DriverIoctlTest, RequestTheDriverKeepsAfterItsCancelLeavesTheDeviceLost)
     while (drivers.pendingCount() != 0 && millisecondsSince(start) < 5000)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_EQ(drivers.pendingCount(), 0u);
-    EXPECT_EQ(answer, (std::array<uint8_t, driverInfoSize>{0x55, 0x55, 0x55, 0x55, 0x55, 0x55,
-                                                           0x55, 0x55, 0x55, 0x55, 0x55, 0x55}));
+    EXPECT_EQ(answer, (std::array<uint8_t, driverInfoSize>{0x55, 0x55, 0x55, 0x55, 0x55, 0x55, 0x55, 0x55, 0x55, 0x55,
+                                                           0x55, 0x55}));
 
     // Opened again, the unit answers on a fresh slot.
     delayCompletion(0);
@@ -120,15 +111,13 @@ TEST_F(DriverIoctlTest, RequestTheDriverKeepsAfterItsCancelLeavesTheDeviceLost)
     EXPECT_EQ(returned, driverInfoSize);
 }
 
-TEST_F(DriverIoctlTest, DeviceLostOnOneThreadStaysLostWhenAnotherThreadsRequestSucceeds)
-{
+TEST_F(DriverIoctlTest, DeviceLostOnOneThreadStaysLostWhenAnotherThreadsRequestSucceeds) {
     delayCompletion(1500, true);
     uint32_t otherResult = 1;
     std::thread other([&] {
         std::array<uint8_t, driverInfoSize> otherAnswer{};
-        otherResult = win32Impl(device).ioctl(uint32_t(UsbDriverIoctl::GetDriverInfo), nullptr, 0,
-                                              otherAnswer.data(), uint32_t(otherAnswer.size()),
-                                              nullptr, 3000, nullptr);
+        otherResult = win32Impl(device).ioctl(uint32_t(UsbDriverIoctl::GetDriverInfo), nullptr, 0, otherAnswer.data(),
+                                              uint32_t(otherAnswer.size()), nullptr, 3000, nullptr);
     });
     const auto start = tClock::now();
     while (drivers.pendingCount() == 0 && millisecondsSince(start) < 1000)
@@ -145,8 +134,7 @@ TEST_F(DriverIoctlTest, DeviceLostOnOneThreadStaysLostWhenAnotherThreadsRequestS
     EXPECT_EQ(controller.requests().size(), sent);
 }
 
-TEST_F(DriverIoctlTest, SignalledAbortHandleCancelsAtOnce)
-{
+TEST_F(DriverIoctlTest, SignalledAbortHandleCancelsAtOnce) {
     delayCompletion(5000);
     const HANDLE abort = CreateEventW(nullptr, TRUE, TRUE, nullptr);
     const auto start = tClock::now();
@@ -157,8 +145,7 @@ TEST_F(DriverIoctlTest, SignalledAbortHandleCancelsAtOnce)
     CloseHandle(abort);
 }
 
-TEST_F(DriverIoctlTest, UnsignalledAbortHandleLetsTheRequestComplete)
-{
+TEST_F(DriverIoctlTest, UnsignalledAbortHandleLetsTheRequestComplete) {
     delayCompletion(20);
     const HANDLE abort = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     EXPECT_EQ(requestDriverInfo(0, &abort), 0u);
@@ -166,8 +153,7 @@ TEST_F(DriverIoctlTest, UnsignalledAbortHandleLetsTheRequestComplete)
     CloseHandle(abort);
 }
 
-TEST_F(DriverIoctlTest, MapsDriverErrors)
-{
+TEST_F(DriverIoctlTest, MapsDriverErrors) {
     const struct {
         DWORD error;
         uint32_t code;
@@ -175,8 +161,7 @@ TEST_F(DriverIoctlTest, MapsDriverErrors)
     } cases[] = {
         {ERROR_GEN_FAILURE, ioctlGenFailureIsSuccess, 0},
         {ERROR_GEN_FAILURE, uint32_t(UsbDriverIoctl::GetDriverInfo), ERROR_GEN_FAILURE},
-        {ERROR_OPERATION_ABORTED, uint32_t(UsbDriverIoctl::GetDriverInfo),
-         ERROR_OPERATION_ABORTED},
+        {ERROR_OPERATION_ABORTED, uint32_t(UsbDriverIoctl::GetDriverInfo), ERROR_OPERATION_ABORTED},
         {ERROR_INVALID_FUNCTION, uint32_t(DfuDriverIoctl::GetStatus), ERROR_INVALID_FUNCTION},
     };
     for (const auto& c : cases) {
@@ -185,50 +170,44 @@ TEST_F(DriverIoctlTest, MapsDriverErrors)
             faults.completionDelayMs = 5000;  // an error is never waited for
         });
         const auto start = tClock::now();
-        EXPECT_EQ(win32Impl(device).ioctl(c.code, nullptr, 0, answer.data(),
-                                          uint32_t(answer.size()), nullptr, 0, nullptr),
-                  c.result)
+        EXPECT_EQ(
+            win32Impl(device).ioctl(c.code, nullptr, 0, answer.data(), uint32_t(answer.size()), nullptr, 0, nullptr),
+            c.result)
             << c.error << " from " << std::hex << c.code;
         EXPECT_LT(millisecondsSince(start), 300);  // well below the 500 ms wait
     }
 }
 
-TEST_F(DriverIoctlTest, EachThreadGetsItsOwnRecordOnce)
-{
+TEST_F(DriverIoctlTest, EachThreadGetsItsOwnRecordOnce) {
     const auto& registry = win32Impl(device).registry();
     EXPECT_EQ(requestDriverInfo(0), 0u);
     EXPECT_EQ(registry.recordCount(), 1u);
 
     std::thread other([&] {
         std::array<uint8_t, driverInfoSize> otherAnswer{};
-        EXPECT_EQ(win32Impl(device).ioctl(uint32_t(UsbDriverIoctl::GetDriverInfo), nullptr, 0,
-                                          otherAnswer.data(), uint32_t(otherAnswer.size()),
-                                          nullptr, 0, nullptr),
+        EXPECT_EQ(win32Impl(device).ioctl(uint32_t(UsbDriverIoctl::GetDriverInfo), nullptr, 0, otherAnswer.data(),
+                                          uint32_t(otherAnswer.size()), nullptr, 0, nullptr),
                   0u);
     });
     other.join();
     EXPECT_EQ(registry.recordCount(), 2u);
 
-    auto& record = const_cast<ThreadOverlappedRegistry&>(registry).forCurrentThread(
-        GetCurrentThreadId());
+    auto& record = const_cast<ThreadOverlappedRegistry&>(registry).forCurrentThread(GetCurrentThreadId());
     EXPECT_EQ(requestDriverInfo(0), 0u);
     EXPECT_EQ(registry.recordCount(), 2u);
-    EXPECT_EQ(&record, &const_cast<ThreadOverlappedRegistry&>(registry).forCurrentThread(
-                           GetCurrentThreadId()));
+    EXPECT_EQ(&record, &const_cast<ThreadOverlappedRegistry&>(registry).forCurrentThread(GetCurrentThreadId()));
     EXPECT_EQ(record.slots[0].event, nullptr);
     EXPECT_NE(record.slots[1].event, nullptr);
     EXPECT_EQ(record.slots[1].overlapped.hEvent, record.slots[1].event);
 }
 
-TEST_F(DriverIoctlTest, ConcurrentPendingRequestsOfTwoThreadsDoNotMeet)
-{
+TEST_F(DriverIoctlTest, ConcurrentPendingRequestsOfTwoThreadsDoNotMeet) {
     delayCompletion(40);
     uint32_t otherResult = 1;
     std::array<uint8_t, driverInfoSize> otherAnswer{};
     std::thread other([&] {
-        otherResult = win32Impl(device).ioctl(uint32_t(UsbDriverIoctl::GetDriverInfo), nullptr, 0,
-                                              otherAnswer.data(), uint32_t(otherAnswer.size()),
-                                              nullptr, 0, nullptr);
+        otherResult = win32Impl(device).ioctl(uint32_t(UsbDriverIoctl::GetDriverInfo), nullptr, 0, otherAnswer.data(),
+                                              uint32_t(otherAnswer.size()), nullptr, 0, nullptr);
     });
     EXPECT_EQ(requestDriverInfo(0), 0u);
     other.join();
@@ -236,8 +215,7 @@ TEST_F(DriverIoctlTest, ConcurrentPendingRequestsOfTwoThreadsDoNotMeet)
     EXPECT_EQ(otherAnswer, answer);
 }
 
-TEST_F(DriverIoctlTest, TimeOutWritesNothingWithTheInitialLogState)
-{
+TEST_F(DriverIoctlTest, TimeOutWritesNothingWithTheInitialLogState) {
     ASSERT_EQ(logLevelThreshold, 2u);
     ASSERT_FALSE(isLogCategoryEnabled("USBDevice"));
     std::ostringstream stream;
@@ -248,8 +226,7 @@ TEST_F(DriverIoctlTest, TimeOutWritesNothingWithTheInitialLogState)
     EXPECT_TRUE(stream.str().empty());
 }
 
-TEST_F(DriverIoctlTest, TimeOutIsLoggedWhenTheCategoryIsEnabled)
-{
+TEST_F(DriverIoctlTest, TimeOutIsLoggedWhenTheCategoryIsEnabled) {
     std::ostringstream stream;
     logLevelThreshold = 1;
     logCategories.insert("USBDevice");
@@ -262,8 +239,7 @@ TEST_F(DriverIoctlTest, TimeOutIsLoggedWhenTheCategoryIsEnabled)
     EXPECT_EQ(stream.str(), "USBDevice: deviceIoControl timed out after 10 ms)\n");
 }
 
-TEST_F(DriverIoctlTest, VanishedUnitFailsEveryRequestAndAbortsWhatIsPending)
-{
+TEST_F(DriverIoctlTest, VanishedUnitFailsEveryRequestAndAbortsWhatIsPending) {
     delayCompletion(5000);
     std::thread unplugger([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(30));

@@ -9,8 +9,7 @@
 namespace VM::VHL2::TEST {
 
 template <class Condition>
-bool pumpMessagesUntil(Condition condition, int timeoutMs = 5000)
-{
+bool pumpMessagesUntil(Condition condition, int timeoutMs = 5000) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (!condition()) {
         if (std::chrono::steady_clock::now() > end)

@@ -20,8 +20,7 @@ protected:
     ~SimulatedDriversTest() override { setDeviceDriverApi(previous); }
 
     // The controller's interface path of a class, lower-cased as the finder reports it.
-    std::wstring pathOf(const GUID& interfaceClass)
-    {
+    std::wstring pathOf(const GUID& interfaceClass) {
         const auto paths = drivers.interfacePaths(interfaceClass);
         EXPECT_EQ(paths.size(), 1u);
         return paths.empty() ? std::wstring() : lowerCase(paths.front());
@@ -29,8 +28,7 @@ protected:
     std::wstring dfuPath() { return pathOf(dfuDriverInterfaceGuid); }
 
     template <class Change>
-    void changeFaults(Change change)
-    {
+    void changeFaults(Change change) {
         auto faults = controller.faults();
         change(faults);
         controller.setFaults(faults);

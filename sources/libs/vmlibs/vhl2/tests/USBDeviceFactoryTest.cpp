@@ -22,32 +22,23 @@ using SIM::SimulatedController;
 
 class USBDeviceFactoryTest : public SimulatedDriversTest {
 protected:
-    USBDeviceFactoryTest()
-    {
+    USBDeviceFactoryTest() {
         finder.setCallbacks(
-            [this](const USBDeviceOSHandle& handle, const USBDeviceFilter&) {
-                arrivals.push_back(handle.path);
-            },
-            [this](const USBDeviceOSHandle& handle, const USBDeviceFilter&) {
-                removals.push_back(handle.path);
-            });
+            [this](const USBDeviceOSHandle& handle, const USBDeviceFilter&) { arrivals.push_back(handle.path); },
+            [this](const USBDeviceOSHandle& handle, const USBDeviceFilter&) { removals.push_back(handle.path); });
     }
 
-    SimulatedController& plugInOther(uint16_t vendorId, uint16_t productId, const char* serial)
-    {
+    SimulatedController& plugInOther(uint16_t vendorId, uint16_t productId, const char* serial) {
         auto identity = SimulatedController::defaultIdentity();
         identity.vendorId = vendorId;
         identity.productId = productId;
         identity.serialNumber = serial;
         return drivers.plugIn(identity);
     }
-    static USBDeviceFilter dfuFilter(uint16_t vendorId, uint16_t productId)
-    {
-        return USBDeviceFilter(USBDeviceFilter::eKindVendorDriver, dfuGuidKey, "IOUSBDevice",
-                               vendorId, productId);
+    static USBDeviceFilter dfuFilter(uint16_t vendorId, uint16_t productId) {
+        return USBDeviceFilter(USBDeviceFilter::eKindVendorDriver, dfuGuidKey, "IOUSBDevice", vendorId, productId);
     }
-    bool hasArrivalOf(const char* serial) const
-    {
+    bool hasArrivalOf(const char* serial) const {
         const std::wstring wanted = lowerCase(std::wstring(serial, serial + strlen(serial)));
         for (const auto& path : arrivals) {
             if (path.find(wanted) != std::wstring::npos)
@@ -61,8 +52,7 @@ protected:
     std::vector<std::wstring> removals;
 };
 
-TEST_F(USBDeviceFactoryTest, ScanReportsTheDevicesTheFilterSelects)
-{
+TEST_F(USBDeviceFactoryTest, ScanReportsTheDevicesTheFilterSelects) {
     plugInOther(makerVendorId, 0x0370, "TEX2000001");
     plugInOther(0x1234, q7ProductId, "FOREIGN001");
     struct Case {
@@ -90,23 +80,20 @@ TEST_F(USBDeviceFactoryTest, ScanReportsTheDevicesTheFilterSelects)
     }
 }
 
-TEST_F(USBDeviceFactoryTest, PathsAreReportedInLowerCase)
-{
+TEST_F(USBDeviceFactoryTest, PathsAreReportedInLowerCase) {
     ASSERT_TRUE(finder.scan(q7DfuDriverFilter, false));
     ASSERT_EQ(arrivals.size(), 1u);
     EXPECT_EQ(arrivals[0], lowerCase(drivers.interfacePaths(dfuDriverInterfaceGuid)[0]));
     EXPECT_NE(arrivals[0], drivers.interfacePaths(dfuDriverInterfaceGuid)[0]);
 }
 
-TEST_F(USBDeviceFactoryTest, EveryScanReportsAPresentDeviceAgain)
-{
+TEST_F(USBDeviceFactoryTest, EveryScanReportsAPresentDeviceAgain) {
     finder.scan(q7DfuDriverFilter, false);
     finder.scan(q7DfuDriverFilter, false);
     EXPECT_EQ(arrivals.size(), 2u);
 }
 
-TEST_F(USBDeviceFactoryTest, OneProductIdAlsoAcceptsTheNextOne)
-{
+TEST_F(USBDeviceFactoryTest, OneProductIdAlsoAcceptsTheNextOne) {
     plugInOther(makerVendorId, 0x05A0, "SIB0000000");
     plugInOther(makerVendorId, 0x05A1, "SIB0000001");
     plugInOther(makerVendorId, 0x05A2, "SIB0000002");
@@ -133,8 +120,7 @@ TEST_F(USBDeviceFactoryTest, OneProductIdAlsoAcceptsTheNextOne)
     }
 }
 
-TEST_F(USBDeviceFactoryTest, OnlyTwoLiteralClassesMatchIdentities)
-{
+TEST_F(USBDeviceFactoryTest, OnlyTwoLiteralClassesMatchIdentities) {
     const char* const first = "{6AE42F0E-3937-48C2-96A6-19C006CE2209}";
     const char* const second = "{EF1B9044-40F1-4317-8870-4D017E42180B}";
     // Two units behind a device driver of the first class, one behind the second.
@@ -144,15 +130,12 @@ TEST_F(USBDeviceFactoryTest, OnlyTwoLiteralClassesMatchIdentities)
         EXPECT_EQ(CLSIDFromString(wide.c_str(), &guid), S_OK);
         return guid;
     };
-    drivers.showDeviceDriverInterface(plugInOther(makerVendorId, 0x02D0, "DRV0000001"),
-                                      classOf(first));
-    drivers.showDeviceDriverInterface(plugInOther(makerVendorId, 0x0110, "DRV0000002"),
-                                      classOf(first));
-    drivers.showDeviceDriverInterface(plugInOther(makerVendorId, 0x0250, "DRV0000003"),
-                                      classOf(second));
+    drivers.showDeviceDriverInterface(plugInOther(makerVendorId, 0x02D0, "DRV0000001"), classOf(first));
+    drivers.showDeviceDriverInterface(plugInOther(makerVendorId, 0x0110, "DRV0000002"), classOf(first));
+    drivers.showDeviceDriverInterface(plugInOther(makerVendorId, 0x0250, "DRV0000003"), classOf(second));
     const auto filter = [](const char* interfaceClass, uint16_t productId) {
-        return USBDeviceFilter(USBDeviceFilter::eKindVendorDriver, interfaceClass, "IOUSBDevice",
-                               makerVendorId, productId);
+        return USBDeviceFilter(USBDeviceFilter::eKindVendorDriver, interfaceClass, "IOUSBDevice", makerVendorId,
+                               productId);
     };
     struct Case {
         const char* name;
@@ -165,10 +148,11 @@ TEST_F(USBDeviceFactoryTest, OnlyTwoLiteralClassesMatchIdentities)
         {"second class, by product id", filter(second, 0x0250), {"DRV0000003"}},
         {"second class, another product", filter(second, 0x02D0), {}},
         // Not the configured text: any unit that opens, whatever its ids.
-        {"first class in lower case", filter("{6ae42f0e-3937-48c2-96a6-19c006ce2209}", 0x02D0),
+        {"first class in lower case",
+         filter("{6ae42f0e-3937-48c2-96a6-19c006ce2209}", 0x02D0),
          {"DRV0000001", "DRV0000002"}},
-        {"the DFU driver's class written out", filter("{B67326DA-8364-45BB-A1D8-4D508DDD114B}",
-                                                      0x02D0),
+        {"the DFU driver's class written out",
+         filter("{B67326DA-8364-45BB-A1D8-4D508DDD114B}", 0x02D0),
          {"Q7A1000001", "DRV0000001", "DRV0000002", "DRV0000003"}},
     };
     for (const auto& c : cases) {
@@ -182,8 +166,7 @@ TEST_F(USBDeviceFactoryTest, OnlyTwoLiteralClassesMatchIdentities)
     }
 }
 
-TEST_F(USBDeviceFactoryTest, ScanWithNotificationFailsWithoutTheNotificationWindow)
-{
+TEST_F(USBDeviceFactoryTest, ScanWithNotificationFailsWithoutTheNotificationWindow) {
     GP::DeviceNotification::destroyWindow();
     EXPECT_FALSE(finder.scan(q7DfuDriverFilter, true));
     EXPECT_FALSE(finder.isActive());
@@ -201,19 +184,16 @@ TEST_F(USBDeviceFactoryTest, ScanWithNotificationFailsWithoutTheNotificationWind
 class USBDeviceFactoryNotificationTest : public USBDeviceFactoryTest {
 protected:
     void SetUp() override { ASSERT_TRUE(GP::DeviceNotification::ensureWindow()); }
-    void TearDown() override
-    {
+    void TearDown() override {
         finder.stop();
         GP::DeviceNotification::destroyWindow();
     }
-    bool allDelivered()
-    {
+    bool allDelivered() {
         return pumpMessagesUntil([&] { return drivers.undeliveredNotifications() == 0; });
     }
 };
 
-TEST_F(USBDeviceFactoryNotificationTest, ArrivalsAndRemovalsAreReportedWhileRegistered)
-{
+TEST_F(USBDeviceFactoryNotificationTest, ArrivalsAndRemovalsAreReportedWhileRegistered) {
     ASSERT_TRUE(finder.scan(q7DfuDriverFilter, true));
     ASSERT_TRUE(finder.scan(q7DfuDriverFilter, true));  // registers once
     arrivals.clear();
@@ -235,8 +215,7 @@ TEST_F(USBDeviceFactoryNotificationTest, ArrivalsAndRemovalsAreReportedWhileRegi
     EXPECT_EQ(arrivals.size(), 1u);
 }
 
-TEST_F(USBDeviceFactoryNotificationTest, UnreportedAndUnknownPathsGiveNoRemoval)
-{
+TEST_F(USBDeviceFactoryNotificationTest, UnreportedAndUnknownPathsGiveNoRemoval) {
     // Seen but never reported: another product id under the same class.
     SimulatedController& other = plugInOther(makerVendorId, 0x0370, "TEX2000001");
     ASSERT_TRUE(finder.scan(q7DfuDriverFilter, true));
@@ -254,8 +233,7 @@ TEST_F(USBDeviceFactoryNotificationTest, UnreportedAndUnknownPathsGiveNoRemoval)
 
 // A reported unit stays reported until its removal is: an arrival broadcast that comes late,
 // when the unit has left again, does not make its removal go unreported.
-TEST_F(USBDeviceFactoryNotificationTest, LateArrivalOfAUnitThatHasLeftKeepsItsRemoval)
-{
+TEST_F(USBDeviceFactoryNotificationTest, LateArrivalOfAUnitThatHasLeftKeepsItsRemoval) {
     const std::wstring path = dfuPath();
     drivers.unplug(controller);
     ASSERT_TRUE(allDelivered());  // before the finder registers
@@ -269,8 +247,7 @@ TEST_F(USBDeviceFactoryNotificationTest, LateArrivalOfAUnitThatHasLeftKeepsItsRe
     EXPECT_EQ(removals, std::vector<std::wstring>{path});
 }
 
-TEST_F(USBDeviceFactoryNotificationTest, CallbackMayStopTheFinderDuringDelivery)
-{
+TEST_F(USBDeviceFactoryNotificationTest, CallbackMayStopTheFinderDuringDelivery) {
     finder.setCallbacks(nullptr, [this](const USBDeviceOSHandle& handle, const USBDeviceFilter&) {
         removals.push_back(handle.path);
         finder.stop();
@@ -285,8 +262,7 @@ TEST_F(USBDeviceFactoryNotificationTest, CallbackMayStopTheFinderDuringDelivery)
     EXPECT_EQ(removals.size(), 1u);
 }
 
-TEST_F(USBDeviceFactoryNotificationTest, DetachedUnitIsSeenLeavingAndComingBackInDfuMode)
-{
+TEST_F(USBDeviceFactoryNotificationTest, DetachedUnitIsSeenLeavingAndComingBackInDfuMode) {
     SimulatedController::tDfuBehaviour behaviour;
     behaviour.reenumerationDelayMs = 50;
     controller.setDfuBehaviour(behaviour);
@@ -297,8 +273,7 @@ TEST_F(USBDeviceFactoryNotificationTest, DetachedUnitIsSeenLeavingAndComingBackI
 
     USBDevice device;
     ASSERT_TRUE(device.open({dfuPath()}));
-    ASSERT_EQ(win32Impl(device).ioctl(uint32_t(DfuDriverIoctl::Detach), nullptr, 0, nullptr, 0,
-                                      nullptr, 0, nullptr),
+    ASSERT_EQ(win32Impl(device).ioctl(uint32_t(DfuDriverIoctl::Detach), nullptr, 0, nullptr, 0, nullptr, 0, nullptr),
               0u);
     ASSERT_TRUE(pumpMessagesUntil([&] { return !arrivals.empty(); }));
     EXPECT_EQ(arrivals, std::vector<std::wstring>{dfuPath()});

@@ -11,11 +11,9 @@
 namespace VM::VHL2::TEST {
 namespace {
 
-constexpr GUID hidClass = {
-    0x4D1E55B2, 0xF16F, 0x11CF, {0x88, 0xCB, 0x00, 0x11, 0x11, 0x00, 0x00, 0x30}};
+constexpr GUID hidClass = {0x4D1E55B2, 0xF16F, 0x11CF, {0x88, 0xCB, 0x00, 0x11, 0x11, 0x00, 0x00, 0x30}};
 
-TEST(USBDeviceFilter, NullTextsGiveEmptyStrings)
-{
+TEST(USBDeviceFilter, NullTextsGiveEmptyStrings) {
     const USBDeviceFilter filter(3, static_cast<const char*>(nullptr), nullptr, 1, 2);
     EXPECT_EQ(filter.interfaceClass, "");
     EXPECT_EQ(filter.osClassName, "");
@@ -23,8 +21,7 @@ TEST(USBDeviceFilter, NullTextsGiveEmptyStrings)
     EXPECT_EQ(filter.productId, 2);
 }
 
-TEST(USBDeviceFilter, InterfaceGuidByKeyOrText)
-{
+TEST(USBDeviceFilter, InterfaceGuidByKeyOrText) {
     const GUID literal = {0x4E131064, 0xC4AB, 0x4F92, {0x9B, 0x75, 0x67, 0x7E, 0x24, 0xA5, 0x54, 0xA4}};
     const struct {
         const char* interfaceClass;
@@ -43,8 +40,7 @@ TEST(USBDeviceFilter, InterfaceGuidByKeyOrText)
     };
     for (const auto& c : cases) {
         GUID guid{};
-        EXPECT_EQ(USBDeviceFilter(3, c.interfaceClass, "IOUSBDevice", 0, 0).interfaceGuid(guid),
-                  c.result)
+        EXPECT_EQ(USBDeviceFilter(3, c.interfaceClass, "IOUSBDevice", 0, 0).interfaceGuid(guid), c.result)
             << c.interfaceClass;
         if (c.result) {
             EXPECT_TRUE(IsEqualGUID(guid, c.guid)) << c.interfaceClass;
@@ -56,8 +52,7 @@ class HidGuidTest : public SimulatedDriversTest {};
 
 // In a process of its own, where no test has asked yet: exactly one query, or the exit code
 // says how many there were (99: a wrong class).
-TEST_F(HidGuidTest, HidClassIsAskedOfTheSystemOncePerProcess)
-{
+TEST_F(HidGuidTest, HidClassIsAskedOfTheSystemOncePerProcess) {
     EXPECT_EXIT(
         {
             for (int i = 0; i < 3; ++i) {
@@ -71,19 +66,16 @@ TEST_F(HidGuidTest, HidClassIsAskedOfTheSystemOncePerProcess)
 }
 
 // Lists the interface paths of a class through the installed back end, as the finder does.
-std::vector<std::wstring> enumeratePaths(const GUID& interfaceClass)
-{
+std::vector<std::wstring> enumeratePaths(const GUID& interfaceClass) {
     DeviceDriverApi& api = deviceDriverApi();
     std::vector<std::wstring> paths;
-    const HDEVINFO set = api.getClassDevs(&interfaceClass, nullptr, nullptr,
-                                          DIGCF_PRESENT | DIGCF_DEVICEINTERFACE);
+    const HDEVINFO set = api.getClassDevs(&interfaceClass, nullptr, nullptr, DIGCF_PRESENT | DIGCF_DEVICEINTERFACE);
     EXPECT_NE(set, INVALID_HANDLE_VALUE);
     if (set == INVALID_HANDLE_VALUE)
         return paths;
     SP_DEVICE_INTERFACE_DATA data{};
     data.cbSize = sizeof data;
-    for (DWORD index = 0; api.enumDeviceInterfaces(set, nullptr, &interfaceClass, index, &data);
-         ++index) {
+    for (DWORD index = 0; api.enumDeviceInterfaces(set, nullptr, &interfaceClass, index, &data); ++index) {
         DWORD required = 0;
         EXPECT_FALSE(api.getDeviceInterfaceDetail(set, &data, nullptr, 0, &required, nullptr));
         EXPECT_EQ(GetLastError(), DWORD(ERROR_INSUFFICIENT_BUFFER));
@@ -98,15 +90,13 @@ std::vector<std::wstring> enumeratePaths(const GUID& interfaceClass)
     return paths;
 }
 
-TEST(DeviceDriverApi, SystemFindsNoUnitOfTheMakersDrivers)
-{
+TEST(DeviceDriverApi, SystemFindsNoUnitOfTheMakersDrivers) {
     EXPECT_TRUE(enumeratePaths(dfuDriverInterfaceGuid).empty());
 }
 
 class SimulatedEnumerationTest : public SimulatedDriversTest {};
 
-TEST_F(SimulatedEnumerationTest, ListsEachInterfaceOfThePluggedUnits)
-{
+TEST_F(SimulatedEnumerationTest, ListsEachInterfaceOfThePluggedUnits) {
     const auto dfu = enumeratePaths(dfuDriverInterfaceGuid);
     ASSERT_EQ(dfu.size(), 1u);
     EXPECT_EQ(dfu[0].substr(0, 38), L"\\\\?\\USB#VID_2F1A&PID_0A30&REV_0012#Q7A");
@@ -122,11 +112,10 @@ TEST_F(SimulatedEnumerationTest, ListsEachInterfaceOfThePluggedUnits)
     EXPECT_TRUE(enumeratePaths(bdDriverInterfaceGuid).empty());
 }
 
-TEST_F(SimulatedEnumerationTest, ReplugGivesNewHandlesAndTheNewMode)
-{
-    const HANDLE old = deviceDriverApi().createFile(
-        drivers.interfacePaths(dfuDriverInterfaceGuid)[0].c_str(), GENERIC_READ | GENERIC_WRITE,
-        0, nullptr, OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
+TEST_F(SimulatedEnumerationTest, ReplugGivesNewHandlesAndTheNewMode) {
+    const HANDLE old = deviceDriverApi().createFile(drivers.interfacePaths(dfuDriverInterfaceGuid)[0].c_str(),
+                                                    GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                                    FILE_FLAG_OVERLAPPED, nullptr);
     ASSERT_NE(old, INVALID_HANDLE_VALUE);
     controller.setMode(SIM::SimulatedController::eModeDfu);
     drivers.replug(controller);
@@ -137,33 +126,29 @@ TEST_F(SimulatedEnumerationTest, ReplugGivesNewHandlesAndTheNewMode)
     EXPECT_TRUE(enumeratePaths(hidClass).empty());  // no HID interface in DFU mode
     DWORD returned = 0;
     uint8_t info[7];
-    EXPECT_FALSE(deviceDriverApi().deviceIoControl(old, 0x80862400, nullptr, 0, info, 7,
-                                                   &returned, nullptr));
+    EXPECT_FALSE(deviceDriverApi().deviceIoControl(old, 0x80862400, nullptr, 0, info, 7, &returned, nullptr));
     EXPECT_EQ(GetLastError(), DWORD(ERROR_DEVICE_NOT_CONNECTED));
     deviceDriverApi().closeHandle(old);
 }
 
-TEST_F(SimulatedEnumerationTest, ReplugCancelsTheReturnThatADetachPlanned)
-{
+TEST_F(SimulatedEnumerationTest, ReplugCancelsTheReturnThatADetachPlanned) {
     auto behaviour = controller.dfuBehaviour();
     behaviour.reenumerationDelayMs = 100;
     controller.setDfuBehaviour(behaviour);
     auto open = [&] {
-        return deviceDriverApi().createFile(
-            drivers.interfacePaths(dfuDriverInterfaceGuid)[0].c_str(),
-            GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_FLAG_OVERLAPPED,
-            nullptr);
+        return deviceDriverApi().createFile(drivers.interfacePaths(dfuDriverInterfaceGuid)[0].c_str(),
+                                            GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                            FILE_FLAG_OVERLAPPED, nullptr);
     };
     auto answers = [&](HANDLE device) {
         DWORD returned = 0;
         uint8_t info[7];
-        return deviceDriverApi().deviceIoControl(device, 0x80862400, nullptr, 0, info, 7,
-                                                 &returned, nullptr) != FALSE;
+        return deviceDriverApi().deviceIoControl(device, 0x80862400, nullptr, 0, info, 7, &returned, nullptr) != FALSE;
     };
     const HANDLE runtime = open();
     ASSERT_NE(runtime, INVALID_HANDLE_VALUE);
-    ASSERT_TRUE(deviceDriverApi().deviceIoControl(runtime, 0x80862404, nullptr, 0, nullptr, 0,
-                                                  nullptr, nullptr));  // Detach
+    ASSERT_TRUE(
+        deviceDriverApi().deviceIoControl(runtime, 0x80862404, nullptr, 0, nullptr, 0, nullptr, nullptr));  // Detach
     drivers.replug(controller);  // back before its planned return
     const HANDLE fresh = open();
     ASSERT_NE(fresh, INVALID_HANDLE_VALUE);
@@ -173,8 +158,7 @@ TEST_F(SimulatedEnumerationTest, ReplugCancelsTheReturnThatADetachPlanned)
     deviceDriverApi().closeHandle(runtime);
 }
 
-TEST(SimulatorSelection, EnvironmentVariableSelectsTheSimulatedController)
-{
+TEST(SimulatorSelection, EnvironmentVariableSelectsTheSimulatedController) {
     DeviceDriverApi* const system = &deviceDriverApi();
     _putenv_s(SIM::simulatedControllerVariable, "0");
     EXPECT_FALSE(SIM::selectDriversFromEnvironment());

@@ -120,9 +120,8 @@ int main() {
             tick();
         });
         report("full repaint (all widgets)", [&] { window->repaintAll(); });
-        report("copy of the whole picture to the screen", [&] {
-            RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-        });
+        report("copy of the whole picture to the screen",
+               [&] { RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW); });
         window->destroy();
         delete window;
         pump();

@@ -101,19 +101,22 @@ struct GestureCase {
 
 TEST_F(ButtonSignals, GesturesGiveTheirSignalsInOrder) {
     const GestureCase cases[] = {
-        {"press and release inside: pressed, released, clicked", {},
+        {"press and release inside: pressed, released, clicked",
+         {},
          [](Desk& d) {
              d.press(kInside);
              d.release(kInside);
          },
          {"pressed(0)@10,15", "released", "clicked(0)"}},
-        {"release outside: no click", {},
+        {"release outside: no click",
+         {},
          [](Desk& d) {
              d.press(kInside);
              d.release(kOutside);
          },
          {"pressed(0)@10,15", "released"}},
-        {"double click with double clicks off: one pressed per press, the second click marked", {},
+        {"double click with double clicks off: one pressed per press, the second click marked",
+         {},
          [](Desk& d) {
              d.press(kInside);
              d.release(kInside);
@@ -121,7 +124,8 @@ TEST_F(ButtonSignals, GesturesGiveTheirSignalsInOrder) {
              d.release(kInside);
          },
          {"pressed(0)@10,15", "released", "clicked(0)", "pressed(1)@10,15", "clicked(1)", "released"}},
-        {"double click with double clicks on", [](Button& b) { b.setDoubleClicks(true); },
+        {"double click with double clicks on",
+         [](Button& b) { b.setDoubleClicks(true); },
          [](Desk& d) {
              d.press(kInside);
              d.release(kInside);
@@ -129,25 +133,29 @@ TEST_F(ButtonSignals, GesturesGiveTheirSignalsInOrder) {
              d.release(kInside);
          },
          {"pressed(0)@10,15", "released", "clicked(0)", "pressed(1)@10,15", "doubleClicked(1)", "released"}},
-        {"a right click gives only rightClicked, with the mouse record", {},
+        {"a right click gives only rightClicked, with the mouse record",
+         {},
          [](Desk& d) {
              d.press(kInside, 2);
              d.release(kInside, 2);
          },
          {"rightClicked@10,15"}},
-        {"modifiers travel with the signals", {},
+        {"modifiers travel with the signals",
+         {},
          [](Desk& d) {
              d.send(EC::MouseButton, kInside, 1, UIA::MouseAction::Press, kShift);
              d.send(EC::MouseButton, kInside, 1, UIA::MouseAction::Release, kShift);
          },
          {"pressed(0,mod)@10,15", "released", "clicked(0,mod)"}},
-        {"entering and leaving", {},
+        {"entering and leaving",
+         {},
          [](Desk& d) {
              d.move(kInside);
              d.move(kOutside);
          },
          {"entered", "exited"}},
-        {"held: repeated after 5 ticks, then every tick, until the release", {},
+        {"held: repeated after 5 ticks, then every tick, until the release",
+         {},
          [](Desk& d) {
              d.press(kInside);
              d.ticks(7);
@@ -156,7 +164,8 @@ TEST_F(ButtonSignals, GesturesGiveTheirSignalsInOrder) {
          },
          {"pressed(0)@10,15", "tick", "tick", "tick", "tick", "tick", "repeated", "tick", "repeated", "tick",
           "repeated", "released", "clicked(0)", "tick", "tick"}},
-        {"leaving while held exits but keeps repeating", {},
+        {"leaving while held exits but keeps repeating",
+         {},
          [](Desk& d) {
              d.move(kInside);
              d.press(kInside);
@@ -168,13 +177,15 @@ TEST_F(ButtonSignals, GesturesGiveTheirSignalsInOrder) {
          },
          {"entered", "pressed(0)@10,15", "tick", "tick", "tick", "tick", "exited", "tick", "repeated", "tick",
           "repeated", "released"}},
-        {"hover delay 10: the time-out after 10 ticks", [](Button& b) { b.setHoverDelay(10); },
+        {"hover delay 10: the time-out after 10 ticks",
+         [](Button& b) { b.setHoverDelay(10); },
          [](Desk& d) {
              d.move(kInside);
              d.ticks(10);
          },
          {"entered", "tick", "tick", "tick", "tick", "tick", "tick", "tick", "tick", "tick", "tick", "hoverTimeout"}},
-        {"a press cuts the hover short and starts the repeat delay", [](Button& b) { b.setHoverDelay(10); },
+        {"a press cuts the hover short and starts the repeat delay",
+         [](Button& b) { b.setHoverDelay(10); },
          [](Desk& d) {
              d.move(kInside);
              d.ticks(3);
@@ -182,9 +193,10 @@ TEST_F(ButtonSignals, GesturesGiveTheirSignalsInOrder) {
              d.ticks(5);
              d.release(kInside);
          },
-         {"entered", "tick", "tick", "tick", "hoverTimeout", "pressed(0)@10,15", "tick", "tick", "tick", "tick",
-          "tick", "repeated", "released", "clicked(0)"}},
-        {"leaving stops the hover timer silently", [](Button& b) { b.setHoverDelay(3); },
+         {"entered", "tick", "tick", "tick", "hoverTimeout", "pressed(0)@10,15", "tick", "tick", "tick", "tick", "tick",
+          "repeated", "released", "clicked(0)"}},
+        {"leaving stops the hover timer silently",
+         [](Button& b) { b.setHoverDelay(3); },
          [](Desk& d) {
              d.move(kInside);
              d.move(kOutside);

@@ -34,11 +34,10 @@ constexpr int Height = 80;
 
 // The frame is grey, blue under the pointer, red while held down (of rules
 // of equal weight the first wins).
-const char* const kSheet =
-    "Bar { background-color: #FF202020; margin: 20; }\n"
-    "Button { width: 100; background-color: #FFC0C0C0; background-border-color: #FF808080; }\n"
-    "Button:down { background-border-color: #FFFF0000; }\n"
-    "Button:over { background-border-color: #FF0000FF; }\n";
+const char* const kSheet = "Bar { background-color: #FF202020; margin: 20; }\n"
+                           "Button { width: 100; background-color: #FFC0C0C0; background-border-color: #FF808080; }\n"
+                           "Button:down { background-border-color: #FFFF0000; }\n"
+                           "Button:over { background-border-color: #FF0000FF; }\n";
 
 // A bar of margin 20 holding one button: (20, 20) to (120, 60) on the window.
 struct ButtonBoard {
@@ -53,8 +52,9 @@ struct ButtonBoard {
             log.push_back("pressed(" + std::to_string(d->secondPress) + ")@" + std::to_string(at.x) + "," +
                           std::to_string(at.y));
         });
-        button->clicked.connect(
-            [this](const ButtonImpl::tSignalData* d) { log.push_back("clicked(" + std::to_string(d->secondPress) + ")"); });
+        button->clicked.connect([this](const ButtonImpl::tSignalData* d) {
+            log.push_back("clicked(" + std::to_string(d->secondPress) + ")");
+        });
         button->doubleClicked.connect([this](const ButtonImpl::tSignalData*) { log.push_back("doubleClicked"); });
         button->entered.connect([this] { log.push_back("entered"); });
         button->exited.connect([this] { log.push_back("exited"); });
@@ -171,8 +171,7 @@ TEST_F(ButtonWindowTest, HoldingRepeatsUntilTheReleaseOrTheCaptureIsLost) {
     ASSERT_TRUE(screen.shows(kGrey)) << screen.seen();
 
     ASSERT_TRUE(runX("xdotool mousemove " + screenPoint(hwnd, 50, 30) + " mousedown 1"));
-    ASSERT_TRUE(pumpUntil([&] { return board.repeats >= 3; }))
-        << board.repeats << ::testing::PrintToString(board.log);
+    ASSERT_TRUE(pumpUntil([&] { return board.repeats >= 3; })) << board.repeats << ::testing::PrintToString(board.log);
     ASSERT_TRUE(runX("xdotool mouseup 1"));
     ASSERT_TRUE(pumpUntil([&] { return board.logged("clicked(0)"); }));
     board.take();

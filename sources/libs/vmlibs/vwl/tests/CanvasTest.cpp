@@ -179,7 +179,8 @@ TEST_F(CanvasTest, PicturesNineSlicesAndDyes) {
     canvas = makeCanvas(20, 20);
     canvas->fill(0xFF000000);
     auto mask = solidPicture(4, 4, 0xFF000000);
-    LazyPicture lazyMask([&](float) { return std::shared_ptr<const UIA::Picture>(mask.get(), [](const UIA::Picture*) {}); });
+    LazyPicture lazyMask(
+        [&](float) { return std::shared_ptr<const UIA::Picture>(mask.get(), [](const UIA::Picture*) {}); });
     canvas->dyeLazyPicture({2, 2, 6, 6}, Red, lazyMask, 0, nullptr);
     for (int y = 0; y < 20; ++y)
         for (int x = 0; x < 20; ++x) {
@@ -237,10 +238,22 @@ TEST_F(CanvasTest, RectanglesAtFractionalScalesStayInsideThePicture) {
         std::function<void(BackgroundDrawingCanvas&)> draw;
     };
     const Case cases[] = {
-        {"setRectPixels", [](BackgroundDrawingCanvas& c) { c.setRectPixels({0, 0, 629, 40}, 0); }},
-        {"fillRect", [](BackgroundDrawingCanvas& c) { c.fillRect({0, 0, 629, 40}, Red); }},
-        {"invertRect", [](BackgroundDrawingCanvas& c) { c.invertRect({0, 0, 629, 40}); }},
-        {"drawRect", [](BackgroundDrawingCanvas& c) { c.drawRect({0, 0, 629, 40}, Red); }},
+        {"setRectPixels",
+         [](BackgroundDrawingCanvas& c) {
+             c.setRectPixels({0, 0, 629, 40}, 0);
+         }},
+        {"fillRect",
+         [](BackgroundDrawingCanvas& c) {
+             c.fillRect({0, 0, 629, 40}, Red);
+         }},
+        {"invertRect",
+         [](BackgroundDrawingCanvas& c) {
+             c.invertRect({0, 0, 629, 40});
+         }},
+        {"drawRect",
+         [](BackgroundDrawingCanvas& c) {
+             c.drawRect({0, 0, 629, 40}, Red);
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

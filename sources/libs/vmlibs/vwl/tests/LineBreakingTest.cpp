@@ -67,7 +67,10 @@ TEST_F(LineBreakingTest, BreaksAtSpacesHyphensAndSlashesOrCutsLongWords) {
         {"a text ending in a line feed has an empty last line", "ab\n", "abcdef", 0, {"ab\n", ""}},
         {"the empty text is one empty line", "", "abc", 0, {""}},
         {"a break character followed by another is no break point", "a--b", "a--", 0, {"a--", "b"}},
-        {"letters are cut between code points", "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", "\xC3\xA9\xC3\xA9", 0,
+        {"letters are cut between code points",
+         "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9",
+         "\xC3\xA9\xC3\xA9",
+         0,
          {"\xC3\xA9\xC3\xA9", "\xC3\xA9\xC3\xA9"}},
         {"a width below one letter keeps one letter per line and no empty line", "abc", "", 0, {"a", "b", "c"}},
     };
@@ -84,7 +87,8 @@ TEST_F(LineBreakingTest, AWordTooLongForTheNewLineIsCutThereAsWell) {
     ASSERT_GT(reference12.width("M"), reference12.width("i "));
     const std::string text = "i bcdMM";
     const int width = reference12.width("i bcd");
-    EXPECT_EQ((std::vector<std::string>{"i ", "bcd", "MM"}), linesOf(text, DETAIL::breakLines(text, width, *font, 1.0f)));
+    EXPECT_EQ((std::vector<std::string>{"i ", "bcd", "MM"}),
+              linesOf(text, DETAIL::breakLines(text, width, *font, 1.0f)));
 }
 
 TEST_F(LineBreakingTest, AtScaleTwoWidthsAreDevicePixelsHalved) {
@@ -138,8 +142,11 @@ std::vector<std::size_t> breakByPrefixes(const std::string& text, int contentWid
 // Measured as it goes, the breaking gives what measuring every prefix gives,
 // also where combining marks compose with the letter before them.
 TEST_F(LineBreakingTest, MeasuringAsItGoesBreaksWhereEveryPrefixMeasuredWouldBreak) {
-    const std::string pieces[] = {"word ", "e\xCC\x81t\xC3\xA9 ", "well-known ", "a/b ", "x\\y ",
-                                  "Mississippi", "\n", "o\xCC\x88\xCC\x81\xCC\x83\xCC\x84 ", "  ", "W"};
+    const std::string pieces[] = {"word ",       "e\xCC\x81t\xC3\xA9 ",
+                                  "well-known ", "a/b ",
+                                  "x\\y ",       "Mississippi",
+                                  "\n",          "o\xCC\x88\xCC\x81\xCC\x83\xCC\x84 ",
+                                  "  ",          "W"};
     std::string text;
     unsigned state = 7;
     for (int i = 0; i < 400; ++i) {

@@ -21,8 +21,8 @@
 namespace VM::VWL {
 namespace {
 
-using Testing::DiagnosticsRecorder;
 using GP::Testing::TempFolder;
+using Testing::DiagnosticsRecorder;
 
 std::string moduleResource(const char* name, const char* type) {
     HINSTANCE module = nullptr;
@@ -99,8 +99,10 @@ TEST(ModuleResourceTest, PicturesSheetsAndFontsComeFromTheModule) {
     EXPECT_FALSE(container.getResourceStream("base.txt", ManagerContainer::KindPicture, false));
     EXPECT_TRUE(diagnostics.messages().empty());
     EXPECT_FALSE(container.getResourceStream("gone.png", ManagerContainer::KindPicture, true));
-    EXPECT_EQ(std::vector<std::string>{"VWL::ManagerContainer::getStreamFromGPResources - can't load linked resource gone.png"},
-              diagnostics.messages());
+    EXPECT_EQ(
+        std::vector<std::string>{
+            "VWL::ManagerContainer::getStreamFromGPResources - can't load linked resource gone.png"},
+        diagnostics.messages());
 }
 
 TEST(ModuleResourceTest, EachFontIsLoadedOnce) {
@@ -120,8 +122,10 @@ TEST(ModuleResourceTest, EachFontIsLoadedOnce) {
     EXPECT_GT(named->lineHeight(), 0);
     byName.name = "gone.ttf";
     EXPECT_EQ(nullptr, container.getFont(byName));
-    EXPECT_EQ(std::vector<std::string>{"VWL::ManagerContainer::getStreamFromGPResources - can't load linked resource gone.ttf"},
-              diagnostics.messages());
+    EXPECT_EQ(
+        std::vector<std::string>{
+            "VWL::ManagerContainer::getStreamFromGPResources - can't load linked resource gone.ttf"},
+        diagnostics.messages());
 }
 
 TEST(ModuleResourceTest, PicturesAreCachedPerNameAndPropertiesAndMarginsScale) {
@@ -286,14 +290,16 @@ TEST_F(SkinFolderTest, NamesThatLeaveTheSkinFolderAreRefused) {
     m_folder.write("skin/pictures/inside.txt", "in");
     m_folder.write("secret.txt", "secret");
     const std::string outside = GP::utf16ToUtf8((m_folder.path() / "secret.txt").wstring());
-    const std::string names[] = {"..\\..\\secret.txt", "../../secret.txt", outside, "\\\\server\\share\\x",
-                                 "//server/share/x", "\\secret.txt", "C:secret.txt", "a/.../secret.txt", ".. \\x"};
+    const std::string names[] = {"..\\..\\secret.txt",   "../../secret.txt", outside,
+                                 "\\\\server\\share\\x", "//server/share/x", "\\secret.txt",
+                                 "C:secret.txt",         "a/.../secret.txt", ".. \\x"};
     ManagerContainer container;
     for (const std::string& name : names) {
         m_diagnostics.clear();
         EXPECT_FALSE(container.getResourceStream(name, ManagerContainer::KindPicture, true)) << name;
         EXPECT_EQ(std::vector<std::string>{"VWL::ManagerContainer::getResourceStream - refused resource name outside "
-                                           "the skin folder: " + name},
+                                           "the skin folder: " +
+                                           name},
                   m_diagnostics.messages());
     }
     EXPECT_TRUE(container.getResourceStream("./inside.txt", ManagerContainer::KindPicture, true));
@@ -338,7 +344,9 @@ TEST_F(SkinFolderTest, AMissingFontIsTriedAgainAtTheNextRequest) {
 // The log's lines while it lives.
 class LogLines {
 public:
-    LogLines() { GP::Log::setOutput([this](const std::wstring& line) { m_lines.push_back(GP::utf16ToUtf8(line)); }); }
+    LogLines() {
+        GP::Log::setOutput([this](const std::wstring& line) { m_lines.push_back(GP::utf16ToUtf8(line)); });
+    }
     ~LogLines() { GP::Log::setOutput({}); }
     const std::vector<std::string>& lines() const { return m_lines; }
 
@@ -352,7 +360,10 @@ private:
 // container, a new one finds it).
 TEST_F(SkinFolderTest, OversizedPicturesFailOnceAndNothingIsKept) {
     using namespace HostilePictures;
-    const struct { const char* name; Bytes bytes; } cases[] = {
+    const struct {
+        const char* name;
+        Bytes bytes;
+    } cases[] = {
         {"huge.jpg", jpegWithoutScanData(30000, 30000)},
         {"huge.png", pngOfSize(30000, 30000)},
         {"palette.png", pngWithHugeSuggestedPalette()},

@@ -61,9 +61,9 @@ TEST(SelectorAttributeTest, IsHorizontalComparesWithTrueOrYes) {
         bool matches;
     };
     const Case cases[] = {
-        {"*[isHorizontal=true]", true, true},    {"*[isHorizontal=yes]", true, true},
-        {"*[isHorizontal^=no]", true, false},    {"*[isHorizontal=false]", false, true},
-        {"*[isHorizontal!=true]", true, true},   {"*[isHorizontal=true]", false, false},
+        {"*[isHorizontal=true]", true, true},           {"*[isHorizontal=yes]", true, true},
+        {"*[isHorizontal^=no]", true, false},           {"*[isHorizontal=false]", false, true},
+        {"*[isHorizontal!=true]", true, true},          {"*[isHorizontal=true]", false, false},
         {"*[isHorizontal=false]", std::nullopt, false},
     };
     for (const Case& c : cases) {
@@ -134,8 +134,8 @@ TEST(SelectorWalkTest, AgreesWithEveryPlacementOnRandomTreesAndSelectors) {
             }
             const bool expected = bruteForce(selector, *subject);
             ASSERT_EQ(expected, SelectorMatching::matchSelector(selector, *subject, true))
-                << "selector " << Testing::renderSelector(selector) << " on a chain of " << depth << " (round "
-                << round << ")";
+                << "selector " << Testing::renderSelector(selector) << " on a chain of " << depth << " (round " << round
+                << ")";
             matches += expected;
             mixedMatches += expected && any && direct;
         }

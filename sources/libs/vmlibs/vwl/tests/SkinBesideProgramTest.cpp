@@ -29,8 +29,8 @@ TEST(SkinBesideProgramTest, TheSkinFolderBesideTheProgramComesBeforeTheCurrentDi
 
     const std::filesystem::path saved = std::filesystem::current_path();
     std::filesystem::current_path(folder.path() / "current");
-    const intptr_t exitCode = _wspawnl(_P_WAIT, program.c_str(), program.c_str(), kChildTest,
-                                       L"--gtest_also_run_disabled_tests", nullptr);
+    const intptr_t exitCode =
+        _wspawnl(_P_WAIT, program.c_str(), program.c_str(), kChildTest, L"--gtest_also_run_disabled_tests", nullptr);
     std::filesystem::current_path(saved);
 
     EXPECT_EQ(0, exitCode);

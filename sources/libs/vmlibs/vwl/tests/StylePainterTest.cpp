@@ -20,8 +20,8 @@
 namespace VM::VWL {
 namespace {
 
-using Testing::StyledWidget;
 using Testing::pixelAt;
+using Testing::StyledWidget;
 namespace Names = PropertyNames;
 
 constexpr int kWidth = 120, kHeight = 40;
@@ -190,7 +190,8 @@ TEST_F(PainterTest, AlignmentWordsOfTheSheet) {
 }
 
 TEST_F(PainterTest, GeometryFromTheSheet) {
-    StyledWidget& widget = show("* { margin: 2; outer-margin-left: 3; width: 50; min-height: 7; max-height: 9; z-index: 4 }");
+    StyledWidget& widget =
+        show("* { margin: 2; outer-margin-left: 3; width: 50; min-height: 7; max-height: 9; z-index: 4 }");
     EXPECT_EQ(2, widget.margins().left);
     EXPECT_EQ(3, widget.outerMargins().left);
     EXPECT_EQ((GP::Size{50, 9}), widget.size());
@@ -240,16 +241,17 @@ TEST_F(PainterTest, APictureFixesTheSizeOfItsAxesWithoutNineSliceMargins) {
         {0, "", {104, 14}},
         {0, "picture-includes-margin: true", {100, 10}},
         {UIA::PictureProperties::kFixedLeftRight, "width: 60", {60, 14}},
-        {UIA::PictureProperties::kFixedTopBottom | UIA::PictureProperties::kFixedLeftRight, "width: 60; height: 30",
+        {UIA::PictureProperties::kFixedTopBottom | UIA::PictureProperties::kFixedLeftRight,
+         "width: 60; height: 30",
          {60, 30}},
     };
     for (const Case& c : cases) {
         StyleParser2 parser;
         ASSERT_TRUE(parser.processString((std::string("* { margin: 2; ") + c.extra + " }").c_str()));
         std::shared_ptr<UIA::Picture> made = strip(c.fixed);
-        addRule(parser, "*", Names::picture,
-                {LazyPicture([made](float) { return std::shared_ptr<const UIA::Picture>(made); }),
-                 Property::UnitPicture});
+        addRule(
+            parser, "*", Names::picture,
+            {LazyPicture([made](float) { return std::shared_ptr<const UIA::Picture>(made); }), Property::UnitPicture});
         m_sheet->applyParsed(parser);
         m_widget = std::make_shared<StyledWidget>("Button");
         m_pane->setRootWidget(m_widget, "button");

@@ -24,9 +24,9 @@
 namespace VM::VWL {
 namespace {
 
+using GP::Testing::TempFolder;
 using Testing::DiagnosticsRecorder;
 using Testing::renderRules;
-using GP::Testing::TempFolder;
 
 struct StreamCase {
     std::string bytes;
@@ -39,9 +39,20 @@ struct StreamCase {
 TEST(StyleParserTest, ByteOrderMarksDecideWhetherASheetIsRead) {
     const StreamCase cases[] = {
         {"A{a:1}", true, 0, {}, "A { a=i1/0 }"},
-        {"\xEF\xBB\xBF" "A{a:1}", true, 1, {}, "A { a=i1/0 }"},
+        {"\xEF\xBB\xBF"
+         "A{a:1}",
+         true,
+         1,
+         {},
+         "A { a=i1/0 }"},
         {"\xEF\xBB\xBF", true, 0, {Testing::parseError(1, "Expecting statement, whitespace or eoi")}, ""},
-        {std::string("\xFF\xFE" "A\0{\0", 6), false, 3, {"Stylesheet error: :0 - Unsupported buffer encoding"}, ""},
+        {std::string("\xFF\xFE"
+                     "A\0{\0",
+                     6),
+         false,
+         3,
+         {"Stylesheet error: :0 - Unsupported buffer encoding"},
+         ""},
         {std::string("\xFE\xFF\0A\0{", 6), false, 2, {"Stylesheet error: :0 - Unsupported buffer encoding"}, ""},
         {std::string("\xFF\xFE\0\0A\0\0\0", 8), false, 5, {"Stylesheet error: :0 - Unsupported buffer encoding"}, ""},
         {std::string("\0\0\xFE\xFF\0\0\0A", 8), false, 4, {"Stylesheet error: :0 - Unsupported buffer encoding"}, ""},
@@ -197,8 +208,9 @@ TEST_F(StyleImportTest, AnImportCycleIsCutAtTheSecondImportOfAName) {
     m_folder.write("b.txt", "B { b: 1 }\n@import url(\"t.txt\");\n");
     ASSERT_TRUE(parse("t.txt"));
     EXPECT_EQ("B { b=i1/0 } | T { t=i1/0 } | T { t=i1/0 }", renderRules(m_parser.rules()));
-    EXPECT_EQ(std::vector<std::string>{importError(slashed(pathOf("t.txt")), 1, "recursive import of stylesheet b.txt")},
-              m_diagnostics.messages());
+    EXPECT_EQ(
+        std::vector<std::string>{importError(slashed(pathOf("t.txt")), 1, "recursive import of stylesheet b.txt")},
+        m_diagnostics.messages());
 }
 
 TEST_F(StyleImportTest, ANameImportedTwiceIsReadOnceWhateverItsSlashes) {
@@ -227,19 +239,20 @@ TEST_F(StyleImportTest, AMissingImportIsReportedAndTriedAgainLater) {
 TEST_F(StyleImportTest, RootedNetworkAndClimbingImportsAreRefused) {
     const std::string outside = pathOf("outside.txt");
     m_folder.write("outside.txt", "Outside { o: 1 }\n");
-    const std::string names[] = {outside, "../outside.txt", "sub/../../outside.txt", "\\\\server\\share\\x.txt",
-                                 "//server/share/x.txt", "/outside.txt", "\\outside.txt", "C:outside.txt",
-                                 "sub/.../outside.txt"};
+    const std::string names[] = {
+        outside,        "../outside.txt", "sub/../../outside.txt", "\\\\server\\share\\x.txt", "//server/share/x.txt",
+        "/outside.txt", "\\outside.txt",  "C:outside.txt",         "sub/.../outside.txt"};
     for (const std::string& name : names) {
         m_diagnostics.clear();
         StyleParser2 parser;
         m_folder.write("sub/main.txt", "@import url(\"" + name + "\");\nA { a: 1 }\n");
         ASSERT_TRUE(parser.parseFile((m_folder.path() / "sub" / "main.txt").wstring()));
         EXPECT_EQ("A { a=i1/0 }", renderRules(parser.rules())) << name;
-        EXPECT_EQ(std::vector<std::string>{importError(
-                      pathOf("sub/main.txt"), 1,
-                      "Failed to import stylesheet " + name + ": only names relative to the importing stylesheet are allowed")},
-                  m_diagnostics.messages())
+        EXPECT_EQ(
+            std::vector<std::string>{importError(pathOf("sub/main.txt"), 1,
+                                                 "Failed to import stylesheet " + name +
+                                                     ": only names relative to the importing stylesheet are allowed")},
+            m_diagnostics.messages())
             << name;
     }
 }
@@ -260,7 +273,8 @@ TEST(StyleParserImportTest, WithAContainerImportsComeFromItsResources) {
     setSkinFolderEnabled(false);
     ManagerContainer container;
     StyleParser2 parser(&container);
-    std::shared_ptr<GP::Stream> stream = container.getResourceStream("imports-base.txt", ManagerContainer::KindStyleSheet, true);
+    std::shared_ptr<GP::Stream> stream =
+        container.getResourceStream("imports-base.txt", ManagerContainer::KindStyleSheet, true);
     ASSERT_TRUE(stream);
     ASSERT_TRUE(parser.parseStream(*stream, "imports-base.txt"));
     EXPECT_EQ("Bar { margin=i4/1 } | Label { margin=i4/1 }", renderRules(parser.rules()));
@@ -335,8 +349,9 @@ private:
 
 TEST(StyleParserImportTest, ASheetImportingItselfUnderOtherSpellingsIsReadOnce) {
     // Keys without dots and slashes: "xtxt" is X.txt however it is written.
-    MemorySheets sheets(std::map<std::string, std::string>{{"xtxt", "@import url(\"./X.txt\");\n@import url(\".//x.TXT\");\n"
-                                  "@import url(\".\\X.txt\");\nX { x: 1 }\n"}});
+    MemorySheets sheets(
+        std::map<std::string, std::string>{{"xtxt", "@import url(\"./X.txt\");\n@import url(\".//x.TXT\");\n"
+                                                    "@import url(\".\\X.txt\");\nX { x: 1 }\n"}});
     StyleParser2 parser(sheets.source());
     DiagnosticsRecorder diagnostics;
     EXPECT_TRUE(parser.processString("@import url(\"X.txt\");\nA { a: 1 }"));
@@ -365,8 +380,8 @@ TEST(StyleParserImportTest, OneParseMakesAtMostSixtyFourImports) {
     EXPECT_EQ(64u, parser.rules().size());
     std::vector<std::string> expected;
     for (int i = 64; i < 70; ++i)
-        expected.push_back(Testing::parseError(i + 1, "Failed to import stylesheet s" + std::to_string(i) +
-                                                          ".txt: too many imports"));
+        expected.push_back(
+            Testing::parseError(i + 1, "Failed to import stylesheet s" + std::to_string(i) + ".txt: too many imports"));
     EXPECT_EQ(expected, diagnostics.messages());
 }
 

@@ -22,17 +22,16 @@
 namespace VM::VWL {
 namespace {
 
+using GP::Testing::TempFolder;
 using Testing::DiagnosticsRecorder;
 using Testing::StyledChain;
 using Testing::StyledWidget;
-using GP::Testing::TempFolder;
 using Testing::VwlFixture;
 
 namespace Names = PropertyNames;
 
 struct States {
-    bool over = false, down = false, focus = false, input = false, selected = false, disabled = false,
-         dormant = false;
+    bool over = false, down = false, focus = false, input = false, selected = false, disabled = false, dormant = false;
 };
 
 // The int that the sheet gives the chain's last widget for "z-index" now, or -1.
@@ -132,8 +131,16 @@ TEST_F(MatchTest, TypesIdsClassesAttributesStatesChainsAndLists) {
         // Descendant and direct-parent chains.
         {"Bar#top Button { z-index: 26 }", {"Bar#top", "Bar", "Bar", "Button"}, {}, {}, 26},
         {"Bar#top Button { z-index: 26 }", {"Bar#other", "Bar", "Button"}, {}, {}, -1},
-        {"Bar#DesignWidget Scrollbar::Button { z-index: 27 }", {"Bar#DesignWidget", "Bar", "Scrollbar", "Button"}, {}, {}, 27},
-        {"Bar#DesignWidget Scrollbar::Button { z-index: 27 }", {"Bar#DesignWidget", "Scrollbar", "Bar", "Button"}, {}, {}, -1},
+        {"Bar#DesignWidget Scrollbar::Button { z-index: 27 }",
+         {"Bar#DesignWidget", "Bar", "Scrollbar", "Button"},
+         {},
+         {},
+         27},
+        {"Bar#DesignWidget Scrollbar::Button { z-index: 27 }",
+         {"Bar#DesignWidget", "Scrollbar", "Bar", "Button"},
+         {},
+         {},
+         -1},
         {"A::B C::D { z-index: 28 }", {"A", "B", "X", "B", "C", "D"}, {}, {}, 28},
         {"A::B C::D { z-index: 28 }", {"A", "X", "B", "X", "C", "D"}, {}, {}, -1},
         {"Bar[kind=outer] Button { z-index: 29 }", {"Bar", "Button"}, {}, {}, -1},
@@ -252,7 +259,9 @@ TEST_F(SheetLoadTest, ALoadedSheetReplacesTheBuiltInOneAndAFailedLoadKeepsThePre
     EXPECT_EQ(0u, background(tree.at(0)));
     EXPECT_EQ(1u, manager.globalSheet().constants().count("c"));
 
-    writeSheet("wide.txt", std::string("\xFF\xFE" "B\0u\0t\0", 8));
+    writeSheet("wide.txt", std::string("\xFF\xFE"
+                                       "B\0u\0t\0",
+                                       8));
     diagnostics.clear();
     EXPECT_FALSE(manager.setStyleSheet("wide.txt"));
     EXPECT_FALSE(manager.setStyleSheet("missing.txt"));
@@ -376,17 +385,16 @@ TEST_F(FoldTest, HintingAndResourceIdChangeTheDescriptionAndAFamilyIsLookedUpByN
         EXPECT_EQ(standIn, fontOf(fresh, c.sheet));
         int named = 0;
         for (const std::string& message : diagnostics.messages())
-            named += message.find(std::string("font not found, the default font is used instead: ") +
-                                  c.description) != std::string::npos;
+            named += message.find(std::string("font not found, the default font is used instead: ") + c.description) !=
+                     std::string::npos;
         EXPECT_EQ(1, named);
     }
 }
 
 TEST_F(FoldTest, ADyeMaskIsItsOwnPictureWithItsOwnFramesAndSharedMargins) {
     StyleSheet sheet(managerContainer());
-    const char* const text =
-        "A { dye-mask: url(\"tile.png\"); dye-mask-animations: 4; animations: 2; fixed-left: 3; "
-        "dye-mask-animation-index: 1 }";
+    const char* const text = "A { dye-mask: url(\"tile.png\"); dye-mask-animations: 4; animations: 2; fixed-left: 3; "
+                             "dye-mask-animation-index: 1 }";
     const StyleParser2::tPropertyValue* mask = folded(sheet, text, Names::dyeMaskPicture);
     ASSERT_NE(nullptr, mask);
     EXPECT_EQ(Property::UnitPicture, mask->unit);

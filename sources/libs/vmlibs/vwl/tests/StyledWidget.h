@@ -88,9 +88,7 @@ public:
         GP::Region dirty;
         m_pane.updateAndCollect(dirty);
     }
-    void press() {
-        m_pane.dispatchMouse(UIA::EventCode::MouseButton, {{5, 5}, 0, 1, UIA::MouseAction::Press});
-    }
+    void press() { m_pane.dispatchMouse(UIA::EventCode::MouseButton, {{5, 5}, 0, 1, UIA::MouseAction::Press}); }
 
 private:
     Pane& m_pane;

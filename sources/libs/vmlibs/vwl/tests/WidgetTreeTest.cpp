@@ -57,10 +57,8 @@ TEST_F(WidgetTree, SizesAreClampedBetweenMinimumAndMaximum) {
     };
     const Case cases[] = {
         {{20, 5}, {15, 0}, {10, 10}, {15, 10}},  // the maximum beats the minimum; 0 does not limit
-        {{0, 0}, {0, 0}, {7, 9}, {7, 9}},
-        {{10, 10}, {0, 0}, {3, 30}, {10, 30}},
-        {{0, 0}, {5, 6}, {50, 60}, {5, 6}},
-        {{0, 0}, {0, 0}, {-4, -4}, {0, 0}},
+        {{0, 0}, {0, 0}, {7, 9}, {7, 9}},       {{10, 10}, {0, 0}, {3, 30}, {10, 30}},
+        {{0, 0}, {5, 6}, {50, 60}, {5, 6}},     {{0, 0}, {0, 0}, {-4, -4}, {0, 0}},
     };
     for (const Case& c : cases) {
         auto widget = std::make_shared<PaintedWidget>(0);
@@ -219,7 +217,7 @@ TEST_F(WidgetTree, HitTestsFindTheTopmostEnabledWidget) {
         GP::Point pointer;
         const char* expected;
     };
-    const Case cases[] = {{{40, 40}, "high"}, {{15, 15}, "low"}, {{70, 20}, "root"}, {{5, 85}, "masked"},
+    const Case cases[] = {{{40, 40}, "high"}, {{15, 15}, "low"},   {{70, 20}, "root"}, {{5, 85}, "masked"},
                           {{15, 85}, "root"}, {{100, 5}, nullptr}, {{-1, 5}, nullptr}};
     for (const Case& c : cases) {
         const HitResult hit = scene.pane.hitTestMouse(UIA::EventCode::MouseMove, nullptr, c.pointer);

@@ -6,7 +6,6 @@
 #include "vm/uia/WindowParams.h"
 #include "vm/vwl/Library.h"
 
-
 namespace VM::VWL::Testing {
 
 namespace {

@@ -30,8 +30,7 @@ protected:
     void TearDown() override;
 
     // A visible widget window whose client area has the size and screen position given.
-    WidgetWindow* createWindow(const std::shared_ptr<Widget>& root, int width, int height, int x = 100,
-                               int y = 100);
+    WidgetWindow* createWindow(const std::shared_ptr<Widget>& root, int width, int height, int x = 100, int y = 100);
 
     std::vector<WidgetWindow*> m_windows;
 };

@@ -19,8 +19,8 @@ using Testing::makeWidget;
 using Testing::PaintedWidget;
 using Testing::pumpUntil;
 using Testing::runX;
-using Testing::screenPoint;
 using Testing::screenPixels;
+using Testing::screenPoint;
 using Testing::tLog;
 namespace EC = UIA::EventCode;
 
@@ -73,7 +73,8 @@ TEST_F(WidgetWindowTest, TheTreeIsPaintedToTheScreenAndChangesFollowOnTheTick) {
     ASSERT_TRUE(pumpUntil([&] {
         pixels = screenPixels(hwnd, Width, Height);
         return at(pixels, 30, 30) == 0xFF0000;
-    })) << "first pixel 0x" << std::hex << at(pixels, 30, 30);
+    })) << "first pixel 0x"
+        << std::hex << at(pixels, 30, 30);
     EXPECT_EQ(0x202020u, at(pixels, 5, 5));
     EXPECT_EQ(0x0000FFu, at(pixels, 150, 30));
     EXPECT_EQ(0x00FF00u, at(pixels, 100, 100));

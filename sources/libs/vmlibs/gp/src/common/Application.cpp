@@ -18,13 +18,9 @@ char name[maxNameBytes + 1] = "Velmora";
 
 }  // namespace
 
-void setApplicationCode(std::uint32_t value) {
-    code.store(value);
-}
+void setApplicationCode(std::uint32_t value) { code.store(value); }
 
-std::uint32_t applicationCode() {
-    return code.load();
-}
+std::uint32_t applicationCode() { return code.load(); }
 
 void setApplicationName(const char* value) {
     if (!value)

@@ -56,8 +56,7 @@ std::int32_t assertionFailed(const char* file, std::int32_t line, const char* me
         hook();
 
     const std::string text = DETAIL::fatalBoxText(file, line, message);
-    messageBox(text.data(), text.size(), MessageBoxButtons::OK, MessageBoxAnswer::OK,
-               MessageBoxIcon::None, nullptr);
+    messageBox(text.data(), text.size(), MessageBoxButtons::OK, MessageBoxAnswer::OK, MessageBoxIcon::None, nullptr);
 
     if (const Assertion::Hook hook = hookBeforeExit.load())
         hook();
@@ -87,27 +86,19 @@ exception::exception(const char* file, std::int32_t line, const char* message) n
     // Formatted once into the exception itself, so that what() stays valid and
     // unchanged for as long as this exception lives, on any thread.
     const char* shownFile = file ? file : "(null)";
-    const auto end = message
-        ? fmt::format_to_n(m_text, sizeof m_text - 1, "Assertion in {}:{} {}", shownFile, line, message).out
-        : fmt::format_to_n(m_text, sizeof m_text - 1, "Assertion in {}:{}", shownFile, line).out;
+    const auto end =
+        message ? fmt::format_to_n(m_text, sizeof m_text - 1, "Assertion in {}:{} {}", shownFile, line, message).out
+                : fmt::format_to_n(m_text, sizeof m_text - 1, "Assertion in {}:{}", shownFile, line).out;
     *end = '\0';
 }
 
-const char* exception::what() const noexcept {
-    return m_text;
-}
+const char* exception::what() const noexcept { return m_text; }
 
-void setThrowMode(bool on) {
-    throwMode.store(on);
-}
+void setThrowMode(bool on) { throwMode.store(on); }
 
-void setHookBeforeBox(Hook hook) {
-    hookBeforeBox.store(hook);
-}
+void setHookBeforeBox(Hook hook) { hookBeforeBox.store(hook); }
 
-void setHookBeforeExit(Hook hook) {
-    hookBeforeExit.store(hook);
-}
+void setHookBeforeExit(Hook hook) { hookBeforeExit.store(hook); }
 
 }  // namespace Assertion
 

@@ -29,9 +29,7 @@ u32 fetch32(const char* p) {
     return value;
 }
 
-u64 rotate(u64 value, int shift) {
-    return shift == 0 ? value : ((value >> shift) | (value << (64 - shift)));
-}
+u64 rotate(u64 value, int shift) { return shift == 0 ? value : ((value >> shift) | (value << (64 - shift))); }
 
 u64 shiftMix(u64 value) { return value ^ (value >> 47); }
 
@@ -120,9 +118,12 @@ Pair weakHashLen32WithSeeds(const char* s, u64 a, u64 b) {
 }  // namespace
 
 std::uint64_t cityHash64(const char* s, std::size_t len) {
-    if (len <= 16) return hashLen0to16(s, len);
-    if (len <= 32) return hashLen17to32(s, len);
-    if (len <= 64) return hashLen33to64(s, len);
+    if (len <= 16)
+        return hashLen0to16(s, len);
+    if (len <= 32)
+        return hashLen17to32(s, len);
+    if (len <= 64)
+        return hashLen33to64(s, len);
 
     // Longer input: hash the last 64 bytes first, then walk 64-byte chunks
     // keeping 56 bytes of state.
@@ -146,8 +147,7 @@ std::uint64_t cityHash64(const char* s, std::size_t len) {
         s += 64;
         len -= 64;
     } while (len != 0);
-    return hashLen16(hashLen16(v.first, w.first) + shiftMix(y) * k1 + z,
-                     hashLen16(v.second, w.second) + x);
+    return hashLen16(hashLen16(v.first, w.first) + shiftMix(y) * k1 + z, hashLen16(v.second, w.second) + x);
 }
 
 }  // namespace VM::GP::DETAIL

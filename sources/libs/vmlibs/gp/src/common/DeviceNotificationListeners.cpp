@@ -68,9 +68,8 @@ void deliverVolumeChange(bool removed, std::uint32_t unitMask) {
         if (!(unitMask & (std::uint32_t{1} << bit)))
             continue;
         const char letter = static_cast<char>('A' + bit);
-        forEachListener([&](DeviceNotificationListener* listener, std::size_t) {
-            listener->onVolumeChange(removed, &letter);
-        });
+        forEachListener(
+            [&](DeviceNotificationListener* listener, std::size_t) { listener->onVolumeChange(removed, &letter); });
     }
 }
 
@@ -83,9 +82,7 @@ void deliverDeviceInterfaceChange(bool removed, const _DEV_BROADCAST_HDR* header
 }
 
 void deliverDeviceChange(bool removed) {
-    forEachListener([&](DeviceNotificationListener* listener, std::size_t) {
-        listener->onDeviceChange(removed);
-    });
+    forEachListener([&](DeviceNotificationListener* listener, std::size_t) { listener->onDeviceChange(removed); });
 }
 
 }  // namespace DETAIL

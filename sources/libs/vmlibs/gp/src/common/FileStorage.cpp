@@ -7,9 +7,7 @@
 
 namespace VM::GP {
 
-FileStorage::~FileStorage() {
-    close();
-}
+FileStorage::~FileStorage() { close(); }
 
 bool FileStorage::open(const std::wstring& path, std::int32_t access, std::int32_t lock) {
     if (isOpen())
@@ -98,17 +96,11 @@ void FileStorage::turnTo(Direction direction) {
     m_direction = direction;
 }
 
-bool FileStorage::lock() {
-    return DETAIL::lockFileWin32(m_file, true);
-}
+bool FileStorage::lock() { return DETAIL::lockFileWin32(m_file, true); }
 
-bool FileStorage::tryLock() {
-    return DETAIL::lockFileWin32(m_file, false);
-}
+bool FileStorage::tryLock() { return DETAIL::lockFileWin32(m_file, false); }
 
-bool FileStorage::unlock() {
-    return DETAIL::unlockFileWin32(m_file);
-}
+bool FileStorage::unlock() { return DETAIL::unlockFileWin32(m_file); }
 
 std::size_t FileStorage::read(void* destination, std::size_t length) {
     if (!m_file || !canTransfer())
@@ -154,10 +146,17 @@ void FileStorage::seek64(std::int64_t offset, std::int32_t origin) {
         return;
     int whence = 0;
     switch (origin) {
-    case FromStart: whence = SEEK_SET; break;
-    case FromPosition: whence = SEEK_CUR; break;
-    case FromEnd: whence = SEEK_END; break;
-    default: return;
+    case FromStart:
+        whence = SEEK_SET;
+        break;
+    case FromPosition:
+        whence = SEEK_CUR;
+        break;
+    case FromEnd:
+        whence = SEEK_END;
+        break;
+    default:
+        return;
     }
     // A seek is the positioning call that lets the stream change direction.
     m_direction = Direction::None;

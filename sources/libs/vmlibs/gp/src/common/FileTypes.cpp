@@ -20,8 +20,8 @@ constexpr std::uint32_t typeCode(const char (&text)[5]) {
 struct StandardType {
     const char* name;
     const char* pluralName;
-    std::uint32_t codes[3];        // 0 ends the list
-    const char* extensions[5];     // null ends the list
+    std::uint32_t codes[3];     // 0 ends the list
+    const char* extensions[5];  // null ends the list
 };
 
 constexpr std::uint32_t unknownCode = typeCode("????");
@@ -92,8 +92,7 @@ struct Registry {
         return type && std::any_of(types.begin(), types.end(), [type](const auto& t) { return t.get() == type; });
     }
     bool holds(const FileTypeGroup* group) const {
-        return group &&
-               std::any_of(groups.begin(), groups.end(), [group](const auto& g) { return g.get() == group; });
+        return group && std::any_of(groups.begin(), groups.end(), [group](const auto& g) { return g.get() == group; });
     }
 };
 
@@ -102,9 +101,7 @@ Registry& registry() {
     return instance;
 }
 
-std::string textOrEmpty(const char* text) {
-    return text ? std::string(text) : std::string();
-}
+std::string textOrEmpty(const char* text) { return text ? std::string(text) : std::string(); }
 
 bool isSevenBit(const char* text) {
     for (; *text; ++text)
@@ -242,13 +239,9 @@ FileTypeGroup* standardGroup(std::int32_t index) {
     return r.standardGroups[index];
 }
 
-FileTypeGroup* groupOrDefault(FileTypeGroup* group) {
-    return group ? group : standardGroup(0);
-}
+FileTypeGroup* groupOrDefault(FileTypeGroup* group) { return group ? group : standardGroup(0); }
 
-FileType* typeOrUnknown(FileType* type) {
-    return type ? type : standardType(unknownType);
-}
+FileType* typeOrUnknown(FileType* type) { return type ? type : standardType(unknownType); }
 
 }  // namespace FileTypes
 

@@ -65,7 +65,8 @@ Identifier Identifier::empty() {
 }
 
 bool Identifier::equals(const char* text) const {
-    if (!text) return false;
+    if (!text)
+        return false;
     const std::string& own = m_entry->text;
     return std::strlen(text) == own.size() && std::memcmp(own.data(), text, own.size()) == 0;
 }

@@ -20,12 +20,18 @@ namespace DETAIL {
 
 const char* languageCodeFor(unsigned languageId) {
     switch (languageId & 0x3FF) {
-    case 7: return "DEU";
-    case 10: return "SPA";
-    case 12: return "FRA";
-    case 16: return "ITA";
-    case 17: return "JPN";
-    default: return "ENG";
+    case 7:
+        return "DEU";
+    case 10:
+        return "SPA";
+    case 12:
+        return "FRA";
+    case 16:
+        return "ITA";
+    case 17:
+        return "JPN";
+    default:
+        return "ENG";
     }
 }
 
@@ -38,9 +44,7 @@ void setLanguageCode(const char* value) {
     code = chosen;
 }
 
-void setLanguage(const char* value) {
-    setLanguageCode(value);
-}
+void setLanguage(const char* value) { setLanguageCode(value); }
 
 std::string languageCode() {
     std::lock_guard<std::mutex> lock(codeMutex);

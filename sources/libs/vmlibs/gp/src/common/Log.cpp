@@ -87,18 +87,14 @@ void exit() {
     enabledNames.clear();
 }
 
-void setMode(Mode newMode) {
-    mode.store(newMode);
-}
+void setMode(Mode newMode) { mode.store(newMode); }
 
 void setEnabledNames(std::set<std::string> names) {
     std::lock_guard<std::mutex> lock(namesMutex);
     enabledNames = std::move(names);
 }
 
-void setConsole(void* handle) {
-    console.store(handle);
-}
+void setConsole(void* handle) { console.store(handle); }
 
 void setOutput(Output newOutput) {
     std::lock_guard<std::mutex> lock(outputMutex);

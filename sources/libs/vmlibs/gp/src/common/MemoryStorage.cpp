@@ -7,9 +7,7 @@
 
 namespace VM::GP {
 
-MemoryStorage::~MemoryStorage() {
-    close();
-}
+MemoryStorage::~MemoryStorage() { close(); }
 
 bool MemoryStorage::create(std::int64_t size, std::int64_t granularity, float factor) {
     close();
@@ -133,9 +131,7 @@ std::size_t MemoryStorage::write(const void* source, std::size_t length) {
     return count;
 }
 
-std::int64_t MemoryStorage::tell64() {
-    return isOpen() ? m_position : -1;
-}
+std::int64_t MemoryStorage::tell64() { return isOpen() ? m_position : -1; }
 
 void MemoryStorage::seek64(std::int64_t offset, std::int32_t origin) {
     if (!isOpen() || !canSeek(origin))

@@ -16,12 +16,18 @@ MessageBoxHandler handler;
 std::uint32_t buttonSet(MessageBoxButtons buttons) {
     using namespace DETAIL::Win32Box;
     switch (buttons) {
-    case MessageBoxButtons::OKCancel: return okCancel;
-    case MessageBoxButtons::YesNo: return yesNo;
-    case MessageBoxButtons::YesNoCancel: return yesNoCancel;
-    case MessageBoxButtons::RetryCancel: return retryCancel;
-    case MessageBoxButtons::AbortRetryIgnore: return abortRetryIgnore;
-    default: return okOnly;
+    case MessageBoxButtons::OKCancel:
+        return okCancel;
+    case MessageBoxButtons::YesNo:
+        return yesNo;
+    case MessageBoxButtons::YesNoCancel:
+        return yesNoCancel;
+    case MessageBoxButtons::RetryCancel:
+        return retryCancel;
+    case MessageBoxButtons::AbortRetryIgnore:
+        return abortRetryIgnore;
+    default:
+        return okOnly;
     }
 }
 
@@ -42,11 +48,16 @@ std::uint32_t defaultButton(MessageBoxButtons buttons, MessageBoxAnswer answer) 
 std::uint32_t iconFlag(MessageBoxIcon icon) {
     using namespace DETAIL::Win32Box;
     switch (icon) {
-    case MessageBoxIcon::Error: return iconError;
-    case MessageBoxIcon::Warning: return iconWarning;
-    case MessageBoxIcon::Question: return iconQuestion;
-    case MessageBoxIcon::Information: return iconInformation;
-    default: return 0;
+    case MessageBoxIcon::Error:
+        return iconError;
+    case MessageBoxIcon::Warning:
+        return iconWarning;
+    case MessageBoxIcon::Question:
+        return iconQuestion;
+    case MessageBoxIcon::Information:
+        return iconInformation;
+    default:
+        return 0;
     }
 }
 
@@ -86,13 +97,20 @@ NativeMessageBox nativeMessageBox(const char* text, std::size_t length, MessageB
 MessageBoxAnswer answerFromNative(int result) {
     using namespace Win32Box;
     switch (result) {
-    case idCancel: return MessageBoxAnswer::Cancel;
-    case idAbort: return MessageBoxAnswer::Abort;
-    case idRetry: return MessageBoxAnswer::Retry;
-    case idIgnore: return MessageBoxAnswer::Ignore;
-    case idYes: return MessageBoxAnswer::Yes;
-    case idNo: return MessageBoxAnswer::No;
-    default: return MessageBoxAnswer::OK;
+    case idCancel:
+        return MessageBoxAnswer::Cancel;
+    case idAbort:
+        return MessageBoxAnswer::Abort;
+    case idRetry:
+        return MessageBoxAnswer::Retry;
+    case idIgnore:
+        return MessageBoxAnswer::Ignore;
+    case idYes:
+        return MessageBoxAnswer::Yes;
+    case idNo:
+        return MessageBoxAnswer::No;
+    default:
+        return MessageBoxAnswer::OK;
     }
 }
 

@@ -166,7 +166,7 @@ void Region::addRect(const Rect& rect) {
     if (!m_first)
         RegionNodes::append(*this, m_bounds);
     m_bounds = Rect{std::min(m_bounds.left, rect.left), std::min(m_bounds.top, rect.top),
-                   std::max(m_bounds.right, rect.right), std::max(m_bounds.bottom, rect.bottom)};
+                    std::max(m_bounds.right, rect.right), std::max(m_bounds.bottom, rect.bottom)};
     RectInserter(*this, rect).run();
     coalesceDownTo(*this, rect.bottom);
 }

@@ -36,9 +36,8 @@ private:
     RegionNode* m_bandStart = nullptr;
 };
 
-using BandFunction = void (*)(BandWriter& out, const RegionNode* a, const RegionNode* aEnd,
-                              const RegionNode* b, const RegionNode* bEnd, std::int32_t top,
-                              std::int32_t bottom);
+using BandFunction = void (*)(BandWriter& out, const RegionNode* a, const RegionNode* aEnd, const RegionNode* b,
+                              const RegionNode* bEnd, std::int32_t top, std::int32_t bottom);
 
 // Overlapping and touching intervals merge; on equal left edges b's rectangle comes first.
 void uniteBand(BandWriter& out, const RegionNode* a, const RegionNode* aEnd, const RegionNode* b,
@@ -102,8 +101,7 @@ void appendRemainder(BandWriter& out, const RegionNode* band, std::int32_t runni
 }
 
 // `result` is empty and neither operand.
-void sweep(Region& result, const Region& a, const Region& b, BandFunction bandFunction, bool keepA,
-           bool keepB) {
+void sweep(Region& result, const Region& a, const Region& b, BandFunction bandFunction, bool keepA, bool keepB) {
     // A region without nodes takes part as its bounds.
     RegionNode singleA;
     RegionNode singleB;
@@ -154,8 +152,7 @@ void sweep(Region& result, const Region& a, const Region& b, BandFunction bandFu
     RegionNodes::updateBounds(result);
 }
 
-void runSweep(Region& result, const Region& a, const Region& b, BandFunction bandFunction, bool keepA,
-              bool keepB) {
+void runSweep(Region& result, const Region& a, const Region& b, BandFunction bandFunction, bool keepA, bool keepB) {
     if (&result == &a || &result == &b) {
         Region built;
         sweep(built, a, b, bandFunction, keepA, keepB);
@@ -196,8 +193,8 @@ void Region::intersect(Region& result, const Region& a, const Region& b) {
     if (a.isSingleRect() && b.isSingleRect()) {
         const Rect& ab = a.bounds();
         const Rect& bb = b.bounds();
-        result.setRect(Rect{std::max(ab.left, bb.left), std::max(ab.top, bb.top),
-                            std::min(ab.right, bb.right), std::min(ab.bottom, bb.bottom)});
+        result.setRect(Rect{std::max(ab.left, bb.left), std::max(ab.top, bb.top), std::min(ab.right, bb.right),
+                            std::min(ab.bottom, bb.bottom)});
         return;
     }
     if (a.isSingleRect() && a.bounds().contains(b.bounds())) {

@@ -56,9 +56,7 @@ void registerResource(Identifier type, std::int32_t id, RegisteredResource resou
     typedResources().insert_or_assign(TypedId(type, id), resource);
 }
 
-RegisteredResource findRegisteredResource(Identifier name) {
-    return find(namedResources(), name);
-}
+RegisteredResource findRegisteredResource(Identifier name) { return find(namedResources(), name); }
 
 RegisteredResource findRegisteredResource(Identifier type, std::int32_t id) {
     return find(typedResources(), TypedId(type, id));

@@ -55,9 +55,7 @@ TURegularAllocatorWT::TURegularAllocatorWT(const tSettings& settings) : m_settin
 
 TURegularAllocatorWT::~TURegularAllocatorWT() { freeAllBlocks(); }
 
-std::size_t TURegularAllocatorWT::elementStride() const {
-    return sizeof(ElementHeader) + m_settings.elementSize;
-}
+std::size_t TURegularAllocatorWT::elementStride() const { return sizeof(ElementHeader) + m_settings.elementSize; }
 
 void TURegularAllocatorWT::loadSettings() {
     m_nextBlockElements = m_settings.firstBlockElements;

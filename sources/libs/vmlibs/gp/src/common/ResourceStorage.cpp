@@ -37,9 +37,7 @@ std::size_t ResourceStorage::write(const void* source, std::size_t length) {
     return count;
 }
 
-std::int64_t ResourceStorage::tell64() {
-    return m_inner && isOpen() ? m_inner->tell64() : -1;
-}
+std::int64_t ResourceStorage::tell64() { return m_inner && isOpen() ? m_inner->tell64() : -1; }
 
 void ResourceStorage::seek64(std::int64_t offset, std::int32_t origin) {
     if (!m_inner || !canSeek(origin))

@@ -30,9 +30,7 @@ std::uint16_t Stream::readUInt16() {
     return m_byteOrder == NativeByteOrder ? value : boost::endian::endian_reverse(value);
 }
 
-std::int32_t Stream::readInt32() {
-    return static_cast<std::int32_t>(readUInt32());
-}
+std::int32_t Stream::readInt32() { return static_cast<std::int32_t>(readUInt32()); }
 
 std::uint32_t Stream::readUInt32() {
     std::uint32_t value;
@@ -40,13 +38,9 @@ std::uint32_t Stream::readUInt32() {
     return m_byteOrder == NativeByteOrder ? value : boost::endian::endian_reverse(value);
 }
 
-std::size_t Stream::writeUInt8(std::uint8_t value) {
-    return writeBytes(&value, sizeof value);
-}
+std::size_t Stream::writeUInt8(std::uint8_t value) { return writeBytes(&value, sizeof value); }
 
-std::size_t Stream::writeInt32(std::int32_t value) {
-    return writeUInt32(static_cast<std::uint32_t>(value));
-}
+std::size_t Stream::writeInt32(std::int32_t value) { return writeUInt32(static_cast<std::uint32_t>(value)); }
 
 std::size_t Stream::writeUInt32(std::uint32_t value) {
     if (m_byteOrder != NativeByteOrder)

@@ -35,9 +35,8 @@ void TextShortener::setReplacement(const std::string& key, const std::string& re
     m_replacements[key] = replacement;
 }
 
-std::string& TextShortener::shorten(std::string& out, const char* text, std::size_t length,
-                                    std::int32_t maxWidth, const tTextWidthFunction& textWidth,
-                                    const tFitLengthFunction& fitLength) const {
+std::string& TextShortener::shorten(std::string& out, const char* text, std::size_t length, std::int32_t maxWidth,
+                                    const tTextWidthFunction& textWidth, const tFitLengthFunction& fitLength) const {
     const std::string input(text, length);
     if (input.empty() || m_mode < EllipsisAtEnd || m_mode > BalancedMiddle) {
         out = input;
@@ -45,15 +44,33 @@ std::string& TextShortener::shorten(std::string& out, const char* text, std::siz
     }
     const DETAIL::TextMeasure measure(textWidth, fitLength);
     switch (m_mode) {
-    case EllipsisAtEnd: out = DETAIL::shortenAtEnd(input, m_ellipsis, maxWidth, measure); break;
-    case EllipsisAtStart: out = DETAIL::shortenAtStart(input, m_ellipsis, maxWidth, measure); break;
-    case Path: out = DETAIL::shortenPath(input, m_ellipsis, maxWidth, false, measure); break;
-    case PathWithFolderNames: out = DETAIL::shortenPath(input, m_ellipsis, maxWidth, true, measure); break;
-    case RemoveVowels: out = DETAIL::removeVowels(input, maxWidth, measure); break;
-    case Abbreviate: out = DETAIL::abbreviate(input, maxWidth, measure); break;
-    case Replace: out = DETAIL::replace(input, m_replacements, maxWidth, measure); break;
-    case EllipsisInMiddle: out = DETAIL::shortenInMiddle(input, m_ellipsis, maxWidth, measure); break;
-    case BalancedMiddle: out = DETAIL::shortenBalanced(input, m_ellipsis, maxWidth, measure); break;
+    case EllipsisAtEnd:
+        out = DETAIL::shortenAtEnd(input, m_ellipsis, maxWidth, measure);
+        break;
+    case EllipsisAtStart:
+        out = DETAIL::shortenAtStart(input, m_ellipsis, maxWidth, measure);
+        break;
+    case Path:
+        out = DETAIL::shortenPath(input, m_ellipsis, maxWidth, false, measure);
+        break;
+    case PathWithFolderNames:
+        out = DETAIL::shortenPath(input, m_ellipsis, maxWidth, true, measure);
+        break;
+    case RemoveVowels:
+        out = DETAIL::removeVowels(input, maxWidth, measure);
+        break;
+    case Abbreviate:
+        out = DETAIL::abbreviate(input, maxWidth, measure);
+        break;
+    case Replace:
+        out = DETAIL::replace(input, m_replacements, maxWidth, measure);
+        break;
+    case EllipsisInMiddle:
+        out = DETAIL::shortenInMiddle(input, m_ellipsis, maxWidth, measure);
+        break;
+    case BalancedMiddle:
+        out = DETAIL::shortenBalanced(input, m_ellipsis, maxWidth, measure);
+        break;
     }
     return out;
 }

@@ -17,9 +17,7 @@ void removeBytes(std::string& text, bool (*unwanted)(char)) {
     text.erase(std::remove_if(text.begin(), text.end(), unwanted), text.end());
 }
 
-void collapseRuns(std::string& text) {
-    text.erase(std::unique(text.begin(), text.end()), text.end());
-}
+void collapseRuns(std::string& text) { text.erase(std::unique(text.begin(), text.end()), text.end()); }
 
 // Every occurrence of `letters` except one at the first byte.
 void removeAfterFirstByte(std::string& text, const char* letters) {

@@ -12,8 +12,7 @@ namespace VM::GP::DETAIL {
 
 class TextMeasure {
 public:
-    TextMeasure(const TextShortener::tTextWidthFunction& width,
-                const TextShortener::tFitLengthFunction& fitLength)
+    TextMeasure(const TextShortener::tTextWidthFunction& width, const TextShortener::tFitLengthFunction& fitLength)
         : m_width(width), m_fitLength(fitLength) {}
 
     std::int32_t width(const std::string& text) const { return m_width(text.c_str()); }

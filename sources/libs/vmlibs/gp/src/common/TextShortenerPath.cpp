@@ -38,8 +38,7 @@ void addKnownFolders() {
         // A folder that Windows cannot name is simply not shown by name.
         try {
             TextShortener::addPathPrefix(folder());
-        } catch (const std::exception&) {
-        }
+        } catch (const std::exception&) {}
     }
 }
 

@@ -28,9 +28,7 @@ std::atomic<bool> active{false};
 std::recursive_mutex listenerMutex;
 std::vector<VolumeInfo::Listener> listeners;
 
-void log(const std::string& message) {
-    Log::write(rescanChannel, message.data(), message.size());
-}
+void log(const std::string& message) { Log::write(rescanChannel, message.data(), message.size()); }
 
 std::int32_t typeBits(unsigned driveType, wchar_t letter) {
     switch (driveType) {
@@ -61,7 +59,8 @@ bool needsMediumTest(std::int32_t type) {
 class DeviceNotificationHelper : public DeviceNotificationListener {
 public:
     void onVolumeChange(bool removed, const char* driveLetter) override {
-        VolumeInfo::onVolumeChange(removed, VolumeInfo::Volume{std::string{*driveLetter, ':'}, VolumeInfo::kUnrecognised});
+        VolumeInfo::onVolumeChange(removed,
+                                   VolumeInfo::Volume{std::string{*driveLetter, ':'}, VolumeInfo::kUnrecognised});
     }
 };
 
@@ -71,9 +70,7 @@ DeviceNotificationHelper helper;
 
 namespace DETAIL {
 
-void setDriveSource(DriveSource* source) {
-    driveSource.store(source);
-}
+void setDriveSource(DriveSource* source) { driveSource.store(source); }
 
 }  // namespace DETAIL
 

@@ -69,12 +69,8 @@ void exit() {
     initialised = false;
 }
 
-void setStopped(bool value) {
-    stopped.store(value);
-}
+void setStopped(bool value) { stopped.store(value); }
 
-bool isStopped() {
-    return stopped.load();
-}
+bool isStopped() { return stopped.load(); }
 
 }  // namespace VM::GP

@@ -63,19 +63,13 @@ void exitCOM() {
     comThread.store(0);
 }
 
-bool isProcessElevated() {
-    return elevated.load();
-}
+bool isProcessElevated() { return elevated.load(); }
 
 namespace DETAIL {
 
-void oleInitialize() {
-    OleInitialize(nullptr);
-}
+void oleInitialize() { OleInitialize(nullptr); }
 
-void oleUninitialize() {
-    OleUninitialize();
-}
+void oleUninitialize() { OleUninitialize(); }
 
 }  // namespace DETAIL
 

@@ -41,9 +41,7 @@ tMiniDumpWriteDump miniDumpWriteDump() {
 
 namespace DETAIL {
 
-void setCrashBox(tCrashBox box) {
-    crashBox = std::move(box);
-}
+void setCrashBox(tCrashBox box) { crashBox = std::move(box); }
 
 }  // namespace DETAIL
 
@@ -105,8 +103,8 @@ bool writeDump(const std::wstring& path, int kind, _EXCEPTION_POINTERS* pointers
     MINIDUMP_CALLBACK_INFORMATION callback = {};
     callback.CallbackRoutine = includeModulesAndThreads;
 
-    const BOOL written = write(GetCurrentProcess(), GetCurrentProcessId(), file, type,
-                               pointers ? &exception : nullptr, nullptr, &callback);
+    const BOOL written = write(GetCurrentProcess(), GetCurrentProcessId(), file, type, pointers ? &exception : nullptr,
+                               nullptr, &callback);
     CloseHandle(file);
     return written == TRUE;
 }

@@ -25,9 +25,7 @@ HWND window = nullptr;
 HDEVNOTIFY deviceNotification = nullptr;
 std::wstring className;
 
-std::wstring widen(const std::string& ascii) {
-    return std::wstring(ascii.begin(), ascii.end());
-}
+std::wstring widen(const std::string& ascii) { return std::wstring(ascii.begin(), ascii.end()); }
 
 // "VM-XXXX-DeviceNotificationWindow", XXXX the application code.
 std::wstring windowName() {
@@ -103,14 +101,14 @@ bool createWindow() {
     if (!classAtom)
         return false;
 
-    window = CreateWindowExW(0, className.c_str(), windowName().c_str(), 0, 0, 0, 1, 1,
-                             nullptr, nullptr, nullptr, nullptr);
+    window =
+        CreateWindowExW(0, className.c_str(), windowName().c_str(), 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
     if (window) {
         DEV_BROADCAST_DEVICEINTERFACE_W filter = {};
         filter.dbcc_size = sizeof(filter);
         filter.dbcc_devicetype = DBT_DEVTYP_DEVICEINTERFACE;
-        deviceNotification = RegisterDeviceNotificationW(window, &filter, DEVICE_NOTIFY_WINDOW_HANDLE |
-                                                                                DEVICE_NOTIFY_ALL_INTERFACE_CLASSES);
+        deviceNotification = RegisterDeviceNotificationW(
+            window, &filter, DEVICE_NOTIFY_WINDOW_HANDLE | DEVICE_NOTIFY_ALL_INTERFACE_CLASSES);
     }
     if (!window || !deviceNotification) {
         releaseWindow();
@@ -123,9 +121,7 @@ bool createWindow() {
 
 namespace DETAIL {
 
-bool notificationWindowExists() {
-    return windowExists.load();
-}
+bool notificationWindowExists() { return windowExists.load(); }
 
 }  // namespace DETAIL
 

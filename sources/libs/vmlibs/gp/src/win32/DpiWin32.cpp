@@ -34,20 +34,12 @@ const tDpiFunctions& dpiFunctions() {
 
 }  // namespace
 
-tFunctionAddress lookupGetDpiForMonitor() {
-    return dpiFunctions().getDpiForMonitor;
-}
+tFunctionAddress lookupGetDpiForMonitor() { return dpiFunctions().getDpiForMonitor; }
 
-tFunctionAddress lookupGetDpiForWindow() {
-    return dpiFunctions().getDpiForWindow;
-}
+tFunctionAddress lookupGetDpiForWindow() { return dpiFunctions().getDpiForWindow; }
 
-tFunctionAddress lookupGetThreadDpiAwarenessContext() {
-    return dpiFunctions().getThreadDpiAwarenessContext;
-}
+tFunctionAddress lookupGetThreadDpiAwarenessContext() { return dpiFunctions().getThreadDpiAwarenessContext; }
 
-tFunctionAddress lookupSetThreadDpiAwarenessContext() {
-    return dpiFunctions().setThreadDpiAwarenessContext;
-}
+tFunctionAddress lookupSetThreadDpiAwarenessContext() { return dpiFunctions().setThreadDpiAwarenessContext; }
 
 }  // namespace VM::GP

@@ -19,17 +19,11 @@ HANDLE osHandle(std::FILE* file) {
 
 }  // namespace
 
-std::FILE* openFileWin32(const std::wstring& path, const wchar_t* mode) {
-    return _wfopen(path.c_str(), mode);
-}
+std::FILE* openFileWin32(const std::wstring& path, const wchar_t* mode) { return _wfopen(path.c_str(), mode); }
 
-std::int64_t tellFileWin32(std::FILE* file) {
-    return _ftelli64(file);
-}
+std::int64_t tellFileWin32(std::FILE* file) { return _ftelli64(file); }
 
-bool seekFileWin32(std::FILE* file, std::int64_t offset, int whence) {
-    return _fseeki64(file, offset, whence) == 0;
-}
+bool seekFileWin32(std::FILE* file, std::int64_t offset, int whence) { return _fseeki64(file, offset, whence) == 0; }
 
 bool lockFileWin32(std::FILE* file, bool wait) {
     HANDLE handle = osHandle(file);

@@ -59,20 +59,12 @@ std::wstring homeFolderPath() {
         environmentValue);
 }
 
-std::wstring commonFilesFolderPath() {
-    return knownFolderPath(FOLDERID_ProgramFilesCommon);
-}
+std::wstring commonFilesFolderPath() { return knownFolderPath(FOLDERID_ProgramFilesCommon); }
 
-std::wstring documentsFolderPath() {
-    return knownFolderPath(FOLDERID_Documents);
-}
+std::wstring documentsFolderPath() { return knownFolderPath(FOLDERID_Documents); }
 
-std::wstring musicFolderPath() {
-    return knownFolderPath(FOLDERID_Music);
-}
+std::wstring musicFolderPath() { return knownFolderPath(FOLDERID_Music); }
 
-std::wstring picturesFolderPath() {
-    return knownFolderPath(FOLDERID_Pictures);
-}
+std::wstring picturesFolderPath() { return knownFolderPath(FOLDERID_Pictures); }
 
 }  // namespace VM::GP

@@ -4,8 +4,6 @@
 
 namespace VM::GP::DETAIL {
 
-unsigned userDefaultLanguageId() {
-    return GetUserDefaultLangID();
-}
+unsigned userDefaultLanguageId() { return GetUserDefaultLangID(); }
 
 }  // namespace VM::GP::DETAIL

@@ -8,10 +8,10 @@ namespace {
 using namespace Win32Box;
 static_assert(okOnly == MB_OK && okCancel == MB_OKCANCEL && abortRetryIgnore == MB_ABORTRETRYIGNORE &&
               yesNoCancel == MB_YESNOCANCEL && yesNo == MB_YESNO && retryCancel == MB_RETRYCANCEL);
-static_assert(iconError == MB_ICONERROR && iconQuestion == MB_ICONQUESTION &&
-              iconWarning == MB_ICONWARNING && iconInformation == MB_ICONINFORMATION);
-static_assert(defaultButton2 == MB_DEFBUTTON2 && defaultButton3 == MB_DEFBUTTON3 &&
-              taskModal == MB_TASKMODAL && setForeground == MB_SETFOREGROUND);
+static_assert(iconError == MB_ICONERROR && iconQuestion == MB_ICONQUESTION && iconWarning == MB_ICONWARNING &&
+              iconInformation == MB_ICONINFORMATION);
+static_assert(defaultButton2 == MB_DEFBUTTON2 && defaultButton3 == MB_DEFBUTTON3 && taskModal == MB_TASKMODAL &&
+              setForeground == MB_SETFOREGROUND);
 static_assert(idOK == IDOK && idCancel == IDCANCEL && idAbort == IDABORT && idRetry == IDRETRY &&
               idIgnore == IDIGNORE && idYes == IDYES && idNo == IDNO);
 }  // namespace

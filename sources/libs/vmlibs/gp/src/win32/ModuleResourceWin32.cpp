@@ -4,8 +4,7 @@
 
 namespace VM::GP::DETAIL {
 
-bool findModuleResourceWin32(HINSTANCE module, const char* name, const char* type,
-                             ModuleResourceWin32& out) {
+bool findModuleResourceWin32(HINSTANCE module, const char* name, const char* type, ModuleResourceWin32& out) {
     HRSRC info = FindResourceA(module, name, type);
     if (!info)
         return false;
@@ -21,8 +20,7 @@ bool findModuleResourceWin32(HINSTANCE module, const char* name, const char* typ
     return true;
 }
 
-bool findModuleResourceWin32(HINSTANCE module, std::int32_t id, const char* type,
-                             ModuleResourceWin32& out) {
+bool findModuleResourceWin32(HINSTANCE module, std::int32_t id, const char* type, ModuleResourceWin32& out) {
     return findModuleResourceWin32(module, MAKEINTRESOURCEA(id & 0xFFFF), type, out);
 }
 

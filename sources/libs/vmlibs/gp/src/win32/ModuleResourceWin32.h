@@ -13,9 +13,7 @@ struct ModuleResourceWin32 {
 };
 
 // False when the resource cannot be found, loaded or locked.
-bool findModuleResourceWin32(HINSTANCE module, const char* name, const char* type,
-                             ModuleResourceWin32& out);
-bool findModuleResourceWin32(HINSTANCE module, std::int32_t id, const char* type,
-                             ModuleResourceWin32& out);
+bool findModuleResourceWin32(HINSTANCE module, const char* name, const char* type, ModuleResourceWin32& out);
+bool findModuleResourceWin32(HINSTANCE module, std::int32_t id, const char* type, ModuleResourceWin32& out);
 
 }  // namespace VM::GP::DETAIL

@@ -18,9 +18,7 @@ std::atomic<DETAIL::tShellExecute> shellExecute{nullptr};
 
 namespace DETAIL {
 
-void setShellExecute(tShellExecute function) {
-    shellExecute.store(function);
-}
+void setShellExecute(tShellExecute function) { shellExecute.store(function); }
 
 }  // namespace DETAIL
 

@@ -65,7 +65,10 @@ std::int32_t vendorCode(const tCpuid& leaf0) {
     std::memcpy(vendor, &leaf0.ebx, 4);
     std::memcpy(vendor + 4, &leaf0.edx, 4);
     std::memcpy(vendor + 8, &leaf0.ecx, 4);
-    const struct { const char* name; std::int32_t code; } vendors[] = {
+    const struct {
+        const char* name;
+        std::int32_t code;
+    } vendors[] = {
         {"GenuineIntel", 1}, {"AuthenticAMD", 2}, {"CyrixInstead", 5}, {"GenuineTMx86", 6}, {"VirtualApple", 7},
     };
     for (const auto& v : vendors)
@@ -101,8 +104,10 @@ void readProcessor(SystemInfo& info) {
         info.cpuStepping = leaf1.eax & 0xF;
         info.cpuModel = (leaf1.eax >> 4) & 0xF;
         info.cpuFamily = (leaf1.eax >> 8) & 0xF;
-        const struct { unsigned reg, bit, flag; } bits[] = {
-            {leaf1.edx, 23, 0x1}, {leaf1.edx, 25, 0x2}, {leaf1.edx, 26, 0x8}, {leaf1.ecx, 0, 0x10},
+        const struct {
+            unsigned reg, bit, flag;
+        } bits[] = {
+            {leaf1.edx, 23, 0x1}, {leaf1.edx, 25, 0x2},  {leaf1.edx, 26, 0x8},   {leaf1.ecx, 0, 0x10},
             {leaf1.ecx, 9, 0x20}, {leaf1.ecx, 19, 0x80}, {leaf1.ecx, 20, 0x100}, {leaf1.ecx, 28, 0x200},
         };
         for (const auto& b : bits)
@@ -157,8 +162,8 @@ void readProcessor(SystemInfo& info) {
 
 void countProcessors(SystemInfo& info) {
     using tGetInformation = BOOL(WINAPI*)(PSYSTEM_LOGICAL_PROCESSOR_INFORMATION, PDWORD);
-    const auto getInformation = reinterpret_cast<tGetInformation>(
-        reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "GetLogicalProcessorInformation")));
+    const auto getInformation = reinterpret_cast<tGetInformation>(reinterpret_cast<void (*)()>(
+        GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "GetLogicalProcessorInformation")));
     std::int32_t cores = 0, logical = 0, packages = 0;
     if (getInformation) {
         std::vector<SYSTEM_LOGICAL_PROCESSOR_INFORMATION> entries(16);

@@ -23,19 +23,17 @@ public:
         return result;
     }
 
-    unsigned driveType(const std::wstring& root) override {
-        return GetDriveTypeW(root.c_str());
-    }
+    unsigned driveType(const std::wstring& root) override { return GetDriveTypeW(root.c_str()); }
 
     bool mediumPresent(wchar_t letter) override {
         const std::wstring device = std::wstring(L"\\\\.\\") + letter + L':';
-        const HANDLE handle = CreateFileW(device.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                          nullptr, OPEN_EXISTING, 0, nullptr);
+        const HANDLE handle = CreateFileW(device.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                          OPEN_EXISTING, 0, nullptr);
         if (handle == INVALID_HANDLE_VALUE)
             return true;  // cannot tell, so it is listed
         DWORD returned = 0;
-        const BOOL present = DeviceIoControl(handle, IOCTL_STORAGE_CHECK_VERIFY, nullptr, 0, nullptr, 0,
-                                             &returned, nullptr);
+        const BOOL present =
+            DeviceIoControl(handle, IOCTL_STORAGE_CHECK_VERIFY, nullptr, 0, nullptr, 0, &returned, nullptr);
         CloseHandle(handle);
         return present != FALSE;
     }

@@ -26,13 +26,9 @@ AppModule::AppModule() {
         moduleSlot() = this;
 }
 
-AppModule::~AppModule() {
-    releaseApplication();
-}
+AppModule::~AppModule() { releaseApplication(); }
 
-bool AppModule::wantsLocaleSetting() {
-    return false;
-}
+bool AppModule::wantsLocaleSetting() { return false; }
 
 std::string AppModule::localeName(bool fromPreference) {
     std::string name;
@@ -41,9 +37,7 @@ std::string AppModule::localeName(bool fromPreference) {
     return name;
 }
 
-AppModule* AppModule::instance() {
-    return moduleSlot();
-}
+AppModule* AppModule::instance() { return moduleSlot(); }
 
 bool AppModule::setApplication(IApplication* application) {
     if (m_application)

@@ -34,18 +34,14 @@ bool Application::handleEvent(std::int32_t code, void* data, std::uint64_t conte
     return true;
 }
 
-void Application::setModule(AppModule* module) {
-    m_module = module;
-}
+void Application::setModule(AppModule* module) { m_module = module; }
 
 bool Application::init() {
     DETAIL::buildMonitorList();
     return true;
 }
 
-void Application::exit(bool) {
-    DETAIL::clearMonitorList();
-}
+void Application::exit(bool) { DETAIL::clearMonitorList(); }
 
 void Application::requestQuit() {
     m_quitRequested = true;
@@ -53,33 +49,21 @@ void Application::requestQuit() {
         DETAIL::postCommandToWindow(*m_mainWindow, CommandId::Quit);
 }
 
-void Application::setTimerInterval(std::int32_t ms) {
-    m_timers.setTick(ms);
-}
+void Application::setTimerInterval(std::int32_t ms) { m_timers.setTick(ms); }
 
-std::int32_t Application::timerInterval() {
-    return m_timers.tickMs();
-}
+std::int32_t Application::timerInterval() { return m_timers.tickMs(); }
 
-std::string Application::hostTypeName() {
-    return "Standalone";
-}
+std::string Application::hostTypeName() { return "Standalone"; }
 
-std::uintptr_t Application::hostHandle() {
-    return 0;
-}
+std::uintptr_t Application::hostHandle() { return 0; }
 
-std::string Application::hostApplicationName() {
-    return std::string();
-}
+std::string Application::hostApplicationName() { return std::string(); }
 
 void Application::onSystemSuspend() {}
 
 void Application::onSystemResume() {}
 
-void Application::setName(const char* name) {
-    m_name = name ? name : "";
-}
+void Application::setName(const char* name) { m_name = name ? name : ""; }
 
 void Application::setMainWindow(StandaloneWindow* window) {
     if (!m_mainWindow)

@@ -137,9 +137,7 @@ MonitorInfo fullscreenMonitor() {
     return monitors.front();
 }
 
-GP::Rect virtualDesktopBounds() {
-    return bounds;
-}
+GP::Rect virtualDesktopBounds() { return bounds; }
 
 std::vector<MonitorInfo> monitorList() {
     refreshIfEmpty();

@@ -20,9 +20,7 @@ void setDragDropDelegate(std::unique_ptr<IDragDropDelegate> delegate) {
     currentDelegate() = std::move(delegate);
 }
 
-IDragDropDelegate& dragDropDelegate() {
-    return *currentDelegate();
-}
+IDragDropDelegate& dragDropDelegate() { return *currentDelegate(); }
 
 bool dragHasFormat(const DragEventData& event, std::uint32_t formatId) {
     return dragDropDelegate().hasFormat(event, formatId);
@@ -32,8 +30,6 @@ bool dragReadFormat(const DragEventData& event, ClipBoardFormat& format) {
     return dragDropDelegate().readFormat(event, format);
 }
 
-DragPayload* dragInternalData(const DragEventData& event) {
-    return dragDropDelegate().internalData(event);
-}
+DragPayload* dragInternalData(const DragEventData& event) { return dragDropDelegate().internalData(event); }
 
 }  // namespace VM::UIA

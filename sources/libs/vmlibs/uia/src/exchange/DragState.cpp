@@ -13,9 +13,7 @@ bool stateGone = false;
 
 }  // namespace
 
-DragState::~DragState() {
-    stateGone = true;
-}
+DragState::~DragState() { stateGone = true; }
 
 DragState& dragState() {
     static DragState state;
@@ -32,8 +30,7 @@ void forgetDragTarget(const EventTarget* target) {
     }
     if (state.sourceTarget == target)
         state.sourceTarget = nullptr;
-    state.listeners.erase(std::remove(state.listeners.begin(), state.listeners.end(), target),
-                          state.listeners.end());
+    state.listeners.erase(std::remove(state.listeners.begin(), state.listeners.end(), target), state.listeners.end());
     for (HeldTargets* held : state.held)
         held->forget(target);
 }

@@ -9,9 +9,7 @@ namespace {
 
 namespace FileTypes = GP::FileTypes;
 
-bool isPattern(const std::string& extension) {
-    return extension.find_first_of("*?") != std::string::npos;
-}
+bool isPattern(const std::string& extension) { return extension.find_first_of("*?") != std::string::npos; }
 
 bool hasExtension(const std::wstring& name) {
     const std::size_t dot = name.rfind(L'.');

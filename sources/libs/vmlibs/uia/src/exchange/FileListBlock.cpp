@@ -15,13 +15,10 @@ std::uint32_t readUint32(const std::uint8_t* bytes) {
     return value;
 }
 
-void writeUint32(std::uint8_t* bytes, std::uint32_t value) {
-    std::memcpy(bytes, &value, sizeof(value));
-}
+void writeUint32(std::uint8_t* bytes, std::uint32_t value) { std::memcpy(bytes, &value, sizeof(value)); }
 
 // Names of 16-bit units from offset to the end of the block.
-void readWideNames(const std::uint8_t* block, std::size_t offset, std::size_t size,
-                   std::vector<std::wstring>& paths) {
+void readWideNames(const std::uint8_t* block, std::size_t offset, std::size_t size, std::vector<std::wstring>& paths) {
     std::wstring name;
     for (; offset + 2 <= size; offset += 2) {
         std::uint16_t unit;
@@ -37,8 +34,8 @@ void readWideNames(const std::uint8_t* block, std::size_t offset, std::size_t si
     }
 }
 
-void readAnsiNames(const std::uint8_t* block, std::size_t offset, std::size_t size,
-                   AnsiToWide ansiToWide, std::vector<std::wstring>& paths) {
+void readAnsiNames(const std::uint8_t* block, std::size_t offset, std::size_t size, AnsiToWide ansiToWide,
+                   std::vector<std::wstring>& paths) {
     const char* text = reinterpret_cast<const char*>(block);
     while (offset < size) {
         const void* end = std::memchr(text + offset, 0, size - offset);

@@ -13,9 +13,7 @@ std::uint64_t readWord(const std::uint8_t* bytes) {
     return word;
 }
 
-void writeWord(std::uint8_t* bytes, std::uint64_t word) {
-    std::memcpy(bytes, &word, sizeof(word));
-}
+void writeWord(std::uint8_t* bytes, std::uint64_t word) { std::memcpy(bytes, &word, sizeof(word)); }
 
 }  // namespace
 

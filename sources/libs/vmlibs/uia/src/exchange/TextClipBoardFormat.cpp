@@ -9,13 +9,9 @@ namespace VM::UIA {
 
 TextClipBoardFormat::TextClipBoardFormat() : RawDataClipBoardFormat(&textClipboardFormatId) {}
 
-void TextClipBoardFormat::setText(const std::string& text) {
-    m_text = GP::utf8ToUtf16(text);
-}
+void TextClipBoardFormat::setText(const std::string& text) { m_text = GP::utf8ToUtf16(text); }
 
-std::string TextClipBoardFormat::text() const {
-    return GP::utf16ToUtf8(m_text);
-}
+std::string TextClipBoardFormat::text() const { return GP::utf16ToUtf8(m_text); }
 
 bool TextClipBoardFormat::decode(const std::uint8_t* bytes, std::size_t count) {
     m_text.clear();
@@ -37,8 +33,6 @@ void TextClipBoardFormat::encode(std::uint8_t* destination) const {
     }
 }
 
-std::size_t TextClipBoardFormat::byteSize() const {
-    return 2 * m_text.size() + 2;
-}
+std::size_t TextClipBoardFormat::byteSize() const { return 2 * m_text.size() + 2; }
 
 }  // namespace VM::UIA

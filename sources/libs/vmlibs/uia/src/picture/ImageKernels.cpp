@@ -15,8 +15,8 @@ void fill32(std::uint32_t* destination, std::size_t count, std::uint32_t value) 
     std::fill_n(destination, count, value);
 }
 
-void alphaCompositeOver(const std::uint8_t* source, int sourceStride, std::uint8_t* destination,
-                        int destinationStride, int width, int height) {
+void alphaCompositeOver(const std::uint8_t* source, int sourceStride, std::uint8_t* destination, int destinationStride,
+                        int width, int height) {
     if (width <= 0)
         return;
     const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
@@ -82,15 +82,15 @@ std::vector<int> nearestTaps(int sourceLength, int destinationLength) {
 
 inline std::uint32_t lerpPixel(std::uint32_t a, std::uint32_t b, unsigned w) {
     const std::uint32_t rb = (((a & 0x00FF00FFu) * (256 - w) + (b & 0x00FF00FFu) * w + 0x00800080u) >> 8) & 0x00FF00FFu;
-    const std::uint32_t ag = ((((a >> 8) & 0x00FF00FFu) * (256 - w) + ((b >> 8) & 0x00FF00FFu) * w + 0x00800080u) >> 8) & 0x00FF00FFu;
+    const std::uint32_t ag =
+        ((((a >> 8) & 0x00FF00FFu) * (256 - w) + ((b >> 8) & 0x00FF00FFu) * w + 0x00800080u) >> 8) & 0x00FF00FFu;
     return rb | (ag << 8);
 }
 
 }  // namespace
 
-void resize(const std::uint32_t* source, int sourceWidth, int sourceHeight,
-            std::uint32_t* destination, int destinationWidth, int destinationHeight,
-            ResizeMode mode) {
+void resize(const std::uint32_t* source, int sourceWidth, int sourceHeight, std::uint32_t* destination,
+            int destinationWidth, int destinationHeight, ResizeMode mode) {
     if (sourceWidth < 1 || sourceHeight < 1 || destinationWidth < 1 || destinationHeight < 1)
         return;
     const auto sw = static_cast<std::size_t>(sourceWidth);

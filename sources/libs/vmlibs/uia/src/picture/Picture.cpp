@@ -226,13 +226,9 @@ void Picture::drawLine(int x0, int y0, int x1, int y1, std::uint32_t colour) {
     }
 }
 
-void Picture::drawHorizontalLine(int x, int y, int length, std::uint32_t colour) {
-    fillRect(x, y, length, 1, colour);
-}
+void Picture::drawHorizontalLine(int x, int y, int length, std::uint32_t colour) { fillRect(x, y, length, 1, colour); }
 
-void Picture::drawVerticalLine(int x, int y, int length, std::uint32_t colour) {
-    fillRect(x, y, 1, length, colour);
-}
+void Picture::drawVerticalLine(int x, int y, int length, std::uint32_t colour) { fillRect(x, y, 1, length, colour); }
 
 void Picture::compositeSpan(std::uint32_t* row, int length, std::uint32_t colour) {
     // The kernel takes a source picture; 16 copies of the colour serve any run.

@@ -165,8 +165,8 @@ void blendPicture(Picture& target, int x, int y, const Picture& source, int fram
 }
 
 void copyPicture(Picture& target, int x, int y, const Picture& source, int frame, const GP::Rect* sourceRect) {
-    PictureCombiner<PictureCombinerFunctors::CopySource>(target).drawFrame(x, y, source,
-                                                                           static_cast<std::uint32_t>(frame), sourceRect);
+    PictureCombiner<PictureCombinerFunctors::CopySource>(target).drawFrame(
+        x, y, source, static_cast<std::uint32_t>(frame), sourceRect);
 }
 
 void blendPictureNineSlice(Picture& target, const GP::Rect& destination, const Picture& source, int frame,
@@ -177,8 +177,8 @@ void blendPictureNineSlice(Picture& target, const GP::Rect& destination, const P
 
 void copyPictureNineSlice(Picture& target, const GP::Rect& destination, const Picture& source, int frame,
                           const GP::Rect* clip) {
-    PictureCombiner<PictureCombinerFunctors::CopySource>(target).drawNineSlice(
-        destination, source, static_cast<std::uint32_t>(frame), clip);
+    PictureCombiner<PictureCombinerFunctors::CopySource>(target).drawNineSlice(destination, source,
+                                                                               static_cast<std::uint32_t>(frame), clip);
 }
 
 }  // namespace VM::UIA

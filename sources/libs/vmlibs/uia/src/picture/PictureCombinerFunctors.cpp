@@ -49,8 +49,8 @@ void BlendUsingAlpha::apply(const void*, Picture& target, const GP::Rect& destin
     });
 }
 
-void DyeUsingAlphaMask::apply(const void* data, Picture& target, const GP::Rect& destination,
-                              const Picture& source, int sourceX, int sourceY) {
+void DyeUsingAlphaMask::apply(const void* data, Picture& target, const GP::Rect& destination, const Picture& source,
+                              int sourceX, int sourceY) {
     const std::uint32_t dye = *static_cast<const std::uint32_t*>(data);
     const unsigned dyeAlpha = dye >> 24;
     forEachPixel(target, destination, source, sourceX, sourceY, [dye, dyeAlpha](std::uint32_t m, std::uint32_t d) {
@@ -58,8 +58,8 @@ void DyeUsingAlphaMask::apply(const void* data, Picture& target, const GP::Rect&
     });
 }
 
-void CopySource::apply(const void*, Picture& target, const GP::Rect& destination, const Picture& source,
-                       int sourceX, int sourceY) {
+void CopySource::apply(const void*, Picture& target, const GP::Rect& destination, const Picture& source, int sourceX,
+                       int sourceY) {
     const int width = destination.right - destination.left;
     const int height = destination.bottom - destination.top;
     if (width <= 0 || height <= 0)

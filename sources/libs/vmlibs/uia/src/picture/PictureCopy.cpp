@@ -41,8 +41,7 @@ DibCopy paintCopy(const GP::Size& picture, float contentScale, float dpiScale, G
 GP::Point frameOffset(const Picture& picture, std::uint32_t frame) {
     if (picture.frameCount() < 2)
         return GP::Point{};
-    const auto index =
-        static_cast<std::int32_t>(std::min(frame, static_cast<std::uint32_t>(picture.frameCount() - 1)));
+    const auto index = static_cast<std::int32_t>(std::min(frame, static_cast<std::uint32_t>(picture.frameCount() - 1)));
     if (picture.frameOrientation() == 1)
         return GP::Point{0, index * picture.frameHeight()};
     return GP::Point{index * picture.frameWidth(), 0};

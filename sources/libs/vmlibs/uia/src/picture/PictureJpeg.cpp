@@ -145,8 +145,8 @@ bool prepareTransform(JpegJob& job, cmsUInt32Number inputFormat, cmsColorSpaceSi
     if (!job.outputProfile)
         return false;
     // The alpha byte is an extra channel the transform leaves alone.
-    job.transform = cmsCreateTransform(job.inputProfile, inputFormat, job.outputProfile, TYPE_BGRA_8,
-                                       INTENT_PERCEPTUAL, 0);
+    job.transform =
+        cmsCreateTransform(job.inputProfile, inputFormat, job.outputProfile, TYPE_BGRA_8, INTENT_PERCEPTUAL, 0);
     return job.transform != nullptr;
 }
 
@@ -229,8 +229,8 @@ bool decodeGuarded(JpegJob* job) {
     case JCS_CMYK:
     case JCS_YCCK:
         cinfo->out_color_space = JCS_CMYK;
-        inputFormat = COLORSPACE_SH(PT_CMYK) | CHANNELS_SH(channels) | BYTES_SH(1) |
-                      (cinfo->saw_Adobe_marker ? FLAVOR_SH(1) : 0);
+        inputFormat =
+            COLORSPACE_SH(PT_CMYK) | CHANNELS_SH(channels) | BYTES_SH(1) | (cinfo->saw_Adobe_marker ? FLAVOR_SH(1) : 0);
         space = cmsSigCmykData;
         job->layout = cinfo->saw_Adobe_marker ? Layout::CmykInverted : Layout::Cmyk;
         profileUsed = true;

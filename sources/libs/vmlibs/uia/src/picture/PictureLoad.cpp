@@ -21,9 +21,8 @@ void logDecodeProblem(const char* format, const char* reason) {
 bool acceptDeclaredSize(const char* format, std::uint64_t width, std::uint64_t height) {
     if (Picture::decodedSizeAllowed(width, height))
         return true;
-    const std::string reason =
-        fmt::format("{} x {} pixels is above the limit of {} a side and {} bytes", width, height,
-                    Picture::kMaxDecodedSide, Picture::kMaxDecodedBytes);
+    const std::string reason = fmt::format("{} x {} pixels is above the limit of {} a side and {} bytes", width, height,
+                                           Picture::kMaxDecodedSide, Picture::kMaxDecodedBytes);
     logDecodeProblem(format, reason.c_str());
     return false;
 }

@@ -11,8 +11,7 @@ std::unique_ptr<Picture> Picture::createScaled(float factor, bool nearest) const
     const float scaledWidth = static_cast<float>(m_width) * factor;
     const float scaledHeight = static_cast<float>(m_height) * factor;
     // Also false for NaN; lroundf has no result beyond long.
-    if (!(scaledWidth >= 0.0f && scaledWidth < 2147483648.0f && scaledHeight >= 0.0f &&
-          scaledHeight < 2147483648.0f))
+    if (!(scaledWidth >= 0.0f && scaledWidth < 2147483648.0f && scaledHeight >= 0.0f && scaledHeight < 2147483648.0f))
         return nullptr;
     auto scaled = std::make_unique<Picture>();
     scaled->setHasAlpha(hasAlpha());

@@ -108,8 +108,8 @@ bool Picture::decodeTga(GP::Stream& stream, int, bool determineAlpha) {
     const std::size_t pixels = std::size_t{h.width} * h.height;
     const std::size_t size = h.depth / 8u;
     auto* bytes = reinterpret_cast<std::uint8_t*>(m_pixels);
-    const bool read = h.imageType == 2 ? readExactly(*storage, bytes, pixels * size)
-                                       : readRunLength(*storage, bytes, pixels, size);
+    const bool read =
+        h.imageType == 2 ? readExactly(*storage, bytes, pixels * size) : readRunLength(*storage, bytes, pixels, size);
     if (!read)
         return false;
 
@@ -121,8 +121,7 @@ bool Picture::decodeTga(GP::Stream& stream, int, bool determineAlpha) {
         std::uint32_t out;
         if (size == 2) {
             const std::uint32_t v = value16(p, swap);
-            out = v == 0 ? 0u
-                         : 0xFF000000u | ((v >> 10) & 31) << 19 | ((v >> 5) & 31) << 11 | (v & 31) << 3;
+            out = v == 0 ? 0u : 0xFF000000u | ((v >> 10) & 31) << 19 | ((v >> 5) & 31) << 11 | (v & 31) << 3;
             transparent |= v == 0;
         } else if (size == 3) {
             out = 0xFF000000u | std::uint32_t{p[2]} << 16 | std::uint32_t{p[1]} << 8 | p[0];

@@ -18,8 +18,8 @@ inline GP::Rect makeRect(int left, int top, int right, int bottom) {
 
 // The common part, or (0, 0, 0, 0) when there is none.
 inline GP::Rect intersection(const GP::Rect& a, const GP::Rect& b) {
-    const GP::Rect r = makeRect(std::max(a.left, b.left), std::max(a.top, b.top),
-                                std::min(a.right, b.right), std::min(a.bottom, b.bottom));
+    const GP::Rect r = makeRect(std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+                                std::min(a.bottom, b.bottom));
     return r.isEmpty() ? makeRect(0, 0, 0, 0) : r;
 }
 

@@ -11,8 +11,8 @@ namespace VM::UIA {
 void Font::drawGlyph(Picture& picture, int penX, int baseline, const DETAIL::FTRenderCache::Glyph& glyph,
                      std::uint32_t colour, const DETAIL::FTRenderCache& cache) const {
     if (m_underline)
-        picture.fillRect(penX, baseline - cache.underlinePosition(), glyph.advancePixels(),
-                         cache.underlineThickness(), colour);
+        picture.fillRect(penX, baseline - cache.underlinePosition(), glyph.advancePixels(), cache.underlineThickness(),
+                         colour);
     const GP::Rect& clip = picture.clip();
     const unsigned colourAlpha = colour >> 24;
     for (int r = 0; r < glyph.rows; ++r) {

@@ -44,13 +44,13 @@ bool Utf8CharacterIterator::next() {
             consumed += used;
         }
         codePoints[0] = static_cast<std::uint32_t>(first);
-        if (count > 1 && utf8proc_normalize_utf32(sequence, count, static_cast<utf8proc_option_t>(
-                                                                        UTF8PROC_STABLE | UTF8PROC_COMPOSE)) > 0)
+        if (count > 1 && utf8proc_normalize_utf32(
+                             sequence, count, static_cast<utf8proc_option_t>(UTF8PROC_STABLE | UTF8PROC_COMPOSE)) > 0)
             codePoints[0] = static_cast<std::uint32_t>(sequence[0]);
     } else if (mode == Decomposed) {
         utf8proc_int32_t decomposed[4] = {0, 0, 0, 0};
-        const utf8proc_ssize_t n = utf8proc_decompose(bytes, used, decomposed, 4,
-                                                      static_cast<utf8proc_option_t>(UTF8PROC_STABLE | UTF8PROC_DECOMPOSE));
+        const utf8proc_ssize_t n = utf8proc_decompose(
+            bytes, used, decomposed, 4, static_cast<utf8proc_option_t>(UTF8PROC_STABLE | UTF8PROC_DECOMPOSE));
         if (n > 0 && n <= 4)
             for (utf8proc_ssize_t i = 0; i < n; ++i)
                 codePoints[i] = static_cast<std::uint32_t>(decomposed[i]);

@@ -89,8 +89,8 @@ bool isNumpadKey(std::uint32_t virtualKey, std::uint32_t keyData) {
     if (virtualKey >= kVkNumpad0 && virtualKey <= kVkDivide)
         return true;
     // The navigation keys of the numpad (Num Lock off) are the non-extended ones.
-    const bool navigation = (virtualKey >= kVkPrior && virtualKey <= kVkDown) || virtualKey == kVkInsert ||
-                            virtualKey == kVkDelete;
+    const bool navigation =
+        (virtualKey >= kVkPrior && virtualKey <= kVkDown) || virtualKey == kVkInsert || virtualKey == kVkDelete;
     return navigation && !extended;
 }
 

@@ -58,7 +58,7 @@ struct KeyState {
     bool control = false;
     bool alt = false;
     bool capsLockOn = false;
-    bool windowsKey = false;  // either Windows key held
+    bool windowsKey = false;    // either Windows key held
     bool altHeldAsync = false;  // VK_MENU down right now, for the host mode that reads it
 };
 

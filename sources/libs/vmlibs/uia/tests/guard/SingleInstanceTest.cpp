@@ -47,9 +47,7 @@ public:
 
 GuardModule guardModule;
 
-GuardApplication& application() {
-    return *static_cast<GuardApplication*>(VM::UIA::currentApplication());
-}
+GuardApplication& application() { return *static_cast<GuardApplication*>(VM::UIA::currentApplication()); }
 
 std::wstring environment(const wchar_t* name) {
     wchar_t value[512] = {};
@@ -63,9 +61,7 @@ std::wstring ownPath() {
     return path;
 }
 
-std::wstring instanceName() {
-    return L"UiaGuardTest-" + std::to_wstring(GetCurrentProcessId());
-}
+std::wstring instanceName() { return L"UiaGuardTest-" + std::to_wstring(GetCurrentProcessId()); }
 
 void pumpMessages() {
     MSG msg;
@@ -87,8 +83,8 @@ DWORD runSecondInstance(const std::wstring& child, const std::wstring& argument,
     STARTUPINFOW startup = {};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION process = {};
-    const BOOL started = CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                                        &startup, &process);
+    const BOOL started =
+        CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process);
     SetEnvironmentVariableW(ChildVariable, nullptr);
     if (!started)
         return 1000;
@@ -178,7 +174,7 @@ int childSend(const std::wstring& kind) {
 }
 
 const wchar_t* const payloadKinds[] = {
-    L"path", L"path-without-nul", L"path-odd-size", L"path-size-0", L"path-oversized",
+    L"path", L"path-without-nul", L"path-odd-size", L"path-size-0",   L"path-oversized",
     L"url",  L"url-without-nul",  L"url-size-0",    L"url-oversized", L"unknown-kind",
 };
 
@@ -286,8 +282,8 @@ TEST(SingleInstance, ASecondStartRestoresTheFirstInstancesWindowWhateverItsTitle
     windowClass.lpszClassName = L"UiaGuardTestMainWindow";
     RegisterClassW(&windowClass);
     // Its caption differs from the application's name, as the updater's does.
-    const HWND window = CreateWindowExW(0, L"UiaGuardTestMainWindow", L"OMQ7 Updater", WS_OVERLAPPEDWINDOW, 10, 10,
-                                        300, 200, nullptr, nullptr, nullptr, nullptr);
+    const HWND window = CreateWindowExW(0, L"UiaGuardTestMainWindow", L"OMQ7 Updater", WS_OVERLAPPEDWINDOW, 10, 10, 300,
+                                        200, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(nullptr, window);
     ShowWindow(window, SW_SHOWMINIMIZED);
     ASSERT_TRUE(IsIconic(window));

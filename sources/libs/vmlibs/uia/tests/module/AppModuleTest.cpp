@@ -98,18 +98,29 @@ TEST(AppModule, RunFunctionCallOrder) {
         bool initResult, bindApplication, applicationInitResult;
         std::vector<std::string> calls;
     } cases[] = {
-        {"successful start", true, true, true,
+        {"successful start",
+         true,
+         true,
+         true,
          {"wantsLocaleSetting", "localeName(false)", "init", "app.setModule", "app.init", "app.run", "exit(true)",
           "app.exit(true)", "app.setModule(null)", "app.~"}},
-        {"failed start", false, false, true,
-         {"wantsLocaleSetting", "localeName(false)", "init", "exit(false)"}},
-        {"failed start with a bound application", false, true, true,
+        {"failed start", false, false, true, {"wantsLocaleSetting", "localeName(false)", "init", "exit(false)"}},
+        {"failed start with a bound application",
+         false,
+         true,
+         true,
          {"wantsLocaleSetting", "localeName(false)", "init", "app.setModule", "app.init", "exit(false)",
           "app.exit(false)", "app.setModule(null)", "app.~"}},
-        {"application init fails: its exit runs at once and again at release", false, true, false,
+        {"application init fails: its exit runs at once and again at release",
+         false,
+         true,
+         false,
          {"wantsLocaleSetting", "localeName(false)", "init", "app.setModule", "app.init", "app.exit(false)",
           "exit(false)", "app.exit(false)", "app.setModule(null)", "app.~"}},
-        {"successful start without an application: no loop", true, false, true,
+        {"successful start without an application: no loop",
+         true,
+         false,
+         true,
          {"wantsLocaleSetting", "localeName(false)", "init", "exit(true)"}},
     };
     for (const auto& c : cases) {
@@ -123,9 +134,7 @@ TEST(AppModule, RunFunctionCallOrder) {
     EXPECT_EQ(nullptr, secondModule.application());
 }
 
-LONG WINAPI outerFilter(EXCEPTION_POINTERS*) {
-    return EXCEPTION_EXECUTE_HANDLER;
-}
+LONG WINAPI outerFilter(EXCEPTION_POINTERS*) { return EXCEPTION_EXECUTE_HANDLER; }
 
 // The crash filter guards the run function, and so the loop's dispatch and
 // ticks: it is the filter while the loop runs, and the one before comes back.

@@ -85,8 +85,24 @@ inline Bytes jpegWithoutScanData(std::uint16_t width, std::uint16_t height) {
 
 // An uncompressed 32-bit TGA header of the given size, with no pixels after it.
 inline Bytes tgaWithoutPixels(std::uint16_t width, std::uint16_t height) {
-    return {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, static_cast<std::uint8_t>(width), static_cast<std::uint8_t>(width >> 8),
-            static_cast<std::uint8_t>(height), static_cast<std::uint8_t>(height >> 8), 32, 0x20};
+    return {0,
+            0,
+            2,
+            0,
+            0,
+            0,
+            0,
+            0,
+            0,
+            0,
+            0,
+            0,
+            static_cast<std::uint8_t>(width),
+            static_cast<std::uint8_t>(width >> 8),
+            static_cast<std::uint8_t>(height),
+            static_cast<std::uint8_t>(height >> 8),
+            32,
+            0x20};
 }
 
 }  // namespace HostilePictures

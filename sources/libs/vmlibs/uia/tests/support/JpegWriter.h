@@ -112,8 +112,20 @@ inline std::vector<Bytes> iccMarkers(const Bytes& profile, int count, const std:
     std::vector<Bytes> pieces;
     const std::size_t step = (profile.size() + count - 1) / count;
     for (int sequence : order) {
-        Bytes payload = {'I', 'C', 'C', '_', 'P', 'R', 'O', 'F', 'I', 'L', 'E', 0,
-                         static_cast<std::uint8_t>(sequence), static_cast<std::uint8_t>(count)};
+        Bytes payload = {'I',
+                         'C',
+                         'C',
+                         '_',
+                         'P',
+                         'R',
+                         'O',
+                         'F',
+                         'I',
+                         'L',
+                         'E',
+                         0,
+                         static_cast<std::uint8_t>(sequence),
+                         static_cast<std::uint8_t>(count)};
         const std::size_t begin = (sequence - 1) * step;
         const std::size_t end = profile.size() < begin + step ? profile.size() : begin + step;
         payload.insert(payload.end(), profile.begin() + begin, profile.begin() + end);

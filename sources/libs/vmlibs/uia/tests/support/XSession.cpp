@@ -15,8 +15,8 @@ bool runX(const std::string& commandLine) {
     // random part keeps their status files apart.
     static const unsigned run = std::random_device{}();
     static std::atomic<int> counter{0};
-    const std::string statusFile = "/tmp/q7-x-" + std::to_string(GetCurrentProcessId()) + "-" +
-                                   std::to_string(run) + "-" + std::to_string(++counter);
+    const std::string statusFile = "/tmp/q7-x-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(run) +
+                                   "-" + std::to_string(++counter);
     // The child's output must not reach ours: the test's own stdout would be lost.
     const std::string script = "exec </dev/null >/dev/null 2>&1; " + commandLine + "; echo $? > " + statusFile +
                                ".part; mv " + statusFile + ".part " + statusFile;

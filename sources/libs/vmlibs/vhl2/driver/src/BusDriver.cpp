@@ -13,43 +13,41 @@ KSPIN_LOCK g_busLock;
 
 // The counter, not KeQueryInterruptTime: wdm.h inlines that as a read of the kernel's
 // shared page, which a driver host in user mode does not map.
-uint64_t nowMs()
-{
+uint64_t nowMs() {
     LARGE_INTEGER frequency;
     const LARGE_INTEGER counter = KeQueryPerformanceCounter(&frequency);
     return uint64_t(counter.QuadPart) / (uint64_t(frequency.QuadPart) / 1000);
 }
 
 // The status whose Windows error the caller sees is `error`.
-NTSTATUS statusFromError(uint32_t error)
-{
+NTSTATUS statusFromError(uint32_t error) {
     switch (error) {
-    case 0: return STATUS_SUCCESS;
-    case DfuFunction::errorGenFailure: return STATUS_UNSUCCESSFUL;
-    case DfuFunction::errorInvalidParameter: return STATUS_INVALID_PARAMETER;
-    case DfuFunction::errorDeviceNotConnected: return STATUS_DEVICE_NOT_CONNECTED;
-    default: return STATUS_INVALID_DEVICE_REQUEST;
+    case 0:
+        return STATUS_SUCCESS;
+    case DfuFunction::errorGenFailure:
+        return STATUS_UNSUCCESSFUL;
+    case DfuFunction::errorInvalidParameter:
+        return STATUS_INVALID_PARAMETER;
+    case DfuFunction::errorDeviceNotConnected:
+        return STATUS_DEVICE_NOT_CONNECTED;
+    default:
+        return STATUS_INVALID_DEVICE_REQUEST;
     }
 }
 
 namespace {
 
-NTSTATUS complete(IRP* irp, NTSTATUS status)
-{
+NTSTATUS complete(IRP* irp, NTSTATUS status) {
     irp->IoStatus.Status = status;
     IoCompleteRequest(irp, IO_NO_INCREMENT);
     return status;
 }
 
-bool isBus(DEVICE_OBJECT* device)
-{
-    return *static_cast<bool*>(device->DeviceExtension);
-}
+bool isBus(DEVICE_OBJECT* device) { return *static_cast<bool*>(device->DeviceExtension); }
 
-NTSTATUS busRelations(tBus& bus, IRP* irp)
-{
-    auto* relations = static_cast<DEVICE_RELATIONS*>(
-        ExAllocatePoolWithTag(PagedPool, sizeof(DEVICE_RELATIONS), poolTag));
+NTSTATUS busRelations(tBus& bus, IRP* irp) {
+    auto* relations =
+        static_cast<DEVICE_RELATIONS*>(ExAllocatePoolWithTag(PagedPool, sizeof(DEVICE_RELATIONS), poolTag));
     if (!relations)
         return STATUS_NO_MEMORY;
     KIRQL irql;
@@ -64,8 +62,7 @@ NTSTATUS busRelations(tBus& bus, IRP* irp)
     return STATUS_SUCCESS;
 }
 
-NTSTATUS busPnp(tBus& bus, IRP* irp)
-{
+NTSTATUS busPnp(tBus& bus, IRP* irp) {
     IO_STACK_LOCATION* stack = IoGetCurrentIrpStackLocation(irp);
     switch (stack->MinorFunction) {
     case IRP_MN_START_DEVICE:
@@ -123,16 +120,14 @@ NTSTATUS busPnp(tBus& bus, IRP* irp)
 }
 
 template <class T>
-const T* inputOf(IRP* irp)
-{
+const T* inputOf(IRP* irp) {
     const IO_STACK_LOCATION* stack = IoGetCurrentIrpStackLocation(irp);
     if (stack->Parameters.DeviceIoControl.InputBufferLength < sizeof(T))
         return nullptr;
     return static_cast<const T*>(irp->AssociatedIrp.SystemBuffer);
 }
 
-NTSTATUS control(tBus& bus, IRP* irp)
-{
+NTSTATUS control(tBus& bus, IRP* irp) {
     IO_STACK_LOCATION* stack = IoGetCurrentIrpStackLocation(irp);
     const ULONG outputSize = stack->Parameters.DeviceIoControl.OutputBufferLength;
     irp->IoStatus.Information = 0;
@@ -222,15 +217,13 @@ NTSTATUS control(tBus& bus, IRP* irp)
     return complete(irp, status);
 }
 
-NTSTATUS NTAPI dispatchPnp(DEVICE_OBJECT* device, IRP* irp)
-{
+NTSTATUS NTAPI dispatchPnp(DEVICE_OBJECT* device, IRP* irp) {
     if (isBus(device))
         return busPnp(*static_cast<tBus*>(device->DeviceExtension), irp);
     return facePnp(device, irp);
 }
 
-NTSTATUS NTAPI dispatchPower(DEVICE_OBJECT* device, IRP* irp)
-{
+NTSTATUS NTAPI dispatchPower(DEVICE_OBJECT* device, IRP* irp) {
     PoStartNextPowerIrp(irp);
     if (isBus(device)) {
         IoSkipCurrentIrpStackLocation(irp);
@@ -239,8 +232,7 @@ NTSTATUS NTAPI dispatchPower(DEVICE_OBJECT* device, IRP* irp)
     return complete(irp, STATUS_SUCCESS);
 }
 
-NTSTATUS NTAPI dispatchIoctl(DEVICE_OBJECT* device, IRP* irp)
-{
+NTSTATUS NTAPI dispatchIoctl(DEVICE_OBJECT* device, IRP* irp) {
     if (isBus(device))
         return control(*static_cast<tBus*>(device->DeviceExtension), irp);
     if (!g_bus)
@@ -248,14 +240,12 @@ NTSTATUS NTAPI dispatchIoctl(DEVICE_OBJECT* device, IRP* irp)
     return queueRequest(*g_bus, device, irp);
 }
 
-NTSTATUS NTAPI dispatchCreateClose(DEVICE_OBJECT*, IRP* irp)
-{
+NTSTATUS NTAPI dispatchCreateClose(DEVICE_OBJECT*, IRP* irp) {
     irp->IoStatus.Information = 0;
     return complete(irp, STATUS_SUCCESS);
 }
 
-NTSTATUS NTAPI addDevice(DRIVER_OBJECT* driver, DEVICE_OBJECT* pdo)
-{
+NTSTATUS NTAPI addDevice(DRIVER_OBJECT* driver, DEVICE_OBJECT* pdo) {
     if (g_bus)
         return STATUS_DEVICE_ALREADY_ATTACHED;  // one bus is all the tests need
     DEVICE_OBJECT* fdo = nullptr;
@@ -292,8 +282,7 @@ void NTAPI unload(DRIVER_OBJECT*) {}
 
 }  // namespace VM::VHL2::SIM::DRIVER
 
-extern "C" NTSTATUS NTAPI DriverEntry(DRIVER_OBJECT* driver, UNICODE_STRING*)
-{
+extern "C" NTSTATUS NTAPI DriverEntry(DRIVER_OBJECT* driver, UNICODE_STRING*) {
     using namespace VM::VHL2::SIM::DRIVER;
     KeInitializeSpinLock(&g_busLock);
     driver->DriverExtension->AddDevice = addDevice;

@@ -18,9 +18,9 @@ constexpr ULONG poolTag = 0x53375171;  // "qQ7S" in pool dumps
 // One appearance of the unit on the bus (a PDO's extension). Both extensions begin with
 // isBus, which tells the dispatch routines which of the two a device object carries.
 struct tFace {
-    bool isBus;         // false: this is a unit's PDO
-    bool gone;          // left the bus: reported missing, requests fail
-    bool removed;       // had its IRP_MN_REMOVE_DEVICE while still on the bus
+    bool isBus;    // false: this is a unit's PDO
+    bool gone;     // left the bus: reported missing, requests fail
+    bool removed;  // had its IRP_MN_REMOVE_DEVICE while still on the bus
     bool started;
     bool dfuMode;
     uint16_t vendorId;
@@ -53,9 +53,9 @@ struct tBus {
     DEVICE_OBJECT* fdo;
     DEVICE_OBJECT* pdo;  // the root-enumerated device below it
     UNICODE_STRING controlLink;
-    KSPIN_LOCK lock;    // guards everything below
-    LIST_ENTRY queue;   // pending unit requests, in arrival order
-    DEVICE_OBJECT* face;  // the unit's PDO on the bus now, if any
+    KSPIN_LOCK lock;        // guards everything below
+    LIST_ENTRY queue;       // pending unit requests, in arrival order
+    DEVICE_OBJECT* face;    // the unit's PDO on the bus now, if any
     uint64_t arrivalDueMs;  // the unit comes back on the bus then (0: not away)
     bool arrivalDfuMode;
     uint32_t faceCount;  // names the PDOs

@@ -8,23 +8,13 @@ namespace VM::VHL2::SIM::DRIVER {
 namespace {
 
 // Set in each queued request's driver context: the face it came through, when it is due.
-DEVICE_OBJECT* faceOf(IRP* irp)
-{
-    return static_cast<DEVICE_OBJECT*>(irp->Tail.Overlay.DriverContext[0]);
-}
+DEVICE_OBJECT* faceOf(IRP* irp) { return static_cast<DEVICE_OBJECT*>(irp->Tail.Overlay.DriverContext[0]); }
 
-uint64_t dueOf(IRP* irp)
-{
-    return uint64_t(ULONG_PTR(irp->Tail.Overlay.DriverContext[1]));
-}
+uint64_t dueOf(IRP* irp) { return uint64_t(ULONG_PTR(irp->Tail.Overlay.DriverContext[1])); }
 
-IRP* irpOf(LIST_ENTRY* entry)
-{
-    return CONTAINING_RECORD(entry, IRP, Tail.Overlay.ListEntry);
-}
+IRP* irpOf(LIST_ENTRY* entry) { return CONTAINING_RECORD(entry, IRP, Tail.Overlay.ListEntry); }
 
-void NTAPI cancelRequest(DEVICE_OBJECT*, IRP* irp)
-{
+void NTAPI cancelRequest(DEVICE_OBJECT*, IRP* irp) {
     IoReleaseCancelSpinLock(irp->CancelIrql);
     KIRQL irql;
     KeAcquireSpinLock(&g_busLock, &irql);
@@ -45,15 +35,13 @@ void NTAPI cancelRequest(DEVICE_OBJECT*, IRP* irp)
 }
 
 // Takes a request off the queue unless its cancel routine owns it already.
-bool takeOff(IRP* irp)
-{
+bool takeOff(IRP* irp) {
     RemoveEntryList(&irp->Tail.Overlay.ListEntry);
     InitializeListHead(&irp->Tail.Overlay.ListEntry);
     return IoSetCancelRoutine(irp, nullptr) != nullptr;
 }
 
-void NTAPI workerMain(void* context)
-{
+void NTAPI workerMain(void* context) {
     tBus& bus = *static_cast<tBus*>(context);
     for (;;) {
         LARGE_INTEGER timeout;
@@ -86,8 +74,7 @@ void NTAPI workerMain(void* context)
             // The answer goes out first; then the unit leaves the bus (and what was
             // queued behind it fails).
             const bool returns = after != DfuFunction::eVanish;
-            leaveBus(bus, done, returns, after == DfuFunction::eReenumerateDfu,
-                     bus.unit.identity.reenumerationDelayMs);
+            leaveBus(bus, done, returns, after == DfuFunction::eReenumerateDfu, bus.unit.identity.reenumerationDelayMs);
             relationsChanged = true;
             break;
         }
@@ -115,16 +102,14 @@ void NTAPI workerMain(void* context)
 
 }  // namespace
 
-void completeList(LIST_ENTRY& list)
-{
+void completeList(LIST_ENTRY& list) {
     while (!IsListEmpty(&list)) {
         IRP* irp = irpOf(RemoveHeadList(&list));
         IoCompleteRequest(irp, IO_NO_INCREMENT);
     }
 }
 
-NTSTATUS queueRequest(tBus& bus, DEVICE_OBJECT* device, IRP* irp)
-{
+NTSTATUS queueRequest(tBus& bus, DEVICE_OBJECT* device, IRP* irp) {
     auto& face = *static_cast<tFace*>(device->DeviceExtension);
     KIRQL irql;
     KeAcquireSpinLock(&bus.lock, &irql);
@@ -152,8 +137,7 @@ NTSTATUS queueRequest(tBus& bus, DEVICE_OBJECT* device, IRP* irp)
     return STATUS_PENDING;
 }
 
-void leaveBus(tBus& bus, LIST_ENTRY& failed, bool returns, bool dfuMode, uint32_t delayMs)
-{
+void leaveBus(tBus& bus, LIST_ENTRY& failed, bool returns, bool dfuMode, uint32_t delayMs) {
     if (bus.face) {
         static_cast<tFace*>(bus.face->DeviceExtension)->gone = true;
         bus.face = nullptr;
@@ -171,15 +155,12 @@ void leaveBus(tBus& bus, LIST_ENTRY& failed, bool returns, bool dfuMode, uint32_
     bus.arrivalDfuMode = dfuMode;
 }
 
-NTSTATUS startWorker(tBus& bus)
-{
+NTSTATUS startWorker(tBus& bus) {
     KeInitializeEvent(&bus.wake, SynchronizationEvent, FALSE);
-    return PsCreateSystemThread(&bus.worker, THREAD_ALL_ACCESS, nullptr, nullptr, nullptr,
-                                workerMain, &bus);
+    return PsCreateSystemThread(&bus.worker, THREAD_ALL_ACCESS, nullptr, nullptr, nullptr, workerMain, &bus);
 }
 
-void stopWorker(tBus& bus)
-{
+void stopWorker(tBus& bus) {
     if (!bus.worker)
         return;
     KIRQL irql;

@@ -19,30 +19,25 @@ struct tText {
     WCHAR* at;
     WCHAR* end;
 
-    void put(WCHAR c)
-    {
+    void put(WCHAR c) {
         if (at < end)
             *at++ = c;
     }
-    void put(const WCHAR* text)
-    {
+    void put(const WCHAR* text) {
         while (*text)
             put(*text++);
     }
-    void put(const uint16_t* text)
-    {
+    void put(const uint16_t* text) {
         for (uint32_t i = 0; i < maxIdentityText && text[i]; ++i)
             put(WCHAR(text[i]));
     }
-    void hex4(uint16_t value)
-    {
+    void hex4(uint16_t value) {
         wchar_t digits[4];
         SIM::hex4(value, digits);
         for (const wchar_t digit : digits)
             put(WCHAR(digit));
     }
-    void decimal(uint32_t value)
-    {
+    void decimal(uint32_t value) {
         WCHAR digits[10];
         int count = 0;
         do {
@@ -56,24 +51,21 @@ struct tText {
 
 constexpr SIZE_T idChars = 128;
 
-WCHAR* allocateId()
-{
+WCHAR* allocateId() {
     auto* id = static_cast<WCHAR*>(ExAllocatePoolWithTag(PagedPool, idChars * sizeof(WCHAR), poolTag));
     if (id)
         RtlZeroMemory(id, idChars * sizeof(WCHAR));
     return id;
 }
 
-void putUsbId(tText& text, const tFace& face)
-{
+void putUsbId(tText& text, const tFace& face) {
     text.put(L"USB\\VID_");
     text.hex4(face.vendorId);
     text.put(L"&PID_");
     text.hex4(face.productId);
 }
 
-NTSTATUS queryId(const tFace& face, IRP* irp, BUS_QUERY_ID_TYPE type)
-{
+NTSTATUS queryId(const tFace& face, IRP* irp, BUS_QUERY_ID_TYPE type) {
     WCHAR* id = allocateId();
     if (!id)
         return STATUS_NO_MEMORY;
@@ -104,16 +96,14 @@ NTSTATUS queryId(const tFace& face, IRP* irp, BUS_QUERY_ID_TYPE type)
     return STATUS_SUCCESS;
 }
 
-void setInterfaces(tFace& face, BOOLEAN enable)
-{
+void setInterfaces(tFace& face, BOOLEAN enable) {
     if (face.dfuLink.Buffer)
         IoSetDeviceInterfaceState(&face.dfuLink, enable);
     if (face.usbLink.Buffer)
         IoSetDeviceInterfaceState(&face.usbLink, enable);
 }
 
-NTSTATUS startFace(DEVICE_OBJECT* device, tFace& face)
-{
+NTSTATUS startFace(DEVICE_OBJECT* device, tFace& face) {
     NTSTATUS status = IoRegisterDeviceInterface(device, &dfuDriverInterfaceGuid, nullptr, &face.dfuLink);
     if (NT_SUCCESS(status))
         status = IoRegisterDeviceInterface(device, &usbDeviceInterfaceGuid, nullptr, &face.usbLink);
@@ -124,8 +114,7 @@ NTSTATUS startFace(DEVICE_OBJECT* device, tFace& face)
     return STATUS_SUCCESS;
 }
 
-void copyAnswer(IRP* irp, const uint8_t* data, uint32_t length)
-{
+void copyAnswer(IRP* irp, const uint8_t* data, uint32_t length) {
     const ULONG room = IoGetCurrentIrpStackLocation(irp)->Parameters.DeviceIoControl.OutputBufferLength;
     if (length > room)
         length = room;
@@ -134,8 +123,7 @@ void copyAnswer(IRP* irp, const uint8_t* data, uint32_t length)
     irp->IoStatus.Information = length;
 }
 
-uint32_t deviceDescriptor(const tFace& face, const tUnit& unit, uint8_t* out)
-{
+uint32_t deviceDescriptor(const tFace& face, const tUnit& unit, uint8_t* out) {
     RtlZeroMemory(out, deviceDescriptorSize);
     out[0] = uint8_t(deviceDescriptorSize);
     out[1] = deviceDescriptorType;
@@ -152,8 +140,7 @@ uint32_t deviceDescriptor(const tFace& face, const tUnit& unit, uint8_t* out)
 }
 
 // 0 when the unit has no such string: it stalls.
-uint32_t stringDescriptor(const tFace& face, const tUnit& unit, uint8_t index, uint8_t* out)
-{
+uint32_t stringDescriptor(const tFace& face, const tUnit& unit, uint8_t index, uint8_t* out) {
     static const uint16_t languages[] = {0x0409, 0};  // US English
     const uint16_t* text = index == 0   ? languages
                            : index == 1 ? unit.identity.manufacturer
@@ -172,9 +159,8 @@ uint32_t stringDescriptor(const tFace& face, const tUnit& unit, uint8_t index, u
     return out[0];
 }
 
-uint32_t usbDriverAnswer(const tFace& face, const tUnit& unit, uint32_t code, const uint8_t* input,
-                         uint32_t inputSize, uint8_t* out, uint32_t& length)
-{
+uint32_t usbDriverAnswer(const tFace& face, const tUnit& unit, uint32_t code, const uint8_t* input, uint32_t inputSize,
+                         uint8_t* out, uint32_t& length) {
     length = 0;
     switch (UsbDriverIoctl(code)) {
     case UsbDriverIoctl::GetDescriptor:
@@ -195,8 +181,7 @@ uint32_t usbDriverAnswer(const tFace& face, const tUnit& unit, uint32_t code, co
         // GET_DESCRIPTOR (device) to the device is the one standard request answered;
         // others stall. The header's fields: direction, type and recipient as uint32 at 0,
         // 1 and 5, then bRequest, wValue, wIndex, wLength.
-        const bool standardToHost = (input[0] & 1) && readLittle32(input + 1) == 0 &&
-                                    readLittle32(input + 5) == 0;
+        const bool standardToHost = (input[0] & 1) && readLittle32(input + 1) == 0 && readLittle32(input + 5) == 0;
         const uint16_t wValue = readLittle16(input + 10);
         const uint16_t wLength = readLittle16(input + 14);
         if (standardToHost && input[9] == 6 && wValue >> 8 == deviceDescriptorType) {
@@ -218,8 +203,7 @@ uint32_t usbDriverAnswer(const tFace& face, const tUnit& unit, uint32_t code, co
 }
 
 // Where the DFU function puts what it receives.
-void sinkAppend(void* context, const uint8_t* data, uint32_t length)
-{
+void sinkAppend(void* context, const uint8_t* data, uint32_t length) {
     tUnit& unit = *static_cast<tUnit*>(context);
     if (!unit.image || length > unit.imageCapacity - unit.imageLength) {
         unit.imageOverflow = true;
@@ -229,15 +213,13 @@ void sinkAppend(void* context, const uint8_t* data, uint32_t length)
     unit.imageLength += length;
 }
 
-void sinkDiscard(void* context)
-{
+void sinkDiscard(void* context) {
     tUnit& unit = *static_cast<tUnit*>(context);
     unit.imageLength = 0;
     unit.imageOverflow = false;
 }
 
-void sinkComplete(void* context)
-{
+void sinkComplete(void* context) {
     tUnit& unit = *static_cast<tUnit*>(context);
     uint8_t* received = unit.image;
     unit.image = unit.lastImage;
@@ -248,8 +230,7 @@ void sinkComplete(void* context)
 
 }  // namespace
 
-void resetImage(tUnit& unit)
-{
+void resetImage(tUnit& unit) {
     if (!unit.image) {
         unit.image = static_cast<uint8_t*>(ExAllocatePoolWithTag(NonPagedPool, imageCapacity, poolTag));
         unit.lastImage = static_cast<uint8_t*>(ExAllocatePoolWithTag(NonPagedPool, imageCapacity, poolTag));
@@ -266,16 +247,14 @@ void resetImage(tUnit& unit)
     unit.dfu.setSink(sink);
 }
 
-void deleteFace(DEVICE_OBJECT* device)
-{
+void deleteFace(DEVICE_OBJECT* device) {
     auto& face = *static_cast<tFace*>(device->DeviceExtension);
     RtlFreeUnicodeString(&face.dfuLink);
     RtlFreeUnicodeString(&face.usbLink);
     IoDeleteDevice(device);
 }
 
-DEVICE_OBJECT* createFace(DRIVER_OBJECT* driver, tBus& bus, bool dfuMode)
-{
+DEVICE_OBJECT* createFace(DRIVER_OBJECT* driver, tBus& bus, bool dfuMode) {
     WCHAR name[48] = {};
     tText text{name, name + 46};
     text.put(L"\\Device\\Q7SimUnit");
@@ -302,8 +281,7 @@ DEVICE_OBJECT* createFace(DRIVER_OBJECT* driver, tBus& bus, bool dfuMode)
     return device;
 }
 
-NTSTATUS facePnp(DEVICE_OBJECT* device, IRP* irp)
-{
+NTSTATUS facePnp(DEVICE_OBJECT* device, IRP* irp) {
     IO_STACK_LOCATION* stack = IoGetCurrentIrpStackLocation(irp);
     auto& face = *static_cast<tFace*>(device->DeviceExtension);
     NTSTATUS status = irp->IoStatus.Status;
@@ -352,8 +330,8 @@ NTSTATUS facePnp(DEVICE_OBJECT* device, IRP* irp)
     }
     case IRP_MN_QUERY_DEVICE_RELATIONS:
         if (stack->Parameters.QueryDeviceRelations.Type == TargetDeviceRelation) {
-            auto* relations = static_cast<DEVICE_RELATIONS*>(
-                ExAllocatePoolWithTag(PagedPool, sizeof(DEVICE_RELATIONS), poolTag));
+            auto* relations =
+                static_cast<DEVICE_RELATIONS*>(ExAllocatePoolWithTag(PagedPool, sizeof(DEVICE_RELATIONS), poolTag));
             if (!relations) {
                 status = STATUS_NO_MEMORY;
                 break;
@@ -373,8 +351,7 @@ NTSTATUS facePnp(DEVICE_OBJECT* device, IRP* irp)
     return status;
 }
 
-DfuFunction::eAfter answerRequest(tBus& bus, tFace& face, IRP* irp)
-{
+DfuFunction::eAfter answerRequest(tBus& bus, tFace& face, IRP* irp) {
     IO_STACK_LOCATION* stack = IoGetCurrentIrpStackLocation(irp);
     const uint32_t code = stack->Parameters.DeviceIoControl.IoControlCode;
     const auto* input = static_cast<const uint8_t*>(irp->AssociatedIrp.SystemBuffer);

@@ -29,13 +29,9 @@ namespace {
 
 using namespace SIM::DRIVER;
 
-bool unitShown(uint16_t productId)
-{
-    return TestDriverBus::unitShown(productId);
-}
+bool unitShown(uint16_t productId) { return TestDriverBus::unitShown(productId); }
 
-bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 5000)
-{
+bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 5000) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (!condition()) {
         if (std::chrono::steady_clock::now() > end)
@@ -51,8 +47,7 @@ class ReconnectClock : public Clock {
 public:
     explicit ReconnectClock(uint16_t productId) : m_productId(productId) {}
     uint64_t nowMs() override { return systemClock().nowMs(); }
-    void sleepMs(uint32_t ms) override
-    {
+    void sleepMs(uint32_t ms) override {
         if (ms < DFUDevice::reconnectWaitMs)
             return systemClock().sleepMs(ms);
         waitUntil([this] { return unitShown(m_productId); }, int(ms));
@@ -62,8 +57,7 @@ private:
     uint16_t m_productId;
 };
 
-std::vector<uint8_t> testImage(std::size_t size)
-{
+std::vector<uint8_t> testImage(std::size_t size) {
     std::vector<uint8_t> image(size);
     for (std::size_t i = 0; i < image.size(); ++i)
         image[i] = uint8_t(i ^ (i >> 9) ^ 0x5A);
@@ -73,8 +67,7 @@ std::vector<uint8_t> testImage(std::size_t size)
 // The DFU driver interface broadcasts this thread's notification window received.
 class BroadcastLog : public GP::DeviceNotificationListener {
 public:
-    void onDeviceInterfaceChange(bool removed, const _DEV_BROADCAST_HDR* header) override
-    {
+    void onDeviceInterfaceChange(bool removed, const _DEV_BROADCAST_HDR* header) override {
         const auto* broadcast = reinterpret_cast<const DEV_BROADCAST_DEVICEINTERFACE_W*>(header);
         if (!IsEqualGUID(broadcast->dbcc_classguid, dfuDriverInterfaceGuid))
             return;
@@ -83,8 +76,7 @@ public:
         m_heard.push_back({removed, name});
     }
     // How many arrivals (or removals) of a unit with this product id were heard.
-    int count(bool removed, uint16_t productId) const
-    {
+    int count(bool removed, uint16_t productId) const {
         wchar_t marker[16];
         swprintf(marker, 16, L"pid_%04x", productId);
         return int(std::count_if(m_heard.begin(), m_heard.end(), [&](const auto& entry) {
@@ -102,8 +94,7 @@ private:
 // sent in between is lost, so a probe unit is plugged in until its arrival is heard.
 class DriverEnvironment : public ::testing::Environment {
 public:
-    void SetUp() override
-    {
+    void SetUp() override {
         installError = TestDriverBus::install();
         if (!installError.empty())
             return;
@@ -132,14 +123,12 @@ const auto* environment = ::testing::AddGlobalTestEnvironment(new DriverEnvironm
 
 class DriverBackEndTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_EQ(DriverEnvironment::installError, "");
         ASSERT_TRUE(GP::DeviceNotification::ensureWindow());
         GP::DeviceNotification::addListener(&broadcasts);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         TestDriverBus::unplug();
         pumpMessagesUntil([] { return !unitShown(q7ProductId) && !unitShown(q7DfuProductId); });
         GP::DeviceNotification::removeListener(&broadcasts);
@@ -147,8 +136,7 @@ protected:
 
     // Plugs the unit in and lets the program's message loop take its arrival, as a
     // running program would before the user acts.
-    void plug(const tPlug& unit)
-    {
+    void plug(const tPlug& unit) {
         ASSERT_TRUE(TestDriverBus::plug(unit));
         const uint16_t shown = unit.dfuMode ? uint16_t(unit.productId | 2) : unit.productId;
         ASSERT_TRUE(pumpMessagesUntil([&] { return broadcasts.count(false, shown) == 1; }))
@@ -158,8 +146,7 @@ protected:
     BroadcastLog broadcasts;
 
     // Opens the first unit the filter finds.
-    static bool findAndOpen(const USBDeviceFilter& filter, DFUDevice& device)
-    {
+    static bool findAndOpen(const USBDeviceFilter& filter, DFUDevice& device) {
         USBDeviceFactory finder;
         finder.setCallbacks(
             [&](const USBDeviceOSHandle& handle, const USBDeviceFilter&) {
@@ -172,16 +159,14 @@ protected:
         return device.isOpen();
     }
 
-    static tReport report()
-    {
+    static tReport report() {
         tReport unit{};
         EXPECT_TRUE(TestDriverBus::report(unit));
         return unit;
     }
 };
 
-TEST_F(DriverBackEndTest, FindsTheUnitAndReadsItsIdentityThroughTheDriver)
-{
+TEST_F(DriverBackEndTest, FindsTheUnitAndReadsItsIdentityThroughTheDriver) {
     plug(TestDriverBus::q7("Q7D1000001"));
     DFUDevice device;
     ASSERT_TRUE(findAndOpen(q7DfuDriverFilter, device));
@@ -205,8 +190,7 @@ TEST_F(DriverBackEndTest, FindsTheUnitAndReadsItsIdentityThroughTheDriver)
     EXPECT_GT(report().completed, 0u);
 }
 
-TEST_F(DriverBackEndTest, WholeUpdateThroughDetachReconnectionAndRestart)
-{
+TEST_F(DriverBackEndTest, WholeUpdateThroughDetachReconnectionAndRestart) {
     const std::vector<uint8_t> image = testImage(96 * 1024 + 123);
     tPlug unit = TestDriverBus::q7("Q7D1000002");
     unit.carriedImageHash = SIM::DfuFunction::imageHash(image.data(), image.size());
@@ -255,8 +239,7 @@ TEST_F(DriverBackEndTest, WholeUpdateThroughDetachReconnectionAndRestart)
     dfuWatch.stop();
 }
 
-TEST_F(DriverBackEndTest, RequestThatTimesOutIsCancelledAndTheNextOneIsAnswered)
-{
+TEST_F(DriverBackEndTest, RequestThatTimesOutIsCancelledAndTheNextOneIsAnswered) {
     plug(TestDriverBus::q7("Q7D1000003"));
     DFUDevice device;
     ASSERT_TRUE(findAndOpen(q7DfuDriverFilter, device));
@@ -267,8 +250,8 @@ TEST_F(DriverBackEndTest, RequestThatTimesOutIsCancelledAndTheNextOneIsAnswered)
     uint8_t info[dfuInfoSize] = {};
     uint32_t returned = 0;
     const auto start = std::chrono::steady_clock::now();
-    const uint32_t result = win32Impl(device).ioctl(uint32_t(DfuDriverIoctl::GetInfo), nullptr, 0,
-                                                    info, sizeof info, &returned, 100, nullptr);
+    const uint32_t result = win32Impl(device).ioctl(uint32_t(DfuDriverIoctl::GetInfo), nullptr, 0, info, sizeof info,
+                                                    &returned, 100, nullptr);
     const auto waited = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(result, uint32_t(WAIT_TIMEOUT));
     EXPECT_LT(waited, std::chrono::milliseconds(2000));  // cancelled, not waited out
@@ -279,8 +262,7 @@ TEST_F(DriverBackEndTest, RequestThatTimesOutIsCancelledAndTheNextOneIsAnswered)
     EXPECT_EQ(device.interfaceProtocol, DFUDevice::eRuntimeMode);
 }
 
-TEST_F(DriverBackEndTest, UnitVanishingMidDownloadFailsItAndIsHeardLeaving)
-{
+TEST_F(DriverBackEndTest, UnitVanishingMidDownloadFailsItAndIsHeardLeaving) {
     tPlug unit = TestDriverBus::q7("Q7D1000004");
     unit.dfuMode = 1;
     plug(unit);
@@ -301,8 +283,7 @@ TEST_F(DriverBackEndTest, UnitVanishingMidDownloadFailsItAndIsHeardLeaving)
     DFUStatus status;
     EXPECT_FALSE(device.download(image.data(), uint32_t(image.size()), status));
     uint8_t state = 0;
-    EXPECT_EQ(win32Impl(device).ioctl(uint32_t(DfuDriverIoctl::GetState), nullptr, 0, &state, 1,
-                                      nullptr, 0, nullptr),
+    EXPECT_EQ(win32Impl(device).ioctl(uint32_t(DfuDriverIoctl::GetState), nullptr, 0, &state, 1, nullptr, 0, nullptr),
               uint32_t(ERROR_DEVICE_NOT_CONNECTED));
     EXPECT_TRUE(pumpMessagesUntil([&] { return removals == 1; }));
     EXPECT_FALSE(unitShown(q7DfuProductId));

@@ -23,29 +23,25 @@ const GUID noClass = {};  // the INF gives the class
 
 HANDLE controlDevice = INVALID_HANDLE_VALUE;
 
-std::string lastError(const char* what)
-{
+std::string lastError(const char* what) {
     return std::string(what) + " failed, error " + std::to_string(GetLastError());
 }
 
-std::wstring besideProgram(const wchar_t* name)
-{
+std::wstring besideProgram(const wchar_t* name) {
     wchar_t path[MAX_PATH];
     const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
     std::wstring folder(path, length);
     return folder.substr(0, folder.find_last_of(L"\\/") + 1) + name;
 }
 
-void stopService()
-{
+void stopService() {
     const SC_HANDLE manager = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT);
     if (!manager)
         return;
     if (const SC_HANDLE service = OpenServiceW(manager, serviceName, SERVICE_STOP | SERVICE_QUERY_STATUS)) {
         SERVICE_STATUS status;
         ControlService(service, SERVICE_CONTROL_STOP, &status);
-        for (int i = 0; i < 100 && QueryServiceStatus(service, &status) &&
-                        status.dwCurrentState != SERVICE_STOPPED;
+        for (int i = 0; i < 100 && QueryServiceStatus(service, &status) && status.dwCurrentState != SERVICE_STOPPED;
              ++i)
             Sleep(20);
         CloseServiceHandle(service);
@@ -54,8 +50,7 @@ void stopService()
 }
 
 // Removes the bus device and stops its driver, whatever run installed them.
-void removeBus()
-{
+void removeBus() {
     if (controlDevice != INVALID_HANDLE_VALUE) {
         CloseHandle(controlDevice);
         controlDevice = INVALID_HANDLE_VALUE;
@@ -71,8 +66,7 @@ void removeBus()
 
 }  // namespace
 
-std::vector<std::wstring> TestDriverBus::presentInterfaces(const GUID& guid)
-{
+std::vector<std::wstring> TestDriverBus::presentInterfaces(const GUID& guid) {
     std::vector<std::wstring> paths;
     const HDEVINFO set = SetupDiGetClassDevsW(&guid, nullptr, nullptr, DIGCF_PRESENT | DIGCF_DEVICEINTERFACE);
     if (set == INVALID_HANDLE_VALUE)
@@ -90,8 +84,7 @@ std::vector<std::wstring> TestDriverBus::presentInterfaces(const GUID& guid)
     return paths;
 }
 
-std::string TestDriverBus::install(const std::wstring& infPath)
-{
+std::string TestDriverBus::install(const std::wstring& infPath) {
     if (controlDevice != INVALID_HANDLE_VALUE)
         return {};
     removeBus();
@@ -102,8 +95,8 @@ std::string TestDriverBus::install(const std::wstring& infPath)
     if (!SetupDiCreateDeviceInfoW(set, busInstanceId, &noClass, nullptr, nullptr, 0, &device))
         return lastError("SetupDiCreateDeviceInfoW");
     static const wchar_t hardwareId[] = Q7SIM_BUS_HARDWARE_ID L"\0";
-    if (!SetupDiSetDeviceRegistryPropertyW(set, &device, SPDRP_HARDWAREID,
-                                           reinterpret_cast<const BYTE*>(hardwareId), sizeof hardwareId))
+    if (!SetupDiSetDeviceRegistryPropertyW(set, &device, SPDRP_HARDWAREID, reinterpret_cast<const BYTE*>(hardwareId),
+                                           sizeof hardwareId))
         return lastError("SetupDiSetDeviceRegistryPropertyW");
     if (!SetupDiCallClassInstaller(DIF_REGISTERDEVICE, set, &device))
         return lastError("DIF_REGISTERDEVICE");
@@ -117,8 +110,7 @@ std::string TestDriverBus::install(const std::wstring& infPath)
     return connect();
 }
 
-std::string TestDriverBus::connect()
-{
+std::string TestDriverBus::connect() {
     if (controlDevice != INVALID_HANDLE_VALUE)
         return {};
     // The driver host starts the bus on its own thread.
@@ -127,27 +119,23 @@ std::string TestDriverBus::connect()
         Sleep(20);
     if (paths.empty())
         return "the bus's control interface did not appear";
-    controlDevice = CreateFileW(paths.front().c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    controlDevice =
+        CreateFileW(paths.front().c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     if (controlDevice == INVALID_HANDLE_VALUE)
         return lastError("opening the control device");
     return {};
 }
 
-void TestDriverBus::remove()
-{
-    removeBus();
-}
+void TestDriverBus::remove() { removeBus(); }
 
-bool TestDriverBus::control(ControlIoctl code, const void* input, DWORD inputSize, void* output,
-                            DWORD outputSize, DWORD* returned)
-{
+bool TestDriverBus::control(ControlIoctl code, const void* input, DWORD inputSize, void* output, DWORD outputSize,
+                            DWORD* returned) {
     DWORD ignored = 0;
-    return DeviceIoControl(controlDevice, DWORD(code), const_cast<void*>(input), inputSize, output,
-                           outputSize, returned ? returned : &ignored, nullptr);
+    return DeviceIoControl(controlDevice, DWORD(code), const_cast<void*>(input), inputSize, output, outputSize,
+                           returned ? returned : &ignored, nullptr);
 }
 
-bool TestDriverBus::unitShown(uint16_t productId)
-{
+bool TestDriverBus::unitShown(uint16_t productId) {
     wchar_t marker[16];
     swprintf(marker, 16, L"pid_%04x", productId);
     for (std::wstring path : presentInterfaces(dfuDriverInterfaceGuid)) {
@@ -158,28 +146,19 @@ bool TestDriverBus::unitShown(uint16_t productId)
     return false;
 }
 
-bool TestDriverBus::plug(const tPlug& plug)
-{
-    return control(ControlIoctl::Plug, &plug, sizeof plug, nullptr, 0);
-}
+bool TestDriverBus::plug(const tPlug& plug) { return control(ControlIoctl::Plug, &plug, sizeof plug, nullptr, 0); }
 
-bool TestDriverBus::unplug()
-{
-    return control(ControlIoctl::Unplug, nullptr, 0, nullptr, 0);
-}
+bool TestDriverBus::unplug() { return control(ControlIoctl::Unplug, nullptr, 0, nullptr, 0); }
 
-bool TestDriverBus::setFaults(const tFaults& faults)
-{
+bool TestDriverBus::setFaults(const tFaults& faults) {
     return control(ControlIoctl::SetFaults, &faults, sizeof faults, nullptr, 0);
 }
 
-bool TestDriverBus::report(tReport& report)
-{
+bool TestDriverBus::report(tReport& report) {
     return control(ControlIoctl::Report, nullptr, 0, &report, sizeof report);
 }
 
-std::vector<uint8_t> TestDriverBus::image()
-{
+std::vector<uint8_t> TestDriverBus::image() {
     std::vector<uint8_t> received(4u << 20);
     DWORD returned = 0;
     if (!control(ControlIoctl::Image, nullptr, 0, received.data(), DWORD(received.size()), &returned))
@@ -188,8 +167,7 @@ std::vector<uint8_t> TestDriverBus::image()
     return received;
 }
 
-tPlug TestDriverBus::q7(const char* serial)
-{
+tPlug TestDriverBus::q7(const char* serial) {
     tPlug plug{};
     plug.vendorId = makerVendorId;
     plug.productId = q7ProductId;

@@ -37,8 +37,8 @@ public:
     static SIM::DRIVER::tPlug q7(const char* serial);
 
 private:
-    static bool control(SIM::DRIVER::ControlIoctl code, const void* input, DWORD inputSize,
-                        void* output, DWORD outputSize, DWORD* returned = nullptr);
+    static bool control(SIM::DRIVER::ControlIoctl code, const void* input, DWORD inputSize, void* output,
+                        DWORD outputSize, DWORD* returned = nullptr);
 };
 
 }  // namespace VM::VHL2::TEST

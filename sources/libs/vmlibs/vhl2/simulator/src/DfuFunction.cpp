@@ -7,71 +7,53 @@ namespace VM::VHL2::SIM {
 namespace {
 
 // DFU 1.1 states and status codes.
-constexpr uint8_t appIdle = 0, dfuIdle = 2, dnloadSync = 3, dnBusy = 4, dnloadIdle = 5,
-                  manifestSync = 6, manifest = 7, manifestWaitReset = 8, dfuError = 10;
+constexpr uint8_t appIdle = 0, dfuIdle = 2, dnloadSync = 3, dnBusy = 4, dnloadIdle = 5, manifestSync = 6, manifest = 7,
+                  manifestWaitReset = 8, dfuError = 10;
 constexpr uint8_t errStalledPkt = 15;
 
-DfuFunction::tAnswer failure(uint32_t error, DfuFunction::eAfter after = DfuFunction::eStay)
-{
+DfuFunction::tAnswer failure(uint32_t error, DfuFunction::eAfter after = DfuFunction::eStay) {
     DfuFunction::tAnswer answer;
     answer.error = error;
     answer.after = after;
     return answer;
 }
 
-DfuFunction::tAnswer stall()
-{
-    return failure(DfuFunction::errorGenFailure);
-}
+DfuFunction::tAnswer stall() { return failure(DfuFunction::errorGenFailure); }
 
-DfuFunction::tAnswer done(DfuFunction::eAfter after = DfuFunction::eStay)
-{
-    return failure(0, after);
-}
+DfuFunction::tAnswer done(DfuFunction::eAfter after = DfuFunction::eStay) { return failure(0, after); }
 
-uint32_t limited(uint32_t length, uint32_t limit)
-{
-    return limit < length ? limit : length;
-}
+uint32_t limited(uint32_t length, uint32_t limit) { return limit < length ? limit : length; }
 
 }  // namespace
 
 // FNV-1a, enough to tell an intact image from a damaged one; fed block by block.
-uint64_t DfuFunction::imageHash(const uint8_t* data, size_t length)
-{
+uint64_t DfuFunction::imageHash(const uint8_t* data, size_t length) {
     uint64_t hash = 0xCBF29CE484222325ull;
     for (size_t i = 0; i < length; ++i)
         hash = (hash ^ data[i]) * 0x100000001B3ull;
     return hash;
 }
 
-void DfuFunction::setCarriedImage(const uint8_t* data, size_t length)
-{
-    setCarriedHash(imageHash(data, length));
-}
+void DfuFunction::setCarriedImage(const uint8_t* data, size_t length) { setCarriedHash(imageHash(data, length)); }
 
-void DfuFunction::setCarriedHash(uint64_t hash)
-{
+void DfuFunction::setCarriedHash(uint64_t hash) {
     m_carriedHash = hash;
     m_carriedSet = true;
 }
 
-void DfuFunction::setMode(bool dfuMode)
-{
+void DfuFunction::setMode(bool dfuMode) {
     m_dfuMode = dfuMode;
     m_state = dfuMode ? dfuIdle : appIdle;
 }
 
-void DfuFunction::discardImage()
-{
+void DfuFunction::discardImage() {
     m_imageHash = imageHash(nullptr, 0);
     m_lastBlock = -1;
     if (m_sink.discard)
         m_sink.discard(m_sink.context);
 }
 
-DfuFunction::tAnswer DfuFunction::refuse()
-{
+DfuFunction::tAnswer DfuFunction::refuse() {
     if (m_state != dfuError) {
         m_state = dfuError;
         m_errorStatus = errStalledPkt;
@@ -79,12 +61,9 @@ DfuFunction::tAnswer DfuFunction::refuse()
     return stall();
 }
 
-DfuFunction::tAnswer DfuFunction::answer(uint32_t code, const uint8_t* input, uint32_t inputSize,
-                                         uint64_t nowMs)
-{
+DfuFunction::tAnswer DfuFunction::answer(uint32_t code, const uint8_t* input, uint32_t inputSize, uint64_t nowMs) {
     const auto request = DfuDriverIoctl(code);
-    const bool deviceRequest =
-        request != DfuDriverIoctl::GetInfo && request != DfuDriverIoctl::Reset;
+    const bool deviceRequest = request != DfuDriverIoctl::GetInfo && request != DfuDriverIoctl::Reset;
     if (m_dfuMode && deviceRequest) {
         // Waiting for a reset, the unit answers nothing; while busy only DFU_GETSTATUS.
         if (m_state == manifestWaitReset)
@@ -133,8 +112,7 @@ DfuFunction::tAnswer DfuFunction::answer(uint32_t code, const uint8_t* input, ui
     return failure(errorInvalidFunction);
 }
 
-DfuFunction::tAnswer DfuFunction::download(const uint8_t* input, uint32_t inputSize)
-{
+DfuFunction::tAnswer DfuFunction::download(const uint8_t* input, uint32_t inputSize) {
     if (!input || inputSize < dfuDownloadBlockSize)
         return failure(errorInvalidParameter);
     const uint16_t number = readLittle16(input);
@@ -176,8 +154,7 @@ DfuFunction::tAnswer DfuFunction::download(const uint8_t* input, uint32_t inputS
     return done();
 }
 
-DfuFunction::tAnswer DfuFunction::getStatus(uint64_t nowMs)
-{
+DfuFunction::tAnswer DfuFunction::getStatus(uint64_t nowMs) {
     if (nowMs < m_statusDueMs) {
         ++m_earlyStatusRequests;
         if (m_faults.strictPollTiming)
@@ -250,8 +227,7 @@ DfuFunction::tAnswer DfuFunction::getStatus(uint64_t nowMs)
     return record;
 }
 
-DfuFunction::tAnswer DfuFunction::getState()
-{
+DfuFunction::tAnswer DfuFunction::getState() {
     if (m_faults.getStateFails)
         return stall();
     if (m_state == manifest) {
@@ -268,14 +244,12 @@ DfuFunction::tAnswer DfuFunction::getState()
     return answer;
 }
 
-void DfuFunction::install()
-{
+void DfuFunction::install() {
     if (m_carriedSet && m_lastHash == m_carriedHash)
         m_carriedInstalled = true;
 }
 
-void DfuFunction::reenumerated(bool dfuMode)
-{
+void DfuFunction::reenumerated(bool dfuMode) {
     setMode(dfuMode);
     discardImage();
     m_errorStatus = 0;

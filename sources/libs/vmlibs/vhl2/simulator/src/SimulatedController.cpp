@@ -15,89 +15,69 @@ namespace {
 constexpr uint8_t requestGetDescriptor = 6;
 constexpr uint8_t requestTypeVendor = 2;
 
-std::wstring utf16(const std::string& text)
-{
-    return boost::locale::conv::utf_to_utf<wchar_t>(text);
-}
+std::wstring utf16(const std::string& text) { return boost::locale::conv::utf_to_utf<wchar_t>(text); }
 
-SimulatedAnswer failure(DWORD error)
-{
-    return {error, {}};
-}
+SimulatedAnswer failure(DWORD error) { return {error, {}}; }
 
 }  // namespace
 
-SimulatedController::tIdentity SimulatedController::defaultIdentity()
-{
+SimulatedController::tIdentity SimulatedController::defaultIdentity() {
     return {makerVendorId, q7ProductId, 0x0012, "Velmora", "Orvex Marvolt Q7", "Q7A1000001"};
 }
 
-SimulatedController::SimulatedController(tIdentity identity)
-    : m_unitIdentity(std::move(identity))
-{
+SimulatedController::SimulatedController(tIdentity identity) : m_unitIdentity(std::move(identity)) {
     connectImageSink();
 }
 
-SimulatedController::tIdentity SimulatedController::identity() const
-{
+SimulatedController::tIdentity SimulatedController::identity() const {
     std::lock_guard<std::mutex> guard(m_lock);
     return m_unitIdentity;
 }
 
-uint16_t SimulatedController::shownProductId() const
-{
+uint16_t SimulatedController::shownProductId() const {
     return m_unitMode == eModeDfu ? uint16_t(m_unitIdentity.productId | 2) : m_unitIdentity.productId;
 }
 
-SimulatedController::eMode SimulatedController::mode() const
-{
+SimulatedController::eMode SimulatedController::mode() const {
     std::lock_guard<std::mutex> guard(m_lock);
     return m_unitMode;
 }
 
-void SimulatedController::setMode(eMode mode)
-{
+void SimulatedController::setMode(eMode mode) {
     std::lock_guard<std::mutex> guard(m_lock);
     m_unitMode = mode;
     m_dfu.setMode(mode == eModeDfu);
 }
 
-SimulatedController::tFaults SimulatedController::faults() const
-{
+SimulatedController::tFaults SimulatedController::faults() const {
     std::lock_guard<std::mutex> guard(m_lock);
     return m_unitFaults;
 }
 
-void SimulatedController::setFaults(const tFaults& faults)
-{
+void SimulatedController::setFaults(const tFaults& faults) {
     std::lock_guard<std::mutex> guard(m_lock);
     m_unitFaults = faults;
 }
 
-void SimulatedController::setDfuDescriptor(const tDfuDescriptor& descriptor)
-{
+void SimulatedController::setDfuDescriptor(const tDfuDescriptor& descriptor) {
     std::lock_guard<std::mutex> guard(m_lock);
     m_dfu.setDescriptor(descriptor);
 }
 
-std::vector<SimulatedController::tRequest> SimulatedController::requests() const
-{
+std::vector<SimulatedController::tRequest> SimulatedController::requests() const {
     std::lock_guard<std::mutex> guard(m_lock);
     return m_received;
 }
 
-void SimulatedController::clearRequests()
-{
+void SimulatedController::clearRequests() {
     std::lock_guard<std::mutex> guard(m_lock);
     m_received.clear();
 }
 
-SimulatedAnswer SimulatedController::answer(eInterface face, DWORD code, const uint8_t* input,
-                                            DWORD inputSize, DWORD outputSize)
-{
+SimulatedAnswer SimulatedController::answer(eInterface face, DWORD code, const uint8_t* input, DWORD inputSize,
+                                            DWORD outputSize) {
     std::lock_guard<std::mutex> guard(m_lock);
-    m_received.push_back({code, std::vector<uint8_t>(input, input + (input ? inputSize : 0)),
-                        outputSize});
+    m_received.push_back({code, std::vector<uint8_t>(input, input + (input ? inputSize : 0)), outputSize});
     if (m_unitFaults.requestError != 0)
         return failure(m_unitFaults.requestError);
 
@@ -116,9 +96,7 @@ SimulatedAnswer SimulatedController::answer(eInterface face, DWORD code, const u
     return result;
 }
 
-SimulatedAnswer SimulatedController::usbDriverAnswer(DWORD code, const uint8_t* input,
-                                                     DWORD inputSize)
-{
+SimulatedAnswer SimulatedController::usbDriverAnswer(DWORD code, const uint8_t* input, DWORD inputSize) {
     switch (UsbDriverIoctl(code)) {
     case UsbDriverIoctl::GetDescriptor: {
         if (!input || inputSize < descriptorRequestSize)
@@ -144,8 +122,7 @@ SimulatedAnswer SimulatedController::usbDriverAnswer(DWORD code, const uint8_t* 
     return failure(ERROR_INVALID_FUNCTION);
 }
 
-std::vector<uint8_t> SimulatedController::deviceDescriptor() const
-{
+std::vector<uint8_t> SimulatedController::deviceDescriptor() const {
     if (m_unitFaults.deviceDescriptor)
         return *m_unitFaults.deviceDescriptor;
     std::vector<uint8_t> descriptor(deviceDescriptorSize);
@@ -163,19 +140,27 @@ std::vector<uint8_t> SimulatedController::deviceDescriptor() const
     return descriptor;
 }
 
-std::optional<std::vector<uint8_t>> SimulatedController::stringDescriptor(uint8_t index) const
-{
+std::optional<std::vector<uint8_t>> SimulatedController::stringDescriptor(uint8_t index) const {
     const auto raw = m_unitFaults.stringDescriptors.find(index);
     if (raw != m_unitFaults.stringDescriptors.end())
         return raw->second;
 
     std::wstring text;
     switch (index) {
-    case 0: text = L"\x0409"; break;  // the language list: US English
-    case 1: text = utf16(m_unitIdentity.manufacturer); break;
-    case 2: text = utf16(m_unitIdentity.product); break;
-    case 3: text = utf16(m_unitIdentity.serialNumber); break;
-    default: return std::nullopt;
+    case 0:
+        text = L"\x0409";
+        break;  // the language list: US English
+    case 1:
+        text = utf16(m_unitIdentity.manufacturer);
+        break;
+    case 2:
+        text = utf16(m_unitIdentity.product);
+        break;
+    case 3:
+        text = utf16(m_unitIdentity.serialNumber);
+        break;
+    default:
+        return std::nullopt;
     }
     text.resize(std::min<std::size_t>(text.size(), 126));  // bLength is one byte
     std::vector<uint8_t> descriptor(2 + 2 * text.size());
@@ -186,8 +171,7 @@ std::optional<std::vector<uint8_t>> SimulatedController::stringDescriptor(uint8_
     return descriptor;
 }
 
-SimulatedAnswer SimulatedController::controlTransfer(const uint8_t* input, DWORD inputSize)
-{
+SimulatedAnswer SimulatedController::controlTransfer(const uint8_t* input, DWORD inputSize) {
     if (!input || inputSize < controlHeaderSize)
         return failure(ERROR_INVALID_PARAMETER);
     const ControlSetup setup = parseControlHeader(input);
@@ -212,9 +196,7 @@ SimulatedAnswer SimulatedController::controlTransfer(const uint8_t* input, DWORD
     return failure(ERROR_GEN_FAILURE);  // the device stalls
 }
 
-bool SimulatedController::hidAttributes(uint16_t& vendorId, uint16_t& productId,
-                                        uint16_t& version) const
-{
+bool SimulatedController::hidAttributes(uint16_t& vendorId, uint16_t& productId, uint16_t& version) const {
     std::lock_guard<std::mutex> guard(m_lock);
     vendorId = m_unitIdentity.vendorId;
     productId = shownProductId();
@@ -222,15 +204,20 @@ bool SimulatedController::hidAttributes(uint16_t& vendorId, uint16_t& productId,
     return true;
 }
 
-bool SimulatedController::hidString(eHidString which, std::wstring& text) const
-{
+bool SimulatedController::hidString(eHidString which, std::wstring& text) const {
     std::lock_guard<std::mutex> guard(m_lock);
     if (m_unitFaults.failingHidStrings & which)
         return false;
     switch (which) {
-    case eHidManufacturer: text = utf16(m_unitIdentity.manufacturer); break;
-    case eHidProduct: text = utf16(m_unitIdentity.product); break;
-    case eHidSerialNumber: text = utf16(m_unitIdentity.serialNumber); break;
+    case eHidManufacturer:
+        text = utf16(m_unitIdentity.manufacturer);
+        break;
+    case eHidProduct:
+        text = utf16(m_unitIdentity.product);
+        break;
+    case eHidSerialNumber:
+        text = utf16(m_unitIdentity.serialNumber);
+        break;
     }
     return true;
 }

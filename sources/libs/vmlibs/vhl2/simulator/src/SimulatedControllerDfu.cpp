@@ -7,8 +7,7 @@ namespace VM::VHL2::SIM {
 
 namespace {
 
-SimulatedAnswer fromFunction(const DfuFunction::tAnswer& answer)
-{
+SimulatedAnswer fromFunction(const DfuFunction::tAnswer& answer) {
     SimulatedAnswer result;
     result.error = answer.error;
     result.data.assign(answer.data, answer.data + answer.length);
@@ -19,8 +18,7 @@ SimulatedAnswer fromFunction(const DfuFunction::tAnswer& answer)
 
 }  // namespace
 
-void SimulatedController::connectImageSink()
-{
+void SimulatedController::connectImageSink() {
     DfuFunction::tImageSink sink;
     sink.context = this;
     sink.blockReceived = [](void* self, uint16_t number) {
@@ -39,72 +37,60 @@ void SimulatedController::connectImageSink()
     m_dfu.setSink(sink);
 }
 
-void SimulatedController::setDfuBehaviour(const tDfuBehaviour& newBehaviour)
-{
+void SimulatedController::setDfuBehaviour(const tDfuBehaviour& newBehaviour) {
     std::lock_guard<std::mutex> guard(m_lock);
     m_behaviour = newBehaviour;
     m_dfu.setTiming({m_behaviour.pollTimeoutMs, m_behaviour.busyPollsPerBlock, m_behaviour.manifestPolls});
 }
 
-SimulatedController::tDfuBehaviour SimulatedController::dfuBehaviour() const
-{
+SimulatedController::tDfuBehaviour SimulatedController::dfuBehaviour() const {
     std::lock_guard<std::mutex> guard(m_lock);
     return m_behaviour;
 }
 
-void SimulatedController::setDfuFaults(const tDfuFaults& faults)
-{
+void SimulatedController::setDfuFaults(const tDfuFaults& faults) {
     std::lock_guard<std::mutex> guard(m_lock);
     m_dfuFaults = faults;
     m_dfu.setFaults(faults);
 }
 
-void SimulatedController::setCarriedImage(const uint8_t* data, std::size_t length)
-{
+void SimulatedController::setCarriedImage(const uint8_t* data, std::size_t length) {
     std::lock_guard<std::mutex> guard(m_lock);
     m_dfu.setCarriedImage(data, length);
 }
 
-void SimulatedController::setClock(Clock* clock)
-{
+void SimulatedController::setClock(Clock* clock) {
     std::lock_guard<std::mutex> guard(m_lock);
     m_timeSource = clock ? clock : &systemClock();
     m_dfu.resetPollTiming();
 }
 
-Clock& SimulatedController::clock() const
-{
+Clock& SimulatedController::clock() const {
     std::lock_guard<std::mutex> guard(m_lock);
     return *m_timeSource;
 }
 
-uint8_t SimulatedController::dfuState() const
-{
+uint8_t SimulatedController::dfuState() const {
     std::lock_guard<std::mutex> guard(m_lock);
     return m_dfu.state();
 }
 
-uint32_t SimulatedController::pollTimingViolations() const
-{
+uint32_t SimulatedController::pollTimingViolations() const {
     std::lock_guard<std::mutex> guard(m_lock);
     return m_dfu.pollTimingViolations();
 }
 
-std::vector<uint16_t> SimulatedController::blockNumbers() const
-{
+std::vector<uint16_t> SimulatedController::blockNumbers() const {
     std::lock_guard<std::mutex> guard(m_lock);
     return m_receivedBlockNumbers;
 }
 
-std::vector<uint8_t> SimulatedController::receivedImage() const
-{
+std::vector<uint8_t> SimulatedController::receivedImage() const {
     std::lock_guard<std::mutex> guard(m_lock);
     return m_lastImage;
 }
 
-SimulatedAnswer SimulatedController::dfuDriverAnswer(DWORD code, const uint8_t* input,
-                                                     DWORD inputSize)
-{
+SimulatedAnswer SimulatedController::dfuDriverAnswer(DWORD code, const uint8_t* input, DWORD inputSize) {
     const DfuFunction::tAnswer answer = m_dfu.answer(code, input, inputSize, m_timeSource->nowMs());
     switch (answer.after) {
     case DfuFunction::eVanish:
@@ -120,14 +106,12 @@ SimulatedAnswer SimulatedController::dfuDriverAnswer(DWORD code, const uint8_t* 
     return fromFunction(answer);
 }
 
-SimulatedController::tShown SimulatedController::shownBeforeLeaving() const
-{
+SimulatedController::tShown SimulatedController::shownBeforeLeaving() const {
     std::lock_guard<std::mutex> guard(m_lock);
     return m_lastShown;
 }
 
-SimulatedAnswer SimulatedController::reenumerateInto(eMode mode, SimulatedAnswer answer)
-{
+SimulatedAnswer SimulatedController::reenumerateInto(eMode mode, SimulatedAnswer answer) {
     rememberShown();
     if (m_dfuFaults.neverReturns) {
         answer.after = SimulatedAnswer::eVanish;

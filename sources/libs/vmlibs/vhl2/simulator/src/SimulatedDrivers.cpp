@@ -19,33 +19,26 @@ constexpr ULONG_PTR statusPending = 0x103;
 constexpr ULONG_PTR finishedStatus(DWORD error) { return error ? 0xE0000000u | error : 0; }
 constexpr DWORD errorOfStatus(ULONG_PTR status) { return DWORD(status & 0x0FFFFFFF); }
 
-constexpr GUID hidClassGuid = {
-    0x4D1E55B2, 0xF16F, 0x11CF, {0x88, 0xCB, 0x00, 0x11, 0x11, 0x00, 0x00, 0x30}};
+constexpr GUID hidClassGuid = {0x4D1E55B2, 0xF16F, 0x11CF, {0x88, 0xCB, 0x00, 0x11, 0x11, 0x00, 0x00, 0x30}};
 
-std::wstring guidText(const GUID& guid)
-{
+std::wstring guidText(const GUID& guid) {
     wchar_t text[40];
     std::swprintf(text, 40, L"{%08lx-%04x-%04x-%02x%02x-%02x%02x%02x%02x%02x%02x}",
-                  static_cast<unsigned long>(guid.Data1), unsigned(guid.Data2),
-                  unsigned(guid.Data3), guid.Data4[0], guid.Data4[1], guid.Data4[2],
-                  guid.Data4[3], guid.Data4[4], guid.Data4[5], guid.Data4[6], guid.Data4[7]);
+                  static_cast<unsigned long>(guid.Data1), unsigned(guid.Data2), unsigned(guid.Data3), guid.Data4[0],
+                  guid.Data4[1], guid.Data4[2], guid.Data4[3], guid.Data4[4], guid.Data4[5], guid.Data4[6],
+                  guid.Data4[7]);
     return text;
 }
 
-std::wstring utf16Ascii(const std::string& text)
-{
-    return std::wstring(text.begin(), text.end());
-}
+std::wstring utf16Ascii(const std::string& text) { return std::wstring(text.begin(), text.end()); }
 
-BOOL failWith(DWORD error)
-{
+BOOL failWith(DWORD error) {
     SetLastError(error);
     return FALSE;
 }
 
 // The runtime services' notification windows are titled "VM-<code>-DeviceNotificationWindow".
-std::vector<HWND> notificationWindows()
-{
+std::vector<HWND> notificationWindows() {
     std::vector<HWND> windows;
     EnumWindows(
         [](HWND window, LPARAM found) -> BOOL {
@@ -72,12 +65,9 @@ constexpr UINT broadcastTimeoutMs = 5000;
 }  // namespace
 
 SimulatedDrivers::SimulatedDrivers()
-    : m_completer([this] { completionLoop(); }), m_notifier([this] { notificationLoop(); })
-{
-}
+    : m_completer([this] { completionLoop(); }), m_notifier([this] { notificationLoop(); }) {}
 
-SimulatedDrivers::~SimulatedDrivers()
-{
+SimulatedDrivers::~SimulatedDrivers() {
     {
         std::lock_guard<std::mutex> guard(m_lock);
         m_stopping = true;
@@ -99,8 +89,7 @@ SimulatedDrivers::~SimulatedDrivers()
     m_notifier.join();
 }
 
-SimulatedController& SimulatedDrivers::plugIn(const SimulatedController::tIdentity& identity)
-{
+SimulatedController& SimulatedDrivers::plugIn(const SimulatedController::tIdentity& identity) {
     auto unit = std::make_unique<tUnit>();
     unit->controller = std::make_unique<SimulatedController>(identity);
     std::lock_guard<std::mutex> guard(m_lock);
@@ -108,8 +97,7 @@ SimulatedController& SimulatedDrivers::plugIn(const SimulatedController::tIdenti
     return *m_units.back()->controller;
 }
 
-void SimulatedDrivers::unplug(SimulatedController& controller)
-{
+void SimulatedDrivers::unplug(SimulatedController& controller) {
     std::lock_guard<std::mutex> guard(m_lock);
     for (auto& unit : m_units) {
         if (unit->controller.get() == &controller && unit->present)
@@ -117,8 +105,7 @@ void SimulatedDrivers::unplug(SimulatedController& controller)
     }
 }
 
-void SimulatedDrivers::replug(SimulatedController& controller)
-{
+void SimulatedDrivers::replug(SimulatedController& controller) {
     std::lock_guard<std::mutex> guard(m_lock);
     for (auto& unit : m_units) {
         if (unit->controller.get() == &controller) {
@@ -129,9 +116,7 @@ void SimulatedDrivers::replug(SimulatedController& controller)
     }
 }
 
-void SimulatedDrivers::showDeviceDriverInterface(SimulatedController& controller,
-                                                 const GUID& interfaceClass)
-{
+void SimulatedDrivers::showDeviceDriverInterface(SimulatedController& controller, const GUID& interfaceClass) {
     std::lock_guard<std::mutex> guard(m_lock);
     for (auto& unit : m_units) {
         if (unit->controller.get() == &controller)
@@ -139,15 +124,13 @@ void SimulatedDrivers::showDeviceDriverInterface(SimulatedController& controller
     }
 }
 
-void SimulatedDrivers::leaveBus(tUnit& unit, bool comesBack,
-                                const std::vector<tInterface>& interfaces)
-{
+void SimulatedDrivers::leaveBus(tUnit& unit, bool comesBack, const std::vector<tInterface>& interfaces) {
     broadcast(true, interfaces);
     unit.present = false;
     abortPendingOf(&unit);
     m_returning.erase(std::remove_if(m_returning.begin(), m_returning.end(),
-                                   [&](const tReturn& entry) { return entry.unit == &unit; }),
-                    m_returning.end());
+                                     [&](const tReturn& entry) { return entry.unit == &unit; }),
+                      m_returning.end());
     if (!comesBack)
         return;
     const uint32_t delayMs = unit.controller->dfuBehaviour().reenumerationDelayMs;
@@ -160,12 +143,10 @@ void SimulatedDrivers::leaveBus(tUnit& unit, bool comesBack,
     m_changed.notify_all();
 }
 
-void SimulatedDrivers::bringBackDue(bool systemClockOnly)
-{
+void SimulatedDrivers::bringBackDue(bool systemClockOnly) {
     for (std::size_t i = 0; i < m_returning.size();) {
         const tReturn entry = m_returning[i];
-        if ((!systemClockOnly || entry.clock == &systemClock()) &&
-            entry.clock->nowMs() >= entry.dueMs) {
+        if ((!systemClockOnly || entry.clock == &systemClock()) && entry.clock->nowMs() >= entry.dueMs) {
             comeBack(*entry.unit);  // takes the entry off the list
             i = 0;
         } else {
@@ -174,40 +155,35 @@ void SimulatedDrivers::bringBackDue(bool systemClockOnly)
     }
 }
 
-void SimulatedDrivers::comeBack(tUnit& unit)
-{
+void SimulatedDrivers::comeBack(tUnit& unit) {
     // Back now: a return still planned would announce it twice and kill its new handles.
     m_returning.erase(std::remove_if(m_returning.begin(), m_returning.end(),
-                                   [&](const tReturn& entry) { return entry.unit == &unit; }),
-                    m_returning.end());
+                                     [&](const tReturn& entry) { return entry.unit == &unit; }),
+                      m_returning.end());
     abortPendingOf(&unit);
     unit.present = true;
     ++unit.generation;
     broadcast(false, interfacesOf(&unit));
 }
 
-std::vector<SimulatedDrivers::tInterface> SimulatedDrivers::interfacesOf(tUnit* unit) const
-{
+std::vector<SimulatedDrivers::tInterface> SimulatedDrivers::interfacesOf(tUnit* unit) const {
     const SimulatedController& controller = *unit->controller;
     return interfacesShown(unit, controller.identity(), controller.mode());
 }
 
-void SimulatedDrivers::broadcast(bool removed, const std::vector<tInterface>& interfaces)
-{
+void SimulatedDrivers::broadcast(bool removed, const std::vector<tInterface>& interfaces) {
     for (const tInterface& face : interfaces)
         m_notifications.push_back({removed, face.interfaceClass, face.path});
     if (!interfaces.empty())
         m_notificationQueued.notify_all();
 }
 
-std::size_t SimulatedDrivers::undeliveredNotifications() const
-{
+std::size_t SimulatedDrivers::undeliveredNotifications() const {
     std::lock_guard<std::mutex> guard(m_lock);
     return m_notifications.size();
 }
 
-void SimulatedDrivers::notificationLoop()
-{
+void SimulatedDrivers::notificationLoop() {
     std::unique_lock<std::mutex> guard(m_lock);
     while (!m_stopping) {
         if (m_notifications.empty()) {
@@ -227,10 +203,8 @@ void SimulatedDrivers::notificationLoop()
         std::memcpy(header->dbcc_name, next.path.c_str(), (next.path.size() + 1) * sizeof(wchar_t));
         for (HWND window : notificationWindows()) {
             DWORD_PTR ignored = 0;
-            SendMessageTimeoutW(window, WM_DEVICECHANGE,
-                                next.removed ? DBT_DEVICEREMOVECOMPLETE : DBT_DEVICEARRIVAL,
-                                reinterpret_cast<LPARAM>(header), SMTO_NORMAL, broadcastTimeoutMs,
-                                &ignored);
+            SendMessageTimeoutW(window, WM_DEVICECHANGE, next.removed ? DBT_DEVICEREMOVECOMPLETE : DBT_DEVICEARRIVAL,
+                                reinterpret_cast<LPARAM>(header), SMTO_NORMAL, broadcastTimeoutMs, &ignored);
         }
 
         guard.lock();
@@ -240,8 +214,7 @@ void SimulatedDrivers::notificationLoop()
     m_notifierFinished.store(true);
 }
 
-std::vector<SimulatedDrivers::tInterface> SimulatedDrivers::presentInterfaces() const
-{
+std::vector<SimulatedDrivers::tInterface> SimulatedDrivers::presentInterfaces() const {
     std::vector<tInterface> interfaces;
     for (const auto& unit : m_units) {
         if (unit->present) {
@@ -252,36 +225,29 @@ std::vector<SimulatedDrivers::tInterface> SimulatedDrivers::presentInterfaces() 
     return interfaces;
 }
 
-std::vector<SimulatedDrivers::tInterface> SimulatedDrivers::interfacesShown(
-    tUnit* unit, const SimulatedController::tIdentity& identity,
-    SimulatedController::eMode mode) const
-{
+std::vector<SimulatedDrivers::tInterface>
+SimulatedDrivers::interfacesShown(tUnit* unit, const SimulatedController::tIdentity& identity,
+                                  SimulatedController::eMode mode) const {
     const uint16_t productId =
-        mode == SimulatedController::eModeDfu ? uint16_t(identity.productId | 2)
-                                              : identity.productId;
+        mode == SimulatedController::eModeDfu ? uint16_t(identity.productId | 2) : identity.productId;
     const std::wstring ids = L"VID_" + hex4(identity.vendorId) + L"&PID_" + hex4(productId);
     const std::wstring serial = utf16Ascii(identity.serialNumber);
     std::vector<tInterface> interfaces;
-    interfaces.push_back({L"\\\\?\\USB#" + ids + L"&REV_" + hex4(identity.bcdDevice) + L"#" +
-                              serial + L"#" + guidText(dfuDriverInterfaceGuid),
+    interfaces.push_back({L"\\\\?\\USB#" + ids + L"&REV_" + hex4(identity.bcdDevice) + L"#" + serial + L"#" +
+                              guidText(dfuDriverInterfaceGuid),
                           dfuDriverInterfaceGuid, SimulatedController::eInterfaceDfuDriver, unit});
-    interfaces.push_back({L"\\\\?\\USB#" + ids + L"#" + serial + L"#" +
-                              guidText(usbDeviceInterfaceGuid),
+    interfaces.push_back({L"\\\\?\\USB#" + ids + L"#" + serial + L"#" + guidText(usbDeviceInterfaceGuid),
                           usbDeviceInterfaceGuid, SimulatedController::eInterfaceUsbDevice, unit});
     if (mode == SimulatedController::eModeNormal && unit->deviceDriverClass)
-        interfaces.push_back({L"\\\\?\\USB#" + ids + L"#" + serial + L"#" +
-                                  guidText(*unit->deviceDriverClass),
-                              *unit->deviceDriverClass, SimulatedController::eInterfaceUsbDevice,
-                              unit});
+        interfaces.push_back({L"\\\\?\\USB#" + ids + L"#" + serial + L"#" + guidText(*unit->deviceDriverClass),
+                              *unit->deviceDriverClass, SimulatedController::eInterfaceUsbDevice, unit});
     if (mode == SimulatedController::eModeNormal)
-        interfaces.push_back({L"\\\\?\\HID#" + ids + L"&MI_02#7&" + serial + L"&0&0000#" +
-                                  guidText(hidClassGuid),
+        interfaces.push_back({L"\\\\?\\HID#" + ids + L"&MI_02#7&" + serial + L"&0&0000#" + guidText(hidClassGuid),
                               hidClassGuid, SimulatedController::eInterfaceHid, unit});
     return interfaces;
 }
 
-std::vector<std::wstring> SimulatedDrivers::interfacePaths(const GUID& interfaceClass)
-{
+std::vector<std::wstring> SimulatedDrivers::interfacePaths(const GUID& interfaceClass) {
     std::lock_guard<std::mutex> guard(m_lock);
     bringBackDue();
     std::vector<std::wstring> paths;
@@ -292,26 +258,22 @@ std::vector<std::wstring> SimulatedDrivers::interfacePaths(const GUID& interface
     return paths;
 }
 
-std::size_t SimulatedDrivers::openHandleCount() const
-{
+std::size_t SimulatedDrivers::openHandleCount() const {
     std::lock_guard<std::mutex> guard(m_lock);
     return m_handles.size();
 }
 
-std::size_t SimulatedDrivers::pendingCount() const
-{
+std::size_t SimulatedDrivers::pendingCount() const {
     std::lock_guard<std::mutex> guard(m_lock);
     return m_pending.size();
 }
 
-unsigned SimulatedDrivers::hidGuidQueries() const
-{
+unsigned SimulatedDrivers::hidGuidQueries() const {
     std::lock_guard<std::mutex> guard(m_lock);
     return m_hidGuidCalls;
 }
 
-HDEVINFO SimulatedDrivers::getClassDevs(const GUID* classGuid, PCWSTR, HWND, DWORD flags)
-{
+HDEVINFO SimulatedDrivers::getClassDevs(const GUID* classGuid, PCWSTR, HWND, DWORD flags) {
     if (!classGuid || !(flags & DIGCF_DEVICEINTERFACE)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return INVALID_HANDLE_VALUE;
@@ -329,9 +291,8 @@ HDEVINFO SimulatedDrivers::getClassDevs(const GUID* classGuid, PCWSTR, HWND, DWO
     return set;
 }
 
-BOOL SimulatedDrivers::enumDeviceInterfaces(HDEVINFO set, PSP_DEVINFO_DATA, const GUID*,
-                                            DWORD index, PSP_DEVICE_INTERFACE_DATA interfaceData)
-{
+BOOL SimulatedDrivers::enumDeviceInterfaces(HDEVINFO set, PSP_DEVINFO_DATA, const GUID*, DWORD index,
+                                            PSP_DEVICE_INTERFACE_DATA interfaceData) {
     DWORD error = 0;
     {
         std::lock_guard<std::mutex> guard(m_lock);
@@ -351,23 +312,19 @@ BOOL SimulatedDrivers::enumDeviceInterfaces(HDEVINFO set, PSP_DEVINFO_DATA, cons
     return error ? failWith(error) : TRUE;
 }
 
-BOOL SimulatedDrivers::getDeviceInterfaceDetail(HDEVINFO set,
-                                                PSP_DEVICE_INTERFACE_DATA interfaceData,
-                                                PSP_DEVICE_INTERFACE_DETAIL_DATA_W detail,
-                                                DWORD detailSize, PDWORD requiredSize,
-                                                PSP_DEVINFO_DATA)
-{
+BOOL SimulatedDrivers::getDeviceInterfaceDetail(HDEVINFO set, PSP_DEVICE_INTERFACE_DATA interfaceData,
+                                                PSP_DEVICE_INTERFACE_DETAIL_DATA_W detail, DWORD detailSize,
+                                                PDWORD requiredSize, PSP_DEVINFO_DATA) {
     const DWORD error = [&]() -> DWORD {
         std::lock_guard<std::mutex> guard(m_lock);
         const auto found = m_deviceInfoSets.find(set);
         if (found == m_deviceInfoSets.end())
             return ERROR_INVALID_HANDLE;
-        if (!interfaceData || interfaceData->Reserved == 0 ||
-            interfaceData->Reserved > found->second.size())
+        if (!interfaceData || interfaceData->Reserved == 0 || interfaceData->Reserved > found->second.size())
             return ERROR_INVALID_PARAMETER;
         const std::wstring& path = found->second[interfaceData->Reserved - 1].path;
-        const DWORD required = DWORD(offsetof(SP_DEVICE_INTERFACE_DETAIL_DATA_W, DevicePath) +
-                                     (path.size() + 1) * sizeof(WCHAR));
+        const DWORD required =
+            DWORD(offsetof(SP_DEVICE_INTERFACE_DETAIL_DATA_W, DevicePath) + (path.size() + 1) * sizeof(WCHAR));
         if (requiredSize)
             *requiredSize = required;
         if (!detail)
@@ -382,8 +339,7 @@ BOOL SimulatedDrivers::getDeviceInterfaceDetail(HDEVINFO set,
     return error ? failWith(error) : TRUE;
 }
 
-BOOL SimulatedDrivers::destroyDeviceInfoList(HDEVINFO set)
-{
+BOOL SimulatedDrivers::destroyDeviceInfoList(HDEVINFO set) {
     bool found;
     {
         std::lock_guard<std::mutex> guard(m_lock);
@@ -392,9 +348,7 @@ BOOL SimulatedDrivers::destroyDeviceInfoList(HDEVINFO set)
     return found ? TRUE : failWith(ERROR_INVALID_HANDLE);
 }
 
-HANDLE SimulatedDrivers::createFile(LPCWSTR path, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD,
-                                    DWORD, HANDLE)
-{
+HANDLE SimulatedDrivers::createFile(LPCWSTR path, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD, DWORD, HANDLE) {
     HANDLE device = INVALID_HANDLE_VALUE;
     {
         std::lock_guard<std::mutex> guard(m_lock);
@@ -414,8 +368,7 @@ HANDLE SimulatedDrivers::createFile(LPCWSTR path, DWORD, DWORD, LPSECURITY_ATTRI
     return device;
 }
 
-BOOL SimulatedDrivers::closeHandle(HANDLE device)
-{
+BOOL SimulatedDrivers::closeHandle(HANDLE device) {
     const DWORD error = [&]() -> DWORD {
         std::lock_guard<std::mutex> guard(m_lock);
         if (m_handles.erase(device) == 0)
@@ -432,16 +385,13 @@ BOOL SimulatedDrivers::closeHandle(HANDLE device)
     return error ? failWith(error) : TRUE;
 }
 
-SimulatedDrivers::tHandle* SimulatedDrivers::liveHandle(HANDLE device)
-{
+SimulatedDrivers::tHandle* SimulatedDrivers::liveHandle(HANDLE device) {
     const auto found = m_handles.find(device);
     return found == m_handles.end() ? nullptr : &found->second;
 }
 
-BOOL SimulatedDrivers::deviceIoControl(HANDLE device, DWORD code, LPVOID input, DWORD inputSize,
-                                       LPVOID output, DWORD outputSize, LPDWORD bytesReturned,
-                                       LPOVERLAPPED overlapped)
-{
+BOOL SimulatedDrivers::deviceIoControl(HANDLE device, DWORD code, LPVOID input, DWORD inputSize, LPVOID output,
+                                       DWORD outputSize, LPDWORD bytesReturned, LPOVERLAPPED overlapped) {
     const DWORD error = [&]() -> DWORD {
         std::lock_guard<std::mutex> guard(m_lock);
         tHandle* handle = liveHandle(device);
@@ -452,8 +402,8 @@ BOOL SimulatedDrivers::deviceIoControl(HANDLE device, DWORD code, LPVOID input, 
 
         SimulatedController& controller = *handle->unit->controller;
         const auto faults = controller.faults();
-        SimulatedAnswer answer = controller.answer(
-            handle->face, code, static_cast<const uint8_t*>(input), inputSize, outputSize);
+        SimulatedAnswer answer =
+            controller.answer(handle->face, code, static_cast<const uint8_t*>(input), inputSize, outputSize);
         if (faults.requestError != 0)
             return answer.error;
         // The request is answered, then the unit drops off the bus.
@@ -467,10 +417,9 @@ BOOL SimulatedDrivers::deviceIoControl(HANDLE device, DWORD code, LPVOID input, 
         if (overlapped && faults.completionDelayMs != 0) {
             overlapped->Internal = statusPending;
             overlapped->InternalHigh = 0;
-            m_pending.push_back({device, overlapped, GetCurrentThreadId(),
-                               static_cast<uint8_t*>(output), std::move(answer),
-                               tClock::now() + std::chrono::milliseconds(faults.completionDelayMs),
-                               !faults.completesDespiteCancel});
+            m_pending.push_back({device, overlapped, GetCurrentThreadId(), static_cast<uint8_t*>(output),
+                                 std::move(answer), tClock::now() + std::chrono::milliseconds(faults.completionDelayMs),
+                                 !faults.completesDespiteCancel});
             return ERROR_IO_PENDING;
         }
         if (answer.error != 0)
@@ -492,9 +441,8 @@ BOOL SimulatedDrivers::deviceIoControl(HANDLE device, DWORD code, LPVOID input, 
     return error ? failWith(error) : TRUE;
 }
 
-BOOL SimulatedDrivers::getOverlappedResult(HANDLE device, LPOVERLAPPED overlapped,
-                                           LPDWORD bytesTransferred, BOOL wait)
-{
+BOOL SimulatedDrivers::getOverlappedResult(HANDLE device, LPOVERLAPPED overlapped, LPDWORD bytesTransferred,
+                                           BOOL wait) {
     const DWORD error = [&]() -> DWORD {
         std::unique_lock<std::mutex> guard(m_lock);
         if (m_handles.find(device) == m_handles.end() || !overlapped)
@@ -510,8 +458,7 @@ BOOL SimulatedDrivers::getOverlappedResult(HANDLE device, LPOVERLAPPED overlappe
     return error ? failWith(error) : TRUE;
 }
 
-BOOL SimulatedDrivers::cancelIo(HANDLE device)
-{
+BOOL SimulatedDrivers::cancelIo(HANDLE device) {
     const DWORD error = [&]() -> DWORD {
         std::lock_guard<std::mutex> guard(m_lock);
         if (m_handles.find(device) == m_handles.end())
@@ -520,8 +467,7 @@ BOOL SimulatedDrivers::cancelIo(HANDLE device)
         // that does not honour the cancel completes when due.
         const DWORD thread = GetCurrentThreadId();
         for (auto request = m_pending.begin(); request != m_pending.end();) {
-            if (request->device == device && request->threadId == thread &&
-                request->honoursCancel) {
+            if (request->device == device && request->threadId == thread && request->honoursCancel) {
                 complete(*request, true);
                 request = m_pending.erase(request);
             } else {
@@ -534,19 +480,16 @@ BOOL SimulatedDrivers::cancelIo(HANDLE device)
     return error ? failWith(error) : TRUE;
 }
 
-void SimulatedDrivers::complete(tPending& request, bool aborted)
-{
+void SimulatedDrivers::complete(tPending& request, bool aborted) {
     if (!aborted && !request.answer.data.empty())
         std::memcpy(request.output, request.answer.data.data(), request.answer.data.size());
     request.overlapped->InternalHigh = aborted ? 0 : request.answer.data.size();
-    request.overlapped->Internal =
-        finishedStatus(aborted ? ERROR_OPERATION_ABORTED : request.answer.error);
+    request.overlapped->Internal = finishedStatus(aborted ? ERROR_OPERATION_ABORTED : request.answer.error);
     if (request.overlapped->hEvent)
         SetEvent(request.overlapped->hEvent);
 }
 
-void SimulatedDrivers::abortPendingOf(const tUnit* unit)
-{
+void SimulatedDrivers::abortPendingOf(const tUnit* unit) {
     for (auto request = m_pending.begin(); request != m_pending.end();) {
         const tHandle* handle = liveHandle(request->device);
         if (handle && handle->unit == unit) {
@@ -559,8 +502,7 @@ void SimulatedDrivers::abortPendingOf(const tUnit* unit)
     m_completed.notify_all();
 }
 
-void SimulatedDrivers::completionLoop()
-{
+void SimulatedDrivers::completionLoop() {
     // A unit on a test's clock is brought back by the calls that look for it; this thread
     // only looks now and then, for units on the system clock.
     constexpr auto returnCheckInterval = std::chrono::milliseconds(10);
@@ -593,15 +535,13 @@ void SimulatedDrivers::completionLoop()
     }
 }
 
-void SimulatedDrivers::hidGetHidGuid(LPGUID guid)
-{
+void SimulatedDrivers::hidGetHidGuid(LPGUID guid) {
     std::lock_guard<std::mutex> guard(m_lock);
     ++m_hidGuidCalls;
     *guid = hidClassGuid;
 }
 
-BOOLEAN SimulatedDrivers::hidGetAttributes(HANDLE device, PHIDD_ATTRIBUTES attributes)
-{
+BOOLEAN SimulatedDrivers::hidGetAttributes(HANDLE device, PHIDD_ATTRIBUTES attributes) {
     const DWORD error = [&]() -> DWORD {
         std::lock_guard<std::mutex> guard(m_lock);
         const tHandle* handle = liveHandle(device);
@@ -611,16 +551,13 @@ BOOLEAN SimulatedDrivers::hidGetAttributes(HANDLE device, PHIDD_ATTRIBUTES attri
             return ERROR_DEVICE_NOT_CONNECTED;
         if (handle->face != SimulatedController::eInterfaceHid)
             return ERROR_INVALID_FUNCTION;
-        handle->unit->controller->hidAttributes(attributes->VendorID, attributes->ProductID,
-                                                attributes->VersionNumber);
+        handle->unit->controller->hidAttributes(attributes->VendorID, attributes->ProductID, attributes->VersionNumber);
         return 0;
     }();
     return error ? failWith(error) : TRUE;
 }
 
-BOOLEAN SimulatedDrivers::hidString(HANDLE device, SimulatedController::eHidString which,
-                                    PVOID buffer, ULONG size)
-{
+BOOLEAN SimulatedDrivers::hidString(HANDLE device, SimulatedController::eHidString which, PVOID buffer, ULONG size) {
     const DWORD error = [&]() -> DWORD {
         std::lock_guard<std::mutex> guard(m_lock);
         const tHandle* handle = liveHandle(device);
@@ -629,8 +566,7 @@ BOOLEAN SimulatedDrivers::hidString(HANDLE device, SimulatedController::eHidStri
         if (!handle->unit->present || handle->generation != handle->unit->generation)
             return ERROR_DEVICE_NOT_CONNECTED;
         std::wstring text;
-        if (handle->face != SimulatedController::eInterfaceHid ||
-            !handle->unit->controller->hidString(which, text))
+        if (handle->face != SimulatedController::eInterfaceHid || !handle->unit->controller->hidString(which, text))
             return ERROR_GEN_FAILURE;
         if ((text.size() + 1) * sizeof(wchar_t) > size)
             return ERROR_INVALID_USER_BUFFER;
@@ -640,18 +576,15 @@ BOOLEAN SimulatedDrivers::hidString(HANDLE device, SimulatedController::eHidStri
     return error ? failWith(error) : TRUE;
 }
 
-BOOLEAN SimulatedDrivers::hidGetManufacturerString(HANDLE device, PVOID buffer, ULONG size)
-{
+BOOLEAN SimulatedDrivers::hidGetManufacturerString(HANDLE device, PVOID buffer, ULONG size) {
     return hidString(device, SimulatedController::eHidManufacturer, buffer, size);
 }
 
-BOOLEAN SimulatedDrivers::hidGetProductString(HANDLE device, PVOID buffer, ULONG size)
-{
+BOOLEAN SimulatedDrivers::hidGetProductString(HANDLE device, PVOID buffer, ULONG size) {
     return hidString(device, SimulatedController::eHidProduct, buffer, size);
 }
 
-BOOLEAN SimulatedDrivers::hidGetSerialNumberString(HANDLE device, PVOID buffer, ULONG size)
-{
+BOOLEAN SimulatedDrivers::hidGetSerialNumberString(HANDLE device, PVOID buffer, ULONG size) {
     return hidString(device, SimulatedController::eHidSerialNumber, buffer, size);
 }
 

@@ -7,8 +7,7 @@
 
 namespace VM::VHL2::SIM {
 
-bool selectDriversFromEnvironment()
-{
+bool selectDriversFromEnvironment() {
     const char* value = std::getenv(simulatedControllerVariable);
     if (!value || !*value || std::strcmp(value, "0") == 0)
         return false;

@@ -9,18 +9,16 @@
 
 namespace VM::VHL2 {
 
-bool DFUDevice::onOpened()
-{
+bool DFUDevice::onOpened() {
     readDfuInfo();
     return true;
 }
 
-bool DFUDevice::readDfuInfo()
-{
+bool DFUDevice::readDfuInfo() {
     std::array<uint8_t, dfuInfoSize> info{};
     uint32_t returned = 0;
-    if (driverRequest(uint32_t(DfuDriverIoctl::GetInfo), nullptr, 0, info.data(),
-                      uint32_t(info.size()), &returned) != 0)
+    if (driverRequest(uint32_t(DfuDriverIoctl::GetInfo), nullptr, 0, info.data(), uint32_t(info.size()), &returned) !=
+        0)
         return false;
     // Up to byte 5 every field must have come from the driver; byte 6 is optional.
     if (returned < dfuInfoSize - 1)
@@ -33,41 +31,27 @@ bool DFUDevice::readDfuInfo()
     return true;
 }
 
-bool DFUDevice::openIfDfu(const USBDeviceOSHandle& handle)
-{
-    return open(handle) && interfaceProtocol != eNoDfu;
-}
+bool DFUDevice::openIfDfu(const USBDeviceOSHandle& handle) { return open(handle) && interfaceProtocol != eNoDfu; }
 
-bool DFUDevice::plainRequest(uint32_t code)
-{
-    return driverRequest(code, nullptr, 0, nullptr, 0) == 0;
-}
+bool DFUDevice::plainRequest(uint32_t code) { return driverRequest(code, nullptr, 0, nullptr, 0) == 0; }
 
-bool DFUDevice::detach()
-{
-    return plainRequest(uint32_t(DfuDriverIoctl::Detach));
-}
+bool DFUDevice::detach() { return plainRequest(uint32_t(DfuDriverIoctl::Detach)); }
 
-bool DFUDevice::abort()
-{
-    return plainRequest(uint32_t(DfuDriverIoctl::Abort));
-}
+bool DFUDevice::abort() { return plainRequest(uint32_t(DfuDriverIoctl::Abort)); }
 
 // A short answer is a failure: the record must hold nothing but the device's answer.
-bool DFUDevice::getStatus(DFUStatus& status)
-{
+bool DFUDevice::getStatus(DFUStatus& status) {
     DFUStatus answer;
     uint32_t returned = 0;
-    if (driverRequest(uint32_t(DfuDriverIoctl::GetStatus), nullptr, 0, &answer,
-                      uint32_t(sizeof answer), &returned) != 0 ||
+    if (driverRequest(uint32_t(DfuDriverIoctl::GetStatus), nullptr, 0, &answer, uint32_t(sizeof answer), &returned) !=
+            0 ||
         returned < sizeof answer)
         return false;
     status = answer;
     return true;
 }
 
-bool DFUDevice::getState(uint8_t& state)
-{
+bool DFUDevice::getState(uint8_t& state) {
     uint8_t answer = 0;
     uint32_t returned = 0;
     const uint32_t code = uint32_t(DfuDriverIoctl::GetState);
@@ -77,15 +61,13 @@ bool DFUDevice::getState(uint8_t& state)
     return true;
 }
 
-bool DFUDevice::leaveDfuMode()
-{
+bool DFUDevice::leaveDfuMode() {
     if (isOpen() && interfaceProtocol == eRuntimeMode)
         return true;
     return plainRequest(uint32_t(DfuDriverIoctl::Reset));
 }
 
-bool DFUDevice::reconnectInDfuMode()
-{
+bool DFUDevice::reconnectInDfuMode() {
     if (isOpen() && interfaceProtocol == eDfuMode)
         return true;
 
@@ -116,9 +98,8 @@ bool DFUDevice::reconnectInDfuMode()
     return isOpen();
 }
 
-void openIfSerialMatches(const USBDeviceOSHandle& handle, const USBDeviceFilter& filter,
-                         DFUDevice* device, const std::string& serial)
-{
+void openIfSerialMatches(const USBDeviceOSHandle& handle, const USBDeviceFilter& filter, DFUDevice* device,
+                         const std::string& serial) {
     if (!device || device->isOpen())
         return;
     if (serial.empty()) {

@@ -13,21 +13,16 @@ namespace VM::VHL2 {
 
 namespace {
 
-void fail(DFUStatus& status, uint8_t code)
-{
-    status.bStatus = code;
-}
+void fail(DFUStatus& status, uint8_t code) { status.bStatus = code; }
 
 // Arrival callback of the manifestation phase: a unit that came back in normal mode with
 // the device's serial number is the device, restarted with its new image.
-void reopenAfterManifestation(const USBDeviceOSHandle& handle, const USBDeviceFilter& filter,
-                              DFUDevice& device, uint8_t& awaitedState)
-{
+void reopenAfterManifestation(const USBDeviceOSHandle& handle, const USBDeviceFilter& filter, DFUDevice& device,
+                              uint8_t& awaitedState) {
     USBDeviceInfo unit;
     if (!readIdentityByKind(handle.path, filter, unit, true))
         return;
-    if (unit.productId != productFamily(device.info().productId) ||
-        unit.serialNumber != device.info().serialNumber)
+    if (unit.productId != productFamily(device.info().productId) || unit.serialNumber != device.info().serialNumber)
         return;
     device.close();
     device.open(handle);
@@ -36,8 +31,7 @@ void reopenAfterManifestation(const USBDeviceOSHandle& handle, const USBDeviceFi
 
 }  // namespace
 
-bool DFUDevice::download(const uint8_t* data, uint32_t length, DFUStatus& status)
-{
+bool DFUDevice::download(const uint8_t* data, uint32_t length, DFUStatus& status) {
     status = DFUStatus{};
     if (!data || length == 0) {
         fail(status, eDfuErrTarget);
@@ -51,8 +45,7 @@ bool DFUDevice::download(const uint8_t* data, uint32_t length, DFUStatus& status
     if (transferSize == 0 || transferSize > sizeof m_block.data - 1) {
         fail(status, eDfuErrUnknown);
         if (logLevelThreshold <= 2)
-            logMessage(2, "%s: Unsupported wTransferSize (%d)\n", "DFUDevice",
-                       int(transferSize));
+            logMessage(2, "%s: Unsupported wTransferSize (%d)\n", "DFUDevice", int(transferSize));
         return false;
     }
 
@@ -79,18 +72,15 @@ bool DFUDevice::download(const uint8_t* data, uint32_t length, DFUStatus& status
     // remainder, else the next one.
     m_block.length = 0;
     m_block.blockNumber = uint16_t(fullBlocks);
-    if (driverRequest(uint32_t(DfuDriverIoctl::Download), &m_block, uint32_t(sizeof m_block),
-                      nullptr, 0) != 0) {
+    if (driverRequest(uint32_t(DfuDriverIoctl::Download), &m_block, uint32_t(sizeof m_block), nullptr, 0) != 0) {
         fail(status, eDfuErrUnknown);
         return false;
     }
     return manifest(status);
 }
 
-bool DFUDevice::downloadBlock(const DFUDownloadBlock& sent, DFUStatus& status)
-{
-    if (driverRequest(uint32_t(DfuDriverIoctl::Download), &sent, uint32_t(sizeof sent),
-                      nullptr, 0) != 0) {
+bool DFUDevice::downloadBlock(const DFUDownloadBlock& sent, DFUStatus& status) {
+    if (driverRequest(uint32_t(DfuDriverIoctl::Download), &sent, uint32_t(sizeof sent), nullptr, 0) != 0) {
         fail(status, eDfuErrUnknown);
         return false;
     }
@@ -113,8 +103,7 @@ bool DFUDevice::downloadBlock(const DFUDownloadBlock& sent, DFUStatus& status)
     }
 }
 
-bool DFUDevice::manifest(DFUStatus& status)
-{
+bool DFUDevice::manifest(DFUStatus& status) {
     uint8_t awaitedState = eDfuError;
     getState(awaitedState);
 
@@ -187,8 +176,7 @@ bool DFUDevice::manifest(DFUStatus& status)
     return false;
 }
 
-void DFUDevice::awaitReturn(USBDeviceFactory& finder, const uint8_t& awaitedState)
-{
+void DFUDevice::awaitReturn(USBDeviceFactory& finder, const uint8_t& awaitedState) {
     const uint16_t family = productFamily(info().productId);
     const USBDeviceFilter* filter = family ? familyVendorDriverFilter(family) : nullptr;
     for (uint32_t waitedMs = 0; waitedMs < manifestationWaitMs && awaitedState == eDfuManifest;

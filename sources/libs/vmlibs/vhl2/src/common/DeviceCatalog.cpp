@@ -11,22 +11,16 @@ const std::string dfuGuidKey = "vmdfu-guid-magic";
 const std::string iapGuidKey = "vmiap-guid-magic";
 const std::string bdGuidKey = "vmbd-guid-magic";
 
-USBDeviceFilter::USBDeviceFilter(int32_t kind, const std::string& interfaceClass,
-                                 const char* osClassName, uint16_t vendorId, uint16_t productId)
-    : kind(kind), interfaceClass(interfaceClass), osClassName(osClassName ? osClassName : ""),
-      vendorId(vendorId), productId(productId)
-{
-}
+USBDeviceFilter::USBDeviceFilter(int32_t kind, const std::string& interfaceClass, const char* osClassName,
+                                 uint16_t vendorId, uint16_t productId)
+    : kind(kind), interfaceClass(interfaceClass), osClassName(osClassName ? osClassName : ""), vendorId(vendorId),
+      productId(productId) {}
 
-USBDeviceFilter::USBDeviceFilter(int32_t kind, const char* interfaceClass,
-                                 const char* osClassName, uint16_t vendorId, uint16_t productId)
-    : USBDeviceFilter(kind, std::string(interfaceClass ? interfaceClass : ""), osClassName,
-                      vendorId, productId)
-{
-}
+USBDeviceFilter::USBDeviceFilter(int32_t kind, const char* interfaceClass, const char* osClassName, uint16_t vendorId,
+                                 uint16_t productId)
+    : USBDeviceFilter(kind, std::string(interfaceClass ? interfaceClass : ""), osClassName, vendorId, productId) {}
 
-const USBDeviceFilter* DeviceCatalogEntry::firstFilterOfKind(int32_t kind) const
-{
+const USBDeviceFilter* DeviceCatalogEntry::firstFilterOfKind(int32_t kind) const {
     for (const USBDeviceFilter* filter : filters) {
         if (filter->kind == kind)
             return filter;
@@ -34,8 +28,7 @@ const USBDeviceFilter* DeviceCatalogEntry::firstFilterOfKind(int32_t kind) const
     return nullptr;
 }
 
-const USBDeviceFilter* familyVendorDriverFilter(uint16_t family, std::optional<uint16_t> vendorId)
-{
+const USBDeviceFilter* familyVendorDriverFilter(uint16_t family, std::optional<uint16_t> vendorId) {
     for (const DeviceCatalogEntry& entry : deviceCatalog) {
         if (entry.productId != family)
             continue;
@@ -51,10 +44,10 @@ namespace {
 
 // Every filter appears in exactly one catalogue row.
 const USBDeviceFilter filters[] = {
-    {0, usbGuidKey, "IOUSBDevice", 0, 0},  // 0
-    {2, hidGuidKey, "IOHIDDevice", 0, 0},  // 1
-    {0, usbGuidKey, "IOUSBDevice", makerVendorId, 0},  // 2
-    {2, hidGuidKey, "IOHIDDevice", makerVendorId, 0},  // 3
+    {0, usbGuidKey, "IOUSBDevice", 0, 0},                                                         // 0
+    {2, hidGuidKey, "IOHIDDevice", 0, 0},                                                         // 1
+    {0, usbGuidKey, "IOUSBDevice", makerVendorId, 0},                                             // 2
+    {2, hidGuidKey, "IOHIDDevice", makerVendorId, 0},                                             // 3
     {1, "{B61E2109-439B-44C2-A54F-BBEC8BD8B86A}", "VelmoraAudioDriverA", makerVendorId, 0x0510},  // 4
     {1, "{FCD9F984-1B84-4674-B45E-1296E25EA35E}", "VelmoraAudioDriverB", makerVendorId, 0x0100},  // 5
     {1, "{B61E2109-439B-44C2-A54F-BBEC8BD8B86A}", "VelmoraAudioDriverA", makerVendorId, 0x03B0},  // 6
@@ -69,95 +62,95 @@ const USBDeviceFilter filters[] = {
     {1, "{FCD9F984-1B84-4674-B45E-1296E25EA35E}", "VelmoraAudioDriverB", makerVendorId, 0x04C0},  // 15
     {1, "{B61E2109-439B-44C2-A54F-BBEC8BD8B86A}", "VelmoraAudioDriverA", makerVendorId, 0x0300},  // 16
     {1, "{FCD9F984-1B84-4674-B45E-1296E25EA35E}", "VelmoraAudioDriverB", makerVendorId, 0x04F0},  // 17
-    {2, hidGuidKey, "IOHIDDevice", makerVendorId, 0x05A0},  // 18
-    {3, dfuGuidKey, "IOUSBDevice", makerVendorId, 0x05A0},  // 19
-    {3, bdGuidKey, "IOUSBDevice", makerVendorId, 0x05A0},  // 20
-    {2, hidGuidKey, "IOHIDDevice", makerVendorId, 0x0370},  // 21
-    {3, dfuGuidKey, "IOUSBDevice", makerVendorId, 0x0370},  // 22
-    {3, bdGuidKey, "IOUSBDevice", makerVendorId, 0x0370},  // 23
-    {2, hidGuidKey, "IOHIDDevice", makerVendorId, 0x0240},  // 24
-    {3, dfuGuidKey, "IOUSBDevice", makerVendorId, 0x0240},  // 25
-    {3, bdGuidKey, "IOUSBDevice", makerVendorId, 0x0240},  // 26
-    {2, hidGuidKey, "IOHIDDevice", makerVendorId, 0x0580},  // 27
-    {3, dfuGuidKey, "IOUSBDevice", makerVendorId, 0x0580},  // 28
-    {3, bdGuidKey, "IOUSBDevice", makerVendorId, 0x0580},  // 29
-    {2, hidGuidKey, "IOHIDDevice", makerVendorId, 0x01A0},  // 30
-    {3, dfuGuidKey, "IOUSBDevice", makerVendorId, 0x01A0},  // 31
-    {3, bdGuidKey, "IOUSBDevice", makerVendorId, 0x01A0},  // 32
-    {2, hidGuidKey, "IOHIDDevice", makerVendorId, 0x01D0},  // 33
-    {3, dfuGuidKey, "IOUSBDevice", makerVendorId, 0x01D0},  // 34
-    {3, "{6AE42F0E-3937-48C2-96A6-19C006CE2209}", "IOUSBDevice", makerVendorId, 0x02D0},  // 35
-    {2, hidGuidKey, "IOHIDDevice", makerVendorId, 0x02D0},  // 36
-    {3, "{EF1B9044-40F1-4317-8870-4D017E42180B}", "IOUSBDevice", makerVendorId, 0x0250},  // 37
-    {2, hidGuidKey, "IOHIDDevice", makerVendorId, 0x0250},  // 38
-    {2, hidGuidKey, "IOHIDDevice", makerVendorId, 0x01F0},  // 39
-    {3, dfuGuidKey, "IOUSBDevice", makerVendorId, 0x01F0},  // 40
-    {3, dfuGuidKey, "IOUSBDevice", makerVendorId, 0x0310},  // 41
-    {2, hidGuidKey, "IOHIDDevice", makerVendorId, 0x0310},  // 42
-    {3, dfuGuidKey, "IOUSBDevice", makerVendorId, 0x0410},  // 43
-    {2, hidGuidKey, "IOHIDDevice", makerVendorId, 0x0410},  // 44
-    {2, hidGuidKey, "IOHIDDevice", makerVendorId, 0x0110},  // 45
-    {3, "{6AE42F0E-3937-48C2-96A6-19C006CE2209}", "IOUSBDevice", makerVendorId, 0x0110},  // 46
-    {3, "{EF1B9044-40F1-4317-8870-4D017E42180B}", "IOUSBDevice", makerVendorId, 0x03A0},  // 47
-    {2, hidGuidKey, "IOHIDDevice", makerVendorId, 0x03A0},  // 48
-    {3, "{EF1B9044-40F1-4317-8870-4D017E42180B}", "IOUSBDevice", makerVendorId, 0x03D0},  // 49
-    {2, hidGuidKey, "IOHIDDevice", makerVendorId, 0x03D0},  // 50
-    {2, hidGuidKey, "IOHIDDevice", makerVendorId, 0x0260},  // 51
-    {3, dfuGuidKey, "IOUSBDevice", makerVendorId, 0x0260},  // 52
-    {3, "{4E131064-C4AB-4F92-9B75-677E24A554A4}", "IOUSBDevice", makerVendorId, 0x0210},  // 53
-    {2, hidGuidKey, "IOHIDDevice", makerVendorId, 0x0210},  // 54
-    {3, "{ABC82B5D-5789-4E4B-BF9A-7C3EB5BA038D}", "IOUSBDevice", makerVendorId, 0x03F0},  // 55
-    {2, hidGuidKey, "IOHIDDevice", makerVendorId, 0x03F0},  // 56
-    {2, hidGuidKey, "IOHIDDevice", makerVendorId, 0x0270},  // 57
-    {3, "{EF1B9044-40F1-4317-8870-4D017E42180B}", "IOUSBDevice", makerVendorId, 0x0270},  // 58
-    {3, "{4E131064-C4AB-4F92-9B75-677E24A554A4}", "IOUSBDevice", makerVendorId, 0x0590},  // 59
-    {2, hidGuidKey, "IOHIDDevice", makerVendorId, 0x0590},  // 60
-    {3, dfuGuidKey, "IOUSBDevice", makerVendorId, 0x05C0},  // 61
-    {2, hidGuidKey, "IOHIDDevice", makerVendorId, 0x05C0},  // 62
-    {2, hidGuidKey, "IOHIDDevice", makerVendorId, 0x0530},  // 63
-    {3, "{6AE42F0E-3937-48C2-96A6-19C006CE2209}", "IOUSBDevice", makerVendorId, 0x0530},  // 64
-    {3, "{6AE42F0E-3937-48C2-96A6-19C006CE2209}", "IOUSBDevice", makerVendorId, 0x03C0},  // 65
-    {2, hidGuidKey, "IOHIDDevice", makerVendorId, 0x03C0},  // 66
-    {3, dfuGuidKey, "IOUSBDevice", makerVendorId, q7ProductId},  // 67
-    {2, hidGuidKey, "IOHIDDevice", makerVendorId, q7ProductId},  // 68
-    {2, hidGuidKey, "IOHIDDevice", makerVendorId, 0x05E0},  // 69
-    {3, "{4E131064-C4AB-4F92-9B75-677E24A554A4}", "IOUSBDevice", makerVendorId, 0x05E0},  // 70
-    {3, "{EF1B9044-40F1-4317-8870-4D017E42180B}", "IOUSBDevice", makerVendorId, 0x05D0},  // 71
-    {2, hidGuidKey, "IOHIDDevice", makerVendorId, 0x05D0},  // 72
-    {3, "{ABC82B5D-5789-4E4B-BF9A-7C3EB5BA038D}", "IOUSBDevice", makerVendorId, 0x0480},  // 73
-    {2, hidGuidKey, "IOHIDDevice", makerVendorId, 0x0480},  // 74
-    {2, hidGuidKey, "IOHIDDevice", makerVendorId, 0x0320},  // 75
-    {3, "{ABC82B5D-5789-4E4B-BF9A-7C3EB5BA038D}", "IOUSBDevice", makerVendorId, 0x0320},  // 76
-    {3, "{ABC82B5D-5789-4E4B-BF9A-7C3EB5BA038D}", "IOUSBDevice", makerVendorId, 0x05B0},  // 77
-    {2, hidGuidKey, "IOHIDDevice", makerVendorId, 0x05B0},  // 78
-    {3, "{4E131064-C4AB-4F92-9B75-677E24A554A4}", "IOUSBDevice", makerVendorId, 0x02A0},  // 79
-    {2, hidGuidKey, "IOHIDDevice", makerVendorId, 0x02A0},  // 80
-    {2, hidGuidKey, "IOHIDDevice", makerVendorId, 0x0220},  // 81
-    {3, "{ABC82B5D-5789-4E4B-BF9A-7C3EB5BA038D}", "IOUSBDevice", makerVendorId, 0x0220},  // 82
-    {3, "{ABC82B5D-5789-4E4B-BF9A-7C3EB5BA038D}", "IOUSBDevice", makerVendorId, 0x0560},  // 83
-    {2, hidGuidKey, "IOHIDDevice", makerVendorId, 0x0560},  // 84
-    {3, "{4E131064-C4AB-4F92-9B75-677E24A554A4}", "IOUSBDevice", makerVendorId, 0x04D0},  // 85
-    {2, hidGuidKey, "IOHIDDevice", makerVendorId, 0x04D0},  // 86
-    {2, hidGuidKey, "IOHIDDevice", makerVendorId, 0x0120},  // 87
-    {3, "{EF1B9044-40F1-4317-8870-4D017E42180B}", "IOUSBDevice", makerVendorId, 0x0120},  // 88
-    {3, "{6AE42F0E-3937-48C2-96A6-19C006CE2209}", "IOUSBDevice", makerVendorId, 0x0520},  // 89
-    {2, hidGuidKey, "IOHIDDevice", makerVendorId, 0x0520},  // 90
-    {3, dfuGuidKey, "IOUSBDevice", makerVendorId, 0x0430},  // 91
-    {2, hidGuidKey, "IOHIDDevice", makerVendorId, 0x0430},  // 92
-    {2, hidGuidKey, "IOHIDDevice", makerVendorId, 0x0290},  // 93
-    {3, "{4E131064-C4AB-4F92-9B75-677E24A554A4}", "IOUSBDevice", makerVendorId, 0x0290},  // 94
-    {3, dfuGuidKey, "IOUSBDevice", makerVendorId, 0x04A0},  // 95
-    {2, hidGuidKey, "IOHIDDevice", makerVendorId, 0x04A0},  // 96
-    {3, "{6AE42F0E-3937-48C2-96A6-19C006CE2209}", "IOUSBDevice", makerVendorId, 0x0490},  // 97
-    {2, hidGuidKey, "IOHIDDevice", makerVendorId, 0x0490},  // 98
-    {2, hidGuidKey, "IOHIDDevice", makerVendorId, 0x04B0},  // 99
-    {3, "{ABC82B5D-5789-4E4B-BF9A-7C3EB5BA038D}", "IOUSBDevice", makerVendorId, 0x04B0},  // 100
-    {3, dfuGuidKey, "IOUSBDevice", makerVendorId, 0x0350},  // 101
-    {3, "{EF1B9044-40F1-4317-8870-4D017E42180B}", "IOUSBDevice", makerVendorId, 0x0460},  // 102
-    {3, "{4E131064-C4AB-4F92-9B75-677E24A554A4}", "IOUSBDevice", makerVendorId, 0x0380},  // 103
-    {3, "{4E131064-C4AB-4F92-9B75-677E24A554A4}", "IOUSBDevice", makerVendorId, 0x01E0},  // 104
-    {3, "{6AE42F0E-3937-48C2-96A6-19C006CE2209}", "IOUSBDevice", makerVendorId, 0x0570},  // 105
-    {3, dfuGuidKey, "IOUSBDevice", makerVendorId, 0x0340},  // 106
+    {2, hidGuidKey, "IOHIDDevice", makerVendorId, 0x05A0},                                        // 18
+    {3, dfuGuidKey, "IOUSBDevice", makerVendorId, 0x05A0},                                        // 19
+    {3, bdGuidKey, "IOUSBDevice", makerVendorId, 0x05A0},                                         // 20
+    {2, hidGuidKey, "IOHIDDevice", makerVendorId, 0x0370},                                        // 21
+    {3, dfuGuidKey, "IOUSBDevice", makerVendorId, 0x0370},                                        // 22
+    {3, bdGuidKey, "IOUSBDevice", makerVendorId, 0x0370},                                         // 23
+    {2, hidGuidKey, "IOHIDDevice", makerVendorId, 0x0240},                                        // 24
+    {3, dfuGuidKey, "IOUSBDevice", makerVendorId, 0x0240},                                        // 25
+    {3, bdGuidKey, "IOUSBDevice", makerVendorId, 0x0240},                                         // 26
+    {2, hidGuidKey, "IOHIDDevice", makerVendorId, 0x0580},                                        // 27
+    {3, dfuGuidKey, "IOUSBDevice", makerVendorId, 0x0580},                                        // 28
+    {3, bdGuidKey, "IOUSBDevice", makerVendorId, 0x0580},                                         // 29
+    {2, hidGuidKey, "IOHIDDevice", makerVendorId, 0x01A0},                                        // 30
+    {3, dfuGuidKey, "IOUSBDevice", makerVendorId, 0x01A0},                                        // 31
+    {3, bdGuidKey, "IOUSBDevice", makerVendorId, 0x01A0},                                         // 32
+    {2, hidGuidKey, "IOHIDDevice", makerVendorId, 0x01D0},                                        // 33
+    {3, dfuGuidKey, "IOUSBDevice", makerVendorId, 0x01D0},                                        // 34
+    {3, "{6AE42F0E-3937-48C2-96A6-19C006CE2209}", "IOUSBDevice", makerVendorId, 0x02D0},          // 35
+    {2, hidGuidKey, "IOHIDDevice", makerVendorId, 0x02D0},                                        // 36
+    {3, "{EF1B9044-40F1-4317-8870-4D017E42180B}", "IOUSBDevice", makerVendorId, 0x0250},          // 37
+    {2, hidGuidKey, "IOHIDDevice", makerVendorId, 0x0250},                                        // 38
+    {2, hidGuidKey, "IOHIDDevice", makerVendorId, 0x01F0},                                        // 39
+    {3, dfuGuidKey, "IOUSBDevice", makerVendorId, 0x01F0},                                        // 40
+    {3, dfuGuidKey, "IOUSBDevice", makerVendorId, 0x0310},                                        // 41
+    {2, hidGuidKey, "IOHIDDevice", makerVendorId, 0x0310},                                        // 42
+    {3, dfuGuidKey, "IOUSBDevice", makerVendorId, 0x0410},                                        // 43
+    {2, hidGuidKey, "IOHIDDevice", makerVendorId, 0x0410},                                        // 44
+    {2, hidGuidKey, "IOHIDDevice", makerVendorId, 0x0110},                                        // 45
+    {3, "{6AE42F0E-3937-48C2-96A6-19C006CE2209}", "IOUSBDevice", makerVendorId, 0x0110},          // 46
+    {3, "{EF1B9044-40F1-4317-8870-4D017E42180B}", "IOUSBDevice", makerVendorId, 0x03A0},          // 47
+    {2, hidGuidKey, "IOHIDDevice", makerVendorId, 0x03A0},                                        // 48
+    {3, "{EF1B9044-40F1-4317-8870-4D017E42180B}", "IOUSBDevice", makerVendorId, 0x03D0},          // 49
+    {2, hidGuidKey, "IOHIDDevice", makerVendorId, 0x03D0},                                        // 50
+    {2, hidGuidKey, "IOHIDDevice", makerVendorId, 0x0260},                                        // 51
+    {3, dfuGuidKey, "IOUSBDevice", makerVendorId, 0x0260},                                        // 52
+    {3, "{4E131064-C4AB-4F92-9B75-677E24A554A4}", "IOUSBDevice", makerVendorId, 0x0210},          // 53
+    {2, hidGuidKey, "IOHIDDevice", makerVendorId, 0x0210},                                        // 54
+    {3, "{ABC82B5D-5789-4E4B-BF9A-7C3EB5BA038D}", "IOUSBDevice", makerVendorId, 0x03F0},          // 55
+    {2, hidGuidKey, "IOHIDDevice", makerVendorId, 0x03F0},                                        // 56
+    {2, hidGuidKey, "IOHIDDevice", makerVendorId, 0x0270},                                        // 57
+    {3, "{EF1B9044-40F1-4317-8870-4D017E42180B}", "IOUSBDevice", makerVendorId, 0x0270},          // 58
+    {3, "{4E131064-C4AB-4F92-9B75-677E24A554A4}", "IOUSBDevice", makerVendorId, 0x0590},          // 59
+    {2, hidGuidKey, "IOHIDDevice", makerVendorId, 0x0590},                                        // 60
+    {3, dfuGuidKey, "IOUSBDevice", makerVendorId, 0x05C0},                                        // 61
+    {2, hidGuidKey, "IOHIDDevice", makerVendorId, 0x05C0},                                        // 62
+    {2, hidGuidKey, "IOHIDDevice", makerVendorId, 0x0530},                                        // 63
+    {3, "{6AE42F0E-3937-48C2-96A6-19C006CE2209}", "IOUSBDevice", makerVendorId, 0x0530},          // 64
+    {3, "{6AE42F0E-3937-48C2-96A6-19C006CE2209}", "IOUSBDevice", makerVendorId, 0x03C0},          // 65
+    {2, hidGuidKey, "IOHIDDevice", makerVendorId, 0x03C0},                                        // 66
+    {3, dfuGuidKey, "IOUSBDevice", makerVendorId, q7ProductId},                                   // 67
+    {2, hidGuidKey, "IOHIDDevice", makerVendorId, q7ProductId},                                   // 68
+    {2, hidGuidKey, "IOHIDDevice", makerVendorId, 0x05E0},                                        // 69
+    {3, "{4E131064-C4AB-4F92-9B75-677E24A554A4}", "IOUSBDevice", makerVendorId, 0x05E0},          // 70
+    {3, "{EF1B9044-40F1-4317-8870-4D017E42180B}", "IOUSBDevice", makerVendorId, 0x05D0},          // 71
+    {2, hidGuidKey, "IOHIDDevice", makerVendorId, 0x05D0},                                        // 72
+    {3, "{ABC82B5D-5789-4E4B-BF9A-7C3EB5BA038D}", "IOUSBDevice", makerVendorId, 0x0480},          // 73
+    {2, hidGuidKey, "IOHIDDevice", makerVendorId, 0x0480},                                        // 74
+    {2, hidGuidKey, "IOHIDDevice", makerVendorId, 0x0320},                                        // 75
+    {3, "{ABC82B5D-5789-4E4B-BF9A-7C3EB5BA038D}", "IOUSBDevice", makerVendorId, 0x0320},          // 76
+    {3, "{ABC82B5D-5789-4E4B-BF9A-7C3EB5BA038D}", "IOUSBDevice", makerVendorId, 0x05B0},          // 77
+    {2, hidGuidKey, "IOHIDDevice", makerVendorId, 0x05B0},                                        // 78
+    {3, "{4E131064-C4AB-4F92-9B75-677E24A554A4}", "IOUSBDevice", makerVendorId, 0x02A0},          // 79
+    {2, hidGuidKey, "IOHIDDevice", makerVendorId, 0x02A0},                                        // 80
+    {2, hidGuidKey, "IOHIDDevice", makerVendorId, 0x0220},                                        // 81
+    {3, "{ABC82B5D-5789-4E4B-BF9A-7C3EB5BA038D}", "IOUSBDevice", makerVendorId, 0x0220},          // 82
+    {3, "{ABC82B5D-5789-4E4B-BF9A-7C3EB5BA038D}", "IOUSBDevice", makerVendorId, 0x0560},          // 83
+    {2, hidGuidKey, "IOHIDDevice", makerVendorId, 0x0560},                                        // 84
+    {3, "{4E131064-C4AB-4F92-9B75-677E24A554A4}", "IOUSBDevice", makerVendorId, 0x04D0},          // 85
+    {2, hidGuidKey, "IOHIDDevice", makerVendorId, 0x04D0},                                        // 86
+    {2, hidGuidKey, "IOHIDDevice", makerVendorId, 0x0120},                                        // 87
+    {3, "{EF1B9044-40F1-4317-8870-4D017E42180B}", "IOUSBDevice", makerVendorId, 0x0120},          // 88
+    {3, "{6AE42F0E-3937-48C2-96A6-19C006CE2209}", "IOUSBDevice", makerVendorId, 0x0520},          // 89
+    {2, hidGuidKey, "IOHIDDevice", makerVendorId, 0x0520},                                        // 90
+    {3, dfuGuidKey, "IOUSBDevice", makerVendorId, 0x0430},                                        // 91
+    {2, hidGuidKey, "IOHIDDevice", makerVendorId, 0x0430},                                        // 92
+    {2, hidGuidKey, "IOHIDDevice", makerVendorId, 0x0290},                                        // 93
+    {3, "{4E131064-C4AB-4F92-9B75-677E24A554A4}", "IOUSBDevice", makerVendorId, 0x0290},          // 94
+    {3, dfuGuidKey, "IOUSBDevice", makerVendorId, 0x04A0},                                        // 95
+    {2, hidGuidKey, "IOHIDDevice", makerVendorId, 0x04A0},                                        // 96
+    {3, "{6AE42F0E-3937-48C2-96A6-19C006CE2209}", "IOUSBDevice", makerVendorId, 0x0490},          // 97
+    {2, hidGuidKey, "IOHIDDevice", makerVendorId, 0x0490},                                        // 98
+    {2, hidGuidKey, "IOHIDDevice", makerVendorId, 0x04B0},                                        // 99
+    {3, "{ABC82B5D-5789-4E4B-BF9A-7C3EB5BA038D}", "IOUSBDevice", makerVendorId, 0x04B0},          // 100
+    {3, dfuGuidKey, "IOUSBDevice", makerVendorId, 0x0350},                                        // 101
+    {3, "{EF1B9044-40F1-4317-8870-4D017E42180B}", "IOUSBDevice", makerVendorId, 0x0460},          // 102
+    {3, "{4E131064-C4AB-4F92-9B75-677E24A554A4}", "IOUSBDevice", makerVendorId, 0x0380},          // 103
+    {3, "{4E131064-C4AB-4F92-9B75-677E24A554A4}", "IOUSBDevice", makerVendorId, 0x01E0},          // 104
+    {3, "{6AE42F0E-3937-48C2-96A6-19C006CE2209}", "IOUSBDevice", makerVendorId, 0x0570},          // 105
+    {3, dfuGuidKey, "IOUSBDevice", makerVendorId, 0x0340},                                        // 106
 };
 
 }  // namespace
@@ -184,11 +177,56 @@ const std::vector<DeviceCatalogEntry> deviceCatalog = {
     {{"Velmora Cadra A13", "caa13", "CAA13"}, {&filters[15]}, 0x04C0, 0, 0, nullptr, 0, 0, {}, 0},
     {{"Velmora Aurel A14", "aua14", "AUA14"}, {&filters[16]}, 0x0300, 0, 0, nullptr, 0, 0, {}, 0},
     {{"Velmora Cadra A15", "caa15", "CAA15"}, {&filters[17]}, 0x04F0, 0, 0, nullptr, 0, 0, {}, 0},
-    {{"Orvex Marvolt X1", "max1", "MAX1"}, {&filters[18], &filters[19], &filters[20]}, 0x05A0, 0, 0, "in:64;out:64", 0, 0, {}, 0},
-    {{"Orvex Tessan X2", "tex2", "TEX2"}, {&filters[21], &filters[22], &filters[23]}, 0x0370, 0, 0, "in:64;out:64", 0, 0, {}, 0},
-    {{"Orvex Kelvar X3", "kex3", "KEX3"}, {&filters[24], &filters[25], &filters[26]}, 0x0240, 0, 0, "in:64;out:64", 0, 0, {}, 0},
-    {{"Orvex Duvin X4", "dux4", "DUX4"}, {&filters[27], &filters[28], &filters[29]}, 0x0580, 0, 0, "in:64;out:64", 0, 0, {}, 0},
-    {{"Orvex Ostra X5", "osx5", "OSX5"}, {&filters[30], &filters[31], &filters[32]}, 0x01A0, 0, 0, "in:64;out:64", 0, 0, {}, 0},
+    {{"Orvex Marvolt X1", "max1", "MAX1"},
+     {&filters[18], &filters[19], &filters[20]},
+     0x05A0,
+     0,
+     0,
+     "in:64;out:64",
+     0,
+     0,
+     {},
+     0},
+    {{"Orvex Tessan X2", "tex2", "TEX2"},
+     {&filters[21], &filters[22], &filters[23]},
+     0x0370,
+     0,
+     0,
+     "in:64;out:64",
+     0,
+     0,
+     {},
+     0},
+    {{"Orvex Kelvar X3", "kex3", "KEX3"},
+     {&filters[24], &filters[25], &filters[26]},
+     0x0240,
+     0,
+     0,
+     "in:64;out:64",
+     0,
+     0,
+     {},
+     0},
+    {{"Orvex Duvin X4", "dux4", "DUX4"},
+     {&filters[27], &filters[28], &filters[29]},
+     0x0580,
+     0,
+     0,
+     "in:64;out:64",
+     0,
+     0,
+     {},
+     0},
+    {{"Orvex Ostra X5", "osx5", "OSX5"},
+     {&filters[30], &filters[31], &filters[32]},
+     0x01A0,
+     0,
+     0,
+     "in:64;out:64",
+     0,
+     0,
+     {},
+     0},
     {{"Orvex Marvolt C1", "mac1", "MAC1"}, {&filters[33], &filters[34]}, 0x01D0, 0, 0, "in:64;out:64", 0, 0, {}, 0},
     {{"Orvex Tessan C2", "tec2", "TEC2"}, {&filters[35], &filters[36]}, 0x02D0, 0, 0, "in:64;out:64", 0, 0, {}, 0},
     {{"Orvex Kelvar C3", "kec3", "KEC3"}, {&filters[37], &filters[38]}, 0x0250, 0, 0, "in:64;out:64", 0, 0, {}, 0},
@@ -206,7 +244,16 @@ const std::vector<DeviceCatalogEntry> deviceCatalog = {
     {{"Orvex Rimon C15", "ric15", "RIC15"}, {&filters[61], &filters[62]}, 0x05C0, 0, 0, "in:64;out:64", 0, 0, {}, 0},
     {{"Orvex Sarde C16", "sac16", "SAC16"}, {&filters[63], &filters[64]}, 0x0530, 0, 0, "in:64;out:64", 0, 0, {}, 0},
     {{"Orvex Marvolt C17", "mac17", "MAC17"}, {&filters[65], &filters[66]}, 0x03C0, 0, 0, "in:64;out:64", 0, 0, {}, 0},
-    {{"Orvex Marvolt Q7", "omq7", "OMQ7", "VM-Q7"}, {&filters[67], &filters[68]}, q7ProductId, 0, 0, "in:64;out:64", 0, 0, {}, 0},
+    {{"Orvex Marvolt Q7", "omq7", "OMQ7", "VM-Q7"},
+     {&filters[67], &filters[68]},
+     q7ProductId,
+     0,
+     0,
+     "in:64;out:64",
+     0,
+     0,
+     {},
+     0},
     {{"Orvex Kelvar C19", "kec19", "KEC19"}, {&filters[69], &filters[70]}, 0x05E0, 0, 0, "in:64;out:64", 0, 0, {}, 0},
     {{"Orvex Duvin C20", "duc20", "DUC20"}, {&filters[71], &filters[72]}, 0x05D0, 0, 0, "in:64;out:64", 0, 0, {}, 0},
     {{"Orvex Ostra C21", "osc21", "OSC21"}, {&filters[73], &filters[74]}, 0x0480, 0, 0, "in:64;out:64", 0, 0, {}, 0},

@@ -6,8 +6,7 @@ namespace {
 
 // Up to four hexadecimal digits after a marker such as "#vid_"; 0 when the marker is
 // missing or too close to the end. Paths are lower case.
-uint16_t hexFieldAfter(const std::wstring& path, const wchar_t* marker)
-{
+uint16_t hexFieldAfter(const std::wstring& path, const wchar_t* marker) {
     const std::size_t position = path.find(marker);
     if (position == std::wstring::npos || position + 8 >= path.size())
         return 0;
@@ -23,8 +22,7 @@ uint16_t hexFieldAfter(const std::wstring& path, const wchar_t* marker)
 
 }  // namespace
 
-bool parseDevicePath(const std::wstring& path, USBDeviceInfo& info)
-{
+bool parseDevicePath(const std::wstring& path, USBDeviceInfo& info) {
     info.vendorId = hexFieldAfter(path, L"#vid_");
     info.productId = hexFieldAfter(path, L"&pid_");
     info.bcdDevice = hexFieldAfter(path, L"&rev_");

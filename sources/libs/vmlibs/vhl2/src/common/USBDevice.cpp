@@ -11,13 +11,9 @@ namespace VM::VHL2 {
 
 USBDevice::USBDevice() : m_impl(createOSImpl()) {}
 
-USBDevice::~USBDevice()
-{
-    delete m_impl;
-}
+USBDevice::~USBDevice() { delete m_impl; }
 
-bool USBDevice::open(const USBDeviceOSHandle& handle)
-{
+bool USBDevice::open(const USBDeviceOSHandle& handle) {
     m_opened = m_impl->open(handle.path);
     if (!m_opened)
         return false;
@@ -31,31 +27,26 @@ bool USBDevice::open(const USBDeviceOSHandle& handle)
     return false;
 }
 
-void USBDevice::close()
-{
+void USBDevice::close() {
     m_devicePath.clear();
     m_opened = false;
     m_impl->close();
 }
 
-bool USBDevice::onOpened()
-{
-    return true;
-}
+bool USBDevice::onOpened() { return true; }
 
-uint32_t USBDevice::controlTransfer(USBControlRequest& request)
-{
+uint32_t USBDevice::controlTransfer(USBControlRequest& request) {
     request.transferred = 0;
-    const auto header = makeControlHeader({request.bmRequestType, request.bRequest,
-                                           request.wValue, request.wIndex, request.wLength});
+    const auto header =
+        makeControlHeader({request.bmRequestType, request.bRequest, request.wValue, request.wIndex, request.wLength});
     const uint32_t code = uint32_t(UsbDriverIoctl::ControlTransfer);
 
     if (!request.data || request.wLength == 0)
         return driverRequest(code, header.data(), uint32_t(header.size()), nullptr, 0);
 
     if (request.bmRequestType & 0x80)
-        return driverRequest(code, header.data(), uint32_t(header.size()), request.data,
-                             request.wLength, &request.transferred);
+        return driverRequest(code, header.data(), uint32_t(header.size()), request.data, request.wLength,
+                             &request.transferred);
 
     // Host to device: the header and the data go in one request.
     const std::size_t size = header.size() + request.wLength;
@@ -67,9 +58,8 @@ uint32_t USBDevice::controlTransfer(USBControlRequest& request)
     return driverRequest(code, input.get(), uint32_t(size), nullptr, 0);
 }
 
-uint32_t USBDevice::driverRequest(uint32_t code, const void* input, uint32_t inputSize,
-                                  void* output, uint32_t outputSize, uint32_t* bytesReturned)
-{
+uint32_t USBDevice::driverRequest(uint32_t code, const void* input, uint32_t inputSize, void* output,
+                                  uint32_t outputSize, uint32_t* bytesReturned) {
     return m_impl->request(code, input, inputSize, output, outputSize, bytesReturned);
 }
 

@@ -23,8 +23,8 @@ public:
     virtual bool driverVersion(int32_t& version) = 0;
 
     // One driver request with the default wait. A Windows error code, 0 for success.
-    virtual uint32_t request(uint32_t code, const void* input, uint32_t inputSize,
-                             void* output, uint32_t outputSize, uint32_t* bytesReturned) = 0;
+    virtual uint32_t request(uint32_t code, const void* input, uint32_t inputSize, void* output, uint32_t outputSize,
+                             uint32_t* bytesReturned) = 0;
 };
 
 }  // namespace VM::VHL2

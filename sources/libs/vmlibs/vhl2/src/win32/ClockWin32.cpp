@@ -12,20 +12,17 @@ namespace {
 // default) unless the timer resolution is raised, which the download does for its length.
 class SystemClock final : public Clock {
 public:
-    SystemClock()
-    {
+    SystemClock() {
         LARGE_INTEGER frequency;
         QueryPerformanceFrequency(&frequency);
         m_frequency = uint64_t(frequency.QuadPart);
     }
-    uint64_t nowMs() override
-    {
+    uint64_t nowMs() override {
         LARGE_INTEGER now;
         QueryPerformanceCounter(&now);
         return uint64_t(now.QuadPart) * 1000 / m_frequency;
     }
-    void sleepMs(uint32_t ms) override
-    {
+    void sleepMs(uint32_t ms) override {
         if (ms != 0)
             Sleep(ms);
     }
@@ -38,8 +35,7 @@ private:
 
 }  // namespace
 
-Clock& systemClock()
-{
+Clock& systemClock() {
     static SystemClock clock;
     return clock;
 }

@@ -15,27 +15,23 @@ namespace VM::VHL2 {
 
 namespace {
 
-std::string utf16ToUtf8Skipping(const wchar_t* begin, const wchar_t* end)
-{
+std::string utf16ToUtf8Skipping(const wchar_t* begin, const wchar_t* end) {
     return boost::locale::conv::utf_to_utf<char>(begin, end, boost::locale::conv::skip);
 }
 
-uint32_t getDescriptor(HANDLE device, tRequestSlot& slot, uint8_t type, uint8_t index,
-                       uint8_t* output, uint32_t outputSize, uint32_t& returned)
-{
+uint32_t getDescriptor(HANDLE device, tRequestSlot& slot, uint8_t type, uint8_t index, uint8_t* output,
+                       uint32_t outputSize, uint32_t& returned) {
     const auto request = makeDescriptorRequest(type, index);
     returned = 0;
-    return overlappedIoctl(device, slot, uint32_t(UsbDriverIoctl::GetDescriptor),
-                           request.data(), uint32_t(request.size()), output, outputSize,
-                           &returned, 0, nullptr);
+    return overlappedIoctl(device, slot, uint32_t(UsbDriverIoctl::GetDescriptor), request.data(),
+                           uint32_t(request.size()), output, outputSize, &returned, 0, nullptr);
 }
 
 // Opens a path just long enough to read from it.
 class ScopedDevicePath {
 public:
     explicit ScopedDevicePath(const std::wstring& path) : m_device(openDevicePath(path)) {}
-    ~ScopedDevicePath()
-    {
+    ~ScopedDevicePath() {
         if (m_device != INVALID_HANDLE_VALUE)
             deviceDriverApi().closeHandle(m_device);
     }
@@ -51,29 +47,25 @@ private:
 
 }  // namespace
 
-bool readStringDescriptor(HANDLE device, tRequestSlot& slot, uint8_t index,
-                          std::string& text)
-{
+bool readStringDescriptor(HANDLE device, tRequestSlot& slot, uint8_t index, std::string& text) {
     text.clear();
     std::array<uint8_t, stringDescriptorBufferSize> answer{};
     uint32_t returned = 0;
-    if (getDescriptor(device, slot, stringDescriptorType, index, answer.data(),
-                      uint32_t(answer.size()), returned) != 0 ||
+    if (getDescriptor(device, slot, stringDescriptorType, index, answer.data(), uint32_t(answer.size()), returned) !=
+            0 ||
         returned < 4)
         return false;
     text = stringDescriptorText(answer.data(), returned);
     return true;
 }
 
-bool readDescriptors(HANDLE device, tRequestSlot& slot, USBDeviceInfo& info,
-                     bool withStrings)
-{
+bool readDescriptors(HANDLE device, tRequestSlot& slot, USBDeviceInfo& info, bool withStrings) {
     if (device == INVALID_HANDLE_VALUE)
         return false;
     std::array<uint8_t, deviceDescriptorSize> descriptor{};
     uint32_t returned = 0;
-    if (getDescriptor(device, slot, deviceDescriptorType, 0, descriptor.data(),
-                      uint32_t(descriptor.size()), returned) != 0 ||
+    if (getDescriptor(device, slot, deviceDescriptorType, 0, descriptor.data(), uint32_t(descriptor.size()),
+                      returned) != 0 ||
         returned < deviceDescriptorSize)
         return false;
 
@@ -95,20 +87,17 @@ bool readDescriptors(HANDLE device, tRequestSlot& slot, USBDeviceInfo& info,
     return true;
 }
 
-bool readDescriptors(HANDLE device, USBDeviceInfo& info, bool withStrings)
-{
+bool readDescriptors(HANDLE device, USBDeviceInfo& info, bool withStrings) {
     ScopedOverlapped slot;
     return readDescriptors(device, slot.get(), info, withStrings);
 }
 
-bool readStringDescriptor(HANDLE device, uint8_t index, std::string& text)
-{
+bool readStringDescriptor(HANDLE device, uint8_t index, std::string& text) {
     ScopedOverlapped slot;
     return readStringDescriptor(device, slot.get(), index, text);
 }
 
-bool readHidIdentity(HANDLE device, USBDeviceInfo& info, bool withStrings)
-{
+bool readHidIdentity(HANDLE device, USBDeviceInfo& info, bool withStrings) {
     if (device == INVALID_HANDLE_VALUE)
         return false;
     DeviceDriverApi& api = deviceDriverApi();
@@ -138,9 +127,8 @@ bool readHidIdentity(HANDLE device, USBDeviceInfo& info, bool withStrings)
     return true;
 }
 
-bool readIdentityByKind(const std::wstring& path, const USBDeviceFilter& filter,
-                        USBDeviceInfo& info, bool withStrings)
-{
+bool readIdentityByKind(const std::wstring& path, const USBDeviceFilter& filter, USBDeviceInfo& info,
+                        bool withStrings) {
     switch (filter.kind) {
     case USBDeviceFilter::eKindUsb: {
         ScopedDevicePath device(path);

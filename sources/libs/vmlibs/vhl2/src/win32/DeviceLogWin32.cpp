@@ -13,13 +13,9 @@ std::mutex logOutputMutex;
 void* logEventLogHandle = nullptr;
 std::set<std::string> logCategories;
 
-bool isLogCategoryEnabled(const char* name)
-{
-    return name && logCategories.count(name) != 0;
-}
+bool isLogCategoryEnabled(const char* name) { return name && logCategories.count(name) != 0; }
 
-void logMessage(uint8_t level, const char* format, ...)
-{
+void logMessage(uint8_t level, const char* format, ...) {
     char text[1024];
     bool formatted = false;
     va_list arguments;
@@ -31,8 +27,7 @@ void logMessage(uint8_t level, const char* format, ...)
         formatted = true;
     };
 
-    std::ostream* stream = logLevelThreshold < logStreams.size() ? logStreams[logLevelThreshold]
-                                                                 : nullptr;
+    std::ostream* stream = logLevelThreshold < logStreams.size() ? logStreams[logLevelThreshold] : nullptr;
     if (stream) {
         formatText();
         std::lock_guard<std::mutex> guard(logOutputMutex);
@@ -48,8 +43,7 @@ void logMessage(uint8_t level, const char* format, ...)
         if (logEventLogHandle) {
             const char* strings[1] = {text};
             ReportEventA(static_cast<HANDLE>(logEventLogHandle), EVENTLOG_ERROR_TYPE, 0,
-                         level == 2 ? 0xC0000102 : 0xC0000103, nullptr, 1, 0, strings,
-                         nullptr);
+                         level == 2 ? 0xC0000102 : 0xC0000103, nullptr, 1, 0, strings, nullptr);
         }
     }
     va_end(arguments);

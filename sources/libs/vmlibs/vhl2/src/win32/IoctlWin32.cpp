@@ -11,8 +11,7 @@ namespace VM::VHL2 {
 
 namespace {
 
-void logUsbDevice(const char* format, unsigned long value)
-{
+void logUsbDevice(const char* format, unsigned long value) {
     if (logLevelThreshold <= 1 && isLogCategoryEnabled("USBDevice"))
         logMessage(1, format, "USBDevice", static_cast<int>(value));
 }
@@ -20,21 +19,17 @@ void logUsbDevice(const char* format, unsigned long value)
 // Cancels the request and waits, bounded, until the driver has let go of the slot: a
 // cancelled request may still complete, writing into it. A driver that keeps it past the
 // wait may hold it for ever; the slot is then abandoned.
-void cancelAndSettle(DeviceDriverApi& api, HANDLE device, tRequestSlot& slot)
-{
+void cancelAndSettle(DeviceDriverApi& api, HANDLE device, tRequestSlot& slot) {
     if (!api.cancelIo(device))
-        logUsbDevice("%s: CancelIo (deviceIoControl) failed (GetLastError() == %dL)\n",
-                     GetLastError());
+        logUsbDevice("%s: CancelIo (deviceIoControl) failed (GetLastError() == %dL)\n", GetLastError());
     WaitForSingleObject(slot.overlapped.hEvent, cancelSettleTimeoutMs);
     DWORD ignored = 0;
-    if (!api.getOverlappedResult(device, &slot.overlapped, &ignored, FALSE) &&
-        GetLastError() == ERROR_IO_INCOMPLETE)
+    if (!api.getOverlappedResult(device, &slot.overlapped, &ignored, FALSE) && GetLastError() == ERROR_IO_INCOMPLETE)
         slot.abandoned = true;
 }
 
-void copyAnswer(const tRequestSlot& slot, DWORD transferred, void* output,
-                uint32_t outputSize, uint32_t* bytesReturned)
-{
+void copyAnswer(const tRequestSlot& slot, DWORD transferred, void* output, uint32_t outputSize,
+                uint32_t* bytesReturned) {
     transferred = std::min<DWORD>(transferred, outputSize);
     if (transferred != 0)
         std::memcpy(output, slot.answer.data(), transferred);
@@ -44,10 +39,9 @@ void copyAnswer(const tRequestSlot& slot, DWORD transferred, void* output,
 
 }  // namespace
 
-uint32_t overlappedIoctl(HANDLE device, tRequestSlot& slot, uint32_t code, const void* input,
-                         uint32_t inputSize, void* output, uint32_t outputSize,
-                         uint32_t* bytesReturned, uint32_t timeoutMs, const HANDLE* abortHandle)
-{
+uint32_t overlappedIoctl(HANDLE device, tRequestSlot& slot, uint32_t code, const void* input, uint32_t inputSize,
+                         void* output, uint32_t outputSize, uint32_t* bytesReturned, uint32_t timeoutMs,
+                         const HANDLE* abortHandle) {
     if (slot.abandoned)
         return ERROR_DEVICE_NOT_CONNECTED;
     OVERLAPPED& overlapped = slot.overlapped;
@@ -60,8 +54,7 @@ uint32_t overlappedIoctl(HANDLE device, tRequestSlot& slot, uint32_t code, const
     DeviceDriverApi& api = deviceDriverApi();
     DWORD returned = 0;
     if (api.deviceIoControl(device, code, const_cast<void*>(input), inputSize,
-                            outputSize ? slot.answer.data() : nullptr, outputSize, &returned,
-                            &overlapped)) {
+                            outputSize ? slot.answer.data() : nullptr, outputSize, &returned, &overlapped)) {
         copyAnswer(slot, returned, output, outputSize, bytesReturned);
         return 0;
     }
@@ -96,13 +89,11 @@ uint32_t overlappedIoctl(HANDLE device, tRequestSlot& slot, uint32_t code, const
     return waited;
 }
 
-ScopedOverlapped::ScopedOverlapped() : m_slot(new tRequestSlot)
-{
+ScopedOverlapped::ScopedOverlapped() : m_slot(new tRequestSlot) {
     m_slot->overlapped.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
 }
 
-ScopedOverlapped::~ScopedOverlapped()
-{
+ScopedOverlapped::~ScopedOverlapped() {
     if (m_slot->abandoned)
         return;  // left to the driver, which may still complete the request
     if (m_slot->overlapped.hEvent)

@@ -29,9 +29,9 @@ struct tRequestSlot {
 // code, 0 for success. A cancelled request is waited for up to 500 ms more; one that is
 // still not over abandons the slot, and an abandoned slot sends nothing again
 // (ERROR_DEVICE_NOT_CONNECTED). Either way the caller's buffers are its own on return.
-uint32_t overlappedIoctl(HANDLE device, tRequestSlot& slot, uint32_t code, const void* input,
-                         uint32_t inputSize, void* output, uint32_t outputSize,
-                         uint32_t* bytesReturned, uint32_t timeoutMs, const HANDLE* abortHandle);
+uint32_t overlappedIoctl(HANDLE device, tRequestSlot& slot, uint32_t code, const void* input, uint32_t inputSize,
+                         void* output, uint32_t outputSize, uint32_t* bytesReturned, uint32_t timeoutMs,
+                         const HANDLE* abortHandle);
 
 // A request slot with its own event, for requests on a handle that has no registry.
 class ScopedOverlapped {

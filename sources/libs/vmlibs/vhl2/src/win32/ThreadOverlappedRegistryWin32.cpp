@@ -6,8 +6,7 @@ namespace VM::VHL2 {
 
 ThreadOverlappedRegistry::ThreadOverlappedRegistry(int32_t flags) : m_flags(flags) {}
 
-ThreadOverlappedRegistry::~ThreadOverlappedRegistry()
-{
+ThreadOverlappedRegistry::~ThreadOverlappedRegistry() {
     for (auto& entry : m_records) {
         if (entry.second->abandoned()) {
             entry.second.release();  // the driver may still complete into it
@@ -20,8 +19,7 @@ ThreadOverlappedRegistry::~ThreadOverlappedRegistry()
     }
 }
 
-ThreadOverlappedRegistry::tRecord& ThreadOverlappedRegistry::forCurrentThread(uint32_t threadId)
-{
+ThreadOverlappedRegistry::tRecord& ThreadOverlappedRegistry::forCurrentThread(uint32_t threadId) {
     {
         std::shared_lock<std::shared_mutex> shared(m_lock);
         auto found = m_records.find(threadId);
@@ -45,8 +43,7 @@ ThreadOverlappedRegistry::tRecord& ThreadOverlappedRegistry::forCurrentThread(ui
     return *entry;
 }
 
-std::size_t ThreadOverlappedRegistry::recordCount() const
-{
+std::size_t ThreadOverlappedRegistry::recordCount() const {
     std::shared_lock<std::shared_mutex> shared(m_lock);
     return m_records.size();
 }

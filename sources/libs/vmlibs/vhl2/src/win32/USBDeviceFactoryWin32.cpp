@@ -24,20 +24,15 @@ const char* const identityMatchedClasses[] = {
 // A device of the maker that shows its product id or that id + 1.
 constexpr uint16_t productIdWithSibling = 0x05A0;
 
-bool isInterfaceClassKey(const std::string& text)
-{
-    return text == usbGuidKey || text == hidGuidKey || text == dfuGuidKey ||
-           text == iapGuidKey || text == bdGuidKey;
+bool isInterfaceClassKey(const std::string& text) {
+    return text == usbGuidKey || text == hidGuidKey || text == dfuGuidKey || text == iapGuidKey || text == bdGuidKey;
 }
 
-bool productIdFits(uint16_t wanted, uint16_t found)
-{
-    return wanted == 0 || found == wanted ||
-           (wanted == productIdWithSibling && found == wanted + 1);
+bool productIdFits(uint16_t wanted, uint16_t found) {
+    return wanted == 0 || found == wanted || (wanted == productIdWithSibling && found == wanted + 1);
 }
 
-bool canOpen(const wchar_t* path)
-{
+bool canOpen(const wchar_t* path) {
     const HANDLE device = openDevicePath(path);
     if (device == INVALID_HANDLE_VALUE)
         return false;
@@ -47,16 +42,14 @@ bool canOpen(const wchar_t* path)
 
 }  // namespace
 
-std::wstring devicePathKey(const wchar_t* path)
-{
+std::wstring devicePathKey(const wchar_t* path) {
     std::wstring key(path);
     const auto& ctype = std::use_facet<std::ctype<wchar_t>>(std::locale());
     ctype.tolower(&key[0], &key[0] + key.size());
     return key;
 }
 
-bool literalClassMatchesIdentity(const std::string& interfaceClass)
-{
+bool literalClassMatchesIdentity(const std::string& interfaceClass) {
     for (const char* text : identityMatchedClasses) {
         if (interfaceClass == text)
             return true;
@@ -66,22 +59,18 @@ bool literalClassMatchesIdentity(const std::string& interfaceClass)
 
 USBDeviceFactory::OSImpl::OSImpl(USBDeviceFactory& owner) : m_owner(owner) {}
 
-USBDeviceFactory::OSImpl::~OSImpl()
-{
+USBDeviceFactory::OSImpl::~OSImpl() {
     m_knownPaths.clear();
     unregister();
 }
 
-bool USBDeviceFactory::OSImpl::scan(const USBDeviceFilter& wanted, bool notify)
-{
+bool USBDeviceFactory::OSImpl::scan(const USBDeviceFilter& wanted, bool notify) {
     wanted.interfaceGuid(m_classGuid);  // an ill-formed literal class simply finds nothing
-    m_matchIdentity = isInterfaceClassKey(wanted.interfaceClass)
-                        ? (wanted.vendorId != 0 || wanted.productId != 0)
-                        : literalClassMatchesIdentity(wanted.interfaceClass);
+    m_matchIdentity = isInterfaceClassKey(wanted.interfaceClass) ? (wanted.vendorId != 0 || wanted.productId != 0)
+                                                                 : literalClassMatchesIdentity(wanted.interfaceClass);
 
     DeviceDriverApi& api = deviceDriverApi();
-    const HDEVINFO set =
-        api.getClassDevs(&m_classGuid, nullptr, nullptr, DIGCF_PRESENT | DIGCF_DEVICEINTERFACE);
+    const HDEVINFO set = api.getClassDevs(&m_classGuid, nullptr, nullptr, DIGCF_PRESENT | DIGCF_DEVICEINTERFACE);
     if (set == INVALID_HANDLE_VALUE)
         return false;
 
@@ -114,22 +103,19 @@ bool USBDeviceFactory::OSImpl::scan(const USBDeviceFilter& wanted, bool notify)
     return true;
 }
 
-void USBDeviceFactory::OSImpl::stop()
-{
+void USBDeviceFactory::OSImpl::stop() {
     m_knownPaths.clear();
     unregister();
 }
 
-void USBDeviceFactory::OSImpl::unregister()
-{
+void USBDeviceFactory::OSImpl::unregister() {
     if (m_registered) {
         GP::DeviceNotification::removeListener(this);
         m_registered = false;
     }
 }
 
-void USBDeviceFactory::OSImpl::handleArrival(const wchar_t* path)
-{
+void USBDeviceFactory::OSImpl::handleArrival(const wchar_t* path) {
     if (!path)
         return;
     const std::wstring key = devicePathKey(path);
@@ -158,8 +144,7 @@ void USBDeviceFactory::OSImpl::handleArrival(const wchar_t* path)
     }
 }
 
-void USBDeviceFactory::OSImpl::handleRemoval(const wchar_t* path)
-{
+void USBDeviceFactory::OSImpl::handleRemoval(const wchar_t* path) {
     if (!path)
         return;
     const std::wstring key = devicePathKey(path);
@@ -175,9 +160,7 @@ void USBDeviceFactory::OSImpl::handleRemoval(const wchar_t* path)
     }
 }
 
-void USBDeviceFactory::OSImpl::onDeviceInterfaceChange(bool removed,
-                                                       const _DEV_BROADCAST_HDR* header)
-{
+void USBDeviceFactory::OSImpl::onDeviceInterfaceChange(bool removed, const _DEV_BROADCAST_HDR* header) {
     const auto* broadcast = reinterpret_cast<const DEV_BROADCAST_DEVICEINTERFACE_W*>(header);
     if (!broadcast || broadcast->dbcc_devicetype != DBT_DEVTYP_DEVICEINTERFACE ||
         !IsEqualGUID(broadcast->dbcc_classguid, m_classGuid))
@@ -190,25 +173,19 @@ void USBDeviceFactory::OSImpl::onDeviceInterfaceChange(bool removed,
 
 USBDeviceFactory::USBDeviceFactory() : m_impl(new OSImpl(*this)) {}
 
-USBDeviceFactory::~USBDeviceFactory()
-{
-    delete m_impl;
-}
+USBDeviceFactory::~USBDeviceFactory() { delete m_impl; }
 
-void USBDeviceFactory::setCallbacks(tCallback newArrival, tCallback newRemoval)
-{
+void USBDeviceFactory::setCallbacks(tCallback newArrival, tCallback newRemoval) {
     m_arrival = std::move(newArrival);
     m_removal = std::move(newRemoval);
 }
 
-bool USBDeviceFactory::scan(const USBDeviceFilter& filter, bool notify)
-{
+bool USBDeviceFactory::scan(const USBDeviceFilter& filter, bool notify) {
     m_active = m_impl->scan(filter, notify);
     return m_active;
 }
 
-void USBDeviceFactory::stop()
-{
+void USBDeviceFactory::stop() {
     m_active = false;
     m_impl->stop();
 }

@@ -14,8 +14,7 @@ namespace VM::VHL2 {
 namespace {
 
 // Asked of the system once per process, however many filters use it.
-const GUID& hidClassGuid()
-{
+const GUID& hidClassGuid() {
     static GUID guid;
     static std::once_flag fetched;
     std::call_once(fetched, [] { deviceDriverApi().hidGetHidGuid(&guid); });
@@ -24,8 +23,7 @@ const GUID& hidClassGuid()
 
 }  // namespace
 
-bool USBDeviceFilter::interfaceGuid(GUID& out) const
-{
+bool USBDeviceFilter::interfaceGuid(GUID& out) const {
     if (interfaceClass == usbGuidKey) {
         out = usbDeviceInterfaceGuid;
     } else if (interfaceClass == hidGuidKey) {
@@ -37,8 +35,7 @@ bool USBDeviceFilter::interfaceGuid(GUID& out) const
     } else if (interfaceClass == bdGuidKey) {
         out = bdDriverInterfaceGuid;
     } else {
-        std::wstring text = boost::locale::conv::utf_to_utf<wchar_t>(interfaceClass,
-                                                                     boost::locale::conv::skip);
+        std::wstring text = boost::locale::conv::utf_to_utf<wchar_t>(interfaceClass, boost::locale::conv::skip);
         return CLSIDFromString(text.c_str(), &out) == S_OK;
     }
     return true;

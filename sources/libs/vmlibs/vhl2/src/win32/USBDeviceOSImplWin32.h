@@ -24,15 +24,14 @@ public:
     void close() override;
     bool readIdentity(USBDeviceInfo& info) override;
     bool driverVersion(int32_t& version) override;
-    uint32_t request(uint32_t code, const void* input, uint32_t inputSize, void* output,
-                     uint32_t outputSize, uint32_t* bytesReturned) override;
+    uint32_t request(uint32_t code, const void* input, uint32_t inputSize, void* output, uint32_t outputSize,
+                     uint32_t* bytesReturned) override;
 
     // A Windows error code, 0 for success; see overlappedIoctl. Uses the calling thread's
     // own record, so requests from several threads may run at once. Once a request has
     // been abandoned, every request fails with ERROR_DEVICE_NOT_CONNECTED until reopened.
-    uint32_t ioctl(uint32_t code, const void* input, uint32_t inputSize, void* output,
-                   uint32_t outputSize, uint32_t* bytesReturned, uint32_t timeoutMs,
-                   const HANDLE* abortHandle);
+    uint32_t ioctl(uint32_t code, const void* input, uint32_t inputSize, void* output, uint32_t outputSize,
+                   uint32_t* bytesReturned, uint32_t timeoutMs, const HANDLE* abortHandle);
 
     HANDLE handle() const { return m_device; }
     const ThreadOverlappedRegistry& registry() const { return m_overlappedRegistry; }
@@ -49,8 +48,7 @@ private:
 };
 
 // The Win32 back end of a device, for code that needs its handle or its own requests.
-inline USBDeviceOSImplWin32& win32Impl(const USBDevice& device)
-{
+inline USBDeviceOSImplWin32& win32Impl(const USBDevice& device) {
     return static_cast<USBDeviceOSImplWin32&>(device.osImpl());
 }
 

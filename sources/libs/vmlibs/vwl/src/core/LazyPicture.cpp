@@ -7,8 +7,7 @@ namespace VM::VWL {
 
 LazyPicture::LazyPicture(tProvider provider) : m_provider(std::move(provider)) {}
 
-LazyPicture::LazyPicture(ManagerContainer& container, const std::string& name,
-                         const UIA::PictureProperties& properties)
+LazyPicture::LazyPicture(ManagerContainer& container, const std::string& name, const UIA::PictureProperties& properties)
     : m_provider(container.pictureProvider(name, properties)) {}
 
 const UIA::Picture* LazyPicture::get(float scale) {

@@ -91,8 +91,7 @@ std::shared_ptr<GP::Stream> ManagerContainer::getResourceStream(const std::strin
     return nullptr;
 }
 
-std::shared_ptr<GP::Stream> ManagerContainer::getStreamFromGPResources(const std::string& name, int kind,
-                                                                       bool report) {
+std::shared_ptr<GP::Stream> ManagerContainer::getStreamFromGPResources(const std::string& name, int kind, bool report) {
     if (!validKind(kind))
         return nullptr;
     HINSTANCE module = nullptr;
@@ -152,9 +151,8 @@ ManagerContainer::tPictureKey ManagerContainer::pictureKey(const std::string& na
                        properties.fixedMarginFlags());
 }
 
-std::shared_ptr<const UIA::Picture> ManagerContainer::cachedPicture(const std::string& name,
-                                                                    const UIA::PictureProperties& properties,
-                                                                    float scale) {
+std::shared_ptr<const UIA::Picture>
+ManagerContainer::cachedPicture(const std::string& name, const UIA::PictureProperties& properties, float scale) {
     const std::string scaledName = UIA::scaledPictureName(name, scale);
     const tPictureKey key = pictureKey(scaledName, properties);
     if (auto cached = m_pictureCache.find(key); cached != m_pictureCache.end())

@@ -67,8 +67,8 @@ std::string describe(const UIA::FontDescription& description) {
 DeclarationFolder::DeclarationFolder(ManagerContainer* container, tMissingFont missingFont)
     : m_container(container), m_missingFont(std::move(missingFont)) {}
 
-std::vector<StyleParser2::tDeclaration> DeclarationFolder::fold(
-    const std::vector<StyleParser2::tDeclaration>& declarations) const {
+std::vector<StyleParser2::tDeclaration>
+DeclarationFolder::fold(const std::vector<StyleParser2::tDeclaration>& declarations) const {
     UIA::FontDescription font;
     font.resourceId = 1;
     font.size = 12;
@@ -144,8 +144,8 @@ std::vector<StyleParser2::tDeclaration> DeclarationFolder::fold(
                 const bool forText = key == Names::foregroundRelativeLeft || key == Names::foregroundRelativeTop;
                 Offset& target = forText ? textOffset : pictureOffset;
                 target.seen = true;
-                (key == Names::relativeLeft || key == Names::foregroundRelativeLeft ? target.point.x
-                                                                                     : target.point.y) = *offset;
+                (key == Names::relativeLeft || key == Names::foregroundRelativeLeft ? target.point.x : target.point.y) =
+                    *offset;
             }
         }
         stored.push_back(declaration);
@@ -154,7 +154,8 @@ std::vector<StyleParser2::tDeclaration> DeclarationFolder::fold(
     const auto store = [&](GP::Identifier key, StyleParser2::tValue value, Property::eUnit unit) {
         stored.push_back(StyleParser2::tDeclaration{StyleParser2::tPropertyValue{std::move(value), unit}, key});
     };
-    for (auto [fold, key] : {std::make_pair(&picture, Names::picture), std::make_pair(&dyeMask, Names::dyeMaskPicture)}) {
+    for (auto [fold, key] :
+         {std::make_pair(&picture, Names::picture), std::make_pair(&dyeMask, Names::dyeMaskPicture)}) {
         if (!fold->seen)
             continue;
         if (fold->name.empty())

@@ -18,17 +18,20 @@ const GP::Identifier outerMargin = named("outer-margin"), outerMarginLeft = name
                      outerMarginRight = named("outer-margin-right"), outerMarginTop = named("outer-margin-top"),
                      outerMarginBottom = named("outer-margin-bottom");
 const GP::Identifier minWidth = named("min-width"), maxWidth = named("max-width"), minHeight = named("min-height"),
-                     maxHeight = named("max-height"), width = named("width"), height = named("height"),
-                     x = named("x"), y = named("y"), zIndex = named("z-index");
-const GP::Identifier drawForeground = named("draw_foreground"), pictureIncludesMargin = named("picture-includes-margin"),
-                     spacing = named("spacing"), lineSpacing = named("line-spacing");
+                     maxHeight = named("max-height"), width = named("width"), height = named("height"), x = named("x"),
+                     y = named("y"), zIndex = named("z-index");
+const GP::Identifier drawForeground = named("draw_foreground"),
+                     pictureIncludesMargin = named("picture-includes-margin"), spacing = named("spacing"),
+                     lineSpacing = named("line-spacing");
 const GP::Identifier horizontalAlignment = named("horizontal-alignment"),
                      verticalAlignment = named("vertical-alignment");
 const GP::Identifier font = named("font"), picture = named("picture"), animationIndex = named("animation-index");
-const GP::Identifier dyeMaskPicture = named("dye-mask-picture"), dyeMaskAnimationIndex = named("dye-mask-animation-index"),
+const GP::Identifier dyeMaskPicture = named("dye-mask-picture"),
+                     dyeMaskAnimationIndex = named("dye-mask-animation-index"),
                      pictureDisplacement = named("picture-displacement"), textDisplacement = named("text-displacement");
-const GP::Identifier fontSize = named("font-size"), fontHinting = named("font-hinting"), fontStyle = named("font-style"),
-                     fontResid = named("font-resid"), fontName = named("font-name"), fontFamily = named("font-family");
+const GP::Identifier fontSize = named("font-size"), fontHinting = named("font-hinting"),
+                     fontStyle = named("font-style"), fontResid = named("font-resid"), fontName = named("font-name"),
+                     fontFamily = named("font-family");
 const GP::Identifier image = named("image"), dyeMask = named("dye-mask"), animations = named("animations"),
                      dyeMaskAnimations = named("dye-mask-animations");
 const GP::Identifier fixed = named("fixed"), fixedTop = named("fixed-top"), fixedBottom = named("fixed-bottom"),
@@ -40,15 +43,16 @@ const GP::Identifier relativeLeft = named("relative-left"), relativeTop = named(
 namespace {
 
 const char* const kColorNames[kColorKindCount] = {
-    "background-color",  "selection-background-color", "foreground-color",        "selection-foreground-color",
-    "dye-color",         "background-border-color",    "foreground-border-color",
+    "background-color", "selection-background-color", "foreground-color",        "selection-foreground-color",
+    "dye-color",        "background-border-color",    "foreground-border-color",
 };
 
 const std::pair<GP::Identifier, GP::Identifier>& kindNames(int kind) {
     static const auto table = [] {
         std::map<int, std::pair<GP::Identifier, GP::Identifier>> made;
         for (int i = 0; i < kColorKindCount; ++i)
-            made.emplace(i, std::make_pair(named(kColorNames[i]), GP::Identifier(std::string(kColorNames[i]) + "-palette")));
+            made.emplace(
+                i, std::make_pair(named(kColorNames[i]), GP::Identifier(std::string(kColorNames[i]) + "-palette")));
         return made;
     }();
     return table.at(kind);

@@ -19,8 +19,7 @@ using tValue = StyleParser2::tPropertyValue;
 // Fills a list from the matching rules: "no" gives the list's nothing-value,
 // a value of the list's unit and kind itself, anything else is skipped.
 template <class T, class tConvert>
-void fill(ResolvedStyle::tList<T>& list, const Widget& widget, GP::Identifier name, const T& no,
-          tConvert convert) {
+void fill(ResolvedStyle::tList<T>& list, const Widget& widget, GP::Identifier name, const T& no, tConvert convert) {
     list.clear();
     for (const StyleRule* rule : matchingRulesFor(widget, name)) {
         const tValue& value = rule->declaration.value;

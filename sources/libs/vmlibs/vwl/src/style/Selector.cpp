@@ -31,9 +31,8 @@ std::uint32_t Selector::specificity() const {
 
 int Selector::stateIndex(GP::Identifier name) {
     static const GP::Identifier names[kStateCount] = {
-        GP::Identifier("enabled"), GP::Identifier("selected"), GP::Identifier("down"),
-        GP::Identifier("over"),    GP::Identifier("focus"),    GP::Identifier("input"),
-        GP::Identifier("dormant"),
+        GP::Identifier("enabled"), GP::Identifier("selected"), GP::Identifier("down"),    GP::Identifier("over"),
+        GP::Identifier("focus"),   GP::Identifier("input"),    GP::Identifier("dormant"),
     };
     for (std::size_t i = 0; i < kStateCount; ++i) {
         if (names[i] == name)

@@ -171,8 +171,8 @@ StyleGrammar::Rules::Rules() {
                    -typeArgument[phx::bind(&StyleGrammar::setTypeArgument, g, _1)];
     StyleSelector = lit('.') > identifierTail[phx::bind(&StyleGrammar::setClass, g, _1)];
     ElementSelector = lit('#') > identifierTail[phx::bind(&StyleGrammar::setId, g, _1)];
-    Attribute = (Identifier > attributeOperators > Identifier)[phx::bind(&StyleGrammar::addAttributeSelector, g, _1,
-                                                                         _2, qi::_3)];
+    Attribute = (Identifier > attributeOperators >
+                 Identifier)[phx::bind(&StyleGrammar::addAttributeSelector, g, _1, _2, qi::_3)];
     AttributeSelector = lit('[') > -WS > Attribute > -WS > lit(']');
     stateBody = (qi::matches[lit('!')] > Identifier)[phx::bind(&StyleGrammar::addStateSelector, g, _1, _2)];
     StateSelector = !lit("::") >> (lit(':') > stateBody);
@@ -194,9 +194,9 @@ StyleGrammar::Rules::Rules() {
     URLProperty = URL[_val = phx::bind(&textValue, _1, int(Property::UnitURL))];
     colorComponents = (qi::uint_ >> -WS) % comma;
     rgba = (ColorMark >> (no_case[lit("rgba")] > -WS > openParen > colorComponents >
-                     closeParen))[_val = phx::bind(&Rules::makeColor, g, _1, true)];
+                          closeParen))[_val = phx::bind(&Rules::makeColor, g, _1, true)];
     rgb = (ColorMark >> (no_case[lit("rgb")] > -WS > openParen > colorComponents >
-                    closeParen))[_val = phx::bind(&Rules::makeColor, g, _1, false)];
+                         closeParen))[_val = phx::bind(&Rules::makeColor, g, _1, false)];
     HexColor = lit('#') > qi::hex[_val = phx::bind(&hexColor, _1)];
     Color = rgba | rgb | HexColor;
     ColorProperty = Color[_val = phx::bind(&colorValue, _1)];
@@ -280,8 +280,7 @@ StyleGrammar::Rules& StyleGrammar::Rules::forThisThread() {
     return rules;
 }
 
-StyleGrammar::StyleGrammar(StyleParser2& parser, std::string source)
-    : m_parser(parser), m_source(std::move(source)) {}
+StyleGrammar::StyleGrammar(StyleParser2& parser, std::string source) : m_parser(parser), m_source(std::move(source)) {}
 
 StyleGrammar::~StyleGrammar() = default;
 

@@ -127,8 +127,7 @@ std::uint32_t StyleGrammar::makeColor(const std::vector<unsigned>& components, b
         reportParseError("invalid color declaration", here);
         return 0;
     }
-    const std::uint32_t rgb =
-        ((components[0] & 255u) << 16) | ((components[1] & 255u) << 8) | (components[2] & 255u);
+    const std::uint32_t rgb = ((components[0] & 255u) << 16) | ((components[1] & 255u) << 8) | (components[2] & 255u);
     return rgb | (withAlpha ? (components[3] & 255u) << 24 : 0xFF000000u);
 }
 

@@ -66,8 +66,7 @@ void StylePainter::paintDyeMask(const Widget& widget, const GP::Rect& rect, Pain
     context.dyePicture(moved(pictureTarget(widget, rect), style.pictureOffset()), colour, *mask, index);
 }
 
-void StylePainter::paintText(const Widget& widget, const std::string& text, PaintContext& context,
-                             int orientation) {
+void StylePainter::paintText(const Widget& widget, const std::string& text, PaintContext& context, int orientation) {
     ResolvedStyle& style = lookUp(widget);
     const Widget::Box& m = widget.margins();
     const GP::Rect content{m.left, m.top, widget.size().width - m.right, widget.size().height - m.bottom};
@@ -90,9 +89,7 @@ void StylePainter::drawText(const Widget& widget, const std::string& text, GP::R
     if (!font)
         return;
     const GP::Point offset = m_resolved->textOffset();
-    const int available = orientation == 0   ? box.width() - offset.x
-                          : orientation == 1 ? box.height() - offset.y
-                                             : 0;
+    const int available = orientation == 0 ? box.width() - offset.x : orientation == 1 ? box.height() - offset.y : 0;
     box = moved(box, offset);
     context.drawText(shorten(widget, text, available), box, *font, colour, alignment, orientation == 1);
 }

@@ -30,8 +30,8 @@ std::shared_ptr<GP::FileStream> openFile(const std::wstring& path) {
 StyleParser2::tImportSource importSourceOf(ManagerContainer* resources) {
     if (resources) {
         return [resources](const std::string& resolved) {
-            return StyleParser2::tImport{
-                resources->getResourceStream(resolved, ManagerContainer::KindStyleSheet, true), resolved};
+            return StyleParser2::tImport{resources->getResourceStream(resolved, ManagerContainer::KindStyleSheet, true),
+                                         resolved};
         };
     }
     return [](const std::string& resolved) {

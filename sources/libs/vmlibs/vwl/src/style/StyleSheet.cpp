@@ -68,8 +68,8 @@ void StyleSheet::applyParsed(const StyleParser2& parser) {
     // Rule pointers of the candidate cache point into the rules just dropped.
     clearCandidateCache();
 
-    const DETAIL::DeclarationFolder folder(
-        m_owner, [this](const std::string& description) { reportMissingFont(description); });
+    const DETAIL::DeclarationFolder folder(m_owner,
+                                           [this](const std::string& description) { reportMissingFont(description); });
     for (const StyleParser2::tRule& rule : parser.rules()) {
         for (const StyleParser2::tDeclaration& declaration : folder.fold(rule.declarations)) {
             auto& staged = m_staging[declaration.key];

@@ -5,15 +5,14 @@
 
 namespace VM::VWL {
 
-const char* const StyleSheetManager::kDefaultSheet =
-    "* {\n"
-    "    background-color: rgb(192, 192, 192);\n"
-    "    background-border-color: rgb(128, 128, 128);\n"
-    "    foreground-color: rgb(0, 0, 0);\n"
-    "}\n"
-    "*:down { background-color: rgb(176, 176, 176); }\n"
-    "*:over { background-color: rgb(208, 208, 208); }\n"
-    "Bar { background-color: rgb(32, 32, 32); }\n";
+const char* const StyleSheetManager::kDefaultSheet = "* {\n"
+                                                     "    background-color: rgb(192, 192, 192);\n"
+                                                     "    background-border-color: rgb(128, 128, 128);\n"
+                                                     "    foreground-color: rgb(0, 0, 0);\n"
+                                                     "}\n"
+                                                     "*:down { background-color: rgb(176, 176, 176); }\n"
+                                                     "*:over { background-color: rgb(208, 208, 208); }\n"
+                                                     "Bar { background-color: rgb(32, 32, 32); }\n";
 
 StyleSheetManager::StyleSheetManager(ManagerContainer* owner) : m_owner(owner) {
     m_sheets.emplace_back(owner);

@@ -194,8 +194,8 @@ void BackgroundDrawingCanvas::drawLazyPicture(const GP::Point& point, LazyPictur
         UIA::copyPicture(*m_picture, p.x, p.y, *made, frame, sourceRect);
 }
 
-void BackgroundDrawingCanvas::drawPictureNineSlice(const GP::Rect& destination, const UIA::Picture* picture,
-                                                   int frame, const GP::Rect* clip, bool blend) {
+void BackgroundDrawingCanvas::drawPictureNineSlice(const GP::Rect& destination, const UIA::Picture* picture, int frame,
+                                                   const GP::Rect* clip, bool blend) {
     if (!picture)
         return;
     const GP::Rect d = scaleRect(destination);

@@ -23,8 +23,7 @@ using tPixelFormat = agg::pixfmt_custom_blend_rgba<tBlender, agg::rendering_buff
 
 }  // namespace
 
-void strokeSegment(UIA::Picture& picture, float x0, float y0, float x1, float y1, float width,
-                   std::uint32_t colour) {
+void strokeSegment(UIA::Picture& picture, float x0, float y0, float x1, float y1, float width, std::uint32_t colour) {
     if (!picture.pixels() || picture.width() <= 0 || picture.height() <= 0)
         return;
     const GP::Point& origin = picture.origin();

@@ -17,9 +17,7 @@ inline GP::Rect offset(const GP::Rect& r, int dx, int dy) {
     return {r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
 }
 
-inline GP::Rect rectAt(const GP::Point& p, const GP::Size& s) {
-    return {p.x, p.y, p.x + s.width, p.y + s.height};
-}
+inline GP::Rect rectAt(const GP::Point& p, const GP::Size& s) { return {p.x, p.y, p.x + s.width, p.y + s.height}; }
 
 // Left and top inclusive, right and bottom exclusive.
 inline bool holds(const GP::Rect& r, const GP::Point& p) {

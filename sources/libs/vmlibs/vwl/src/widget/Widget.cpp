@@ -48,7 +48,6 @@ void Widget::handleWheel(const WheelData& wheel, std::int32_t axis) {
         m_parent->handleWheel(wheel, axis);
 }
 
-
 void Widget::setWidth(std::int32_t width) { setSize({width, m_size.height}); }
 
 void Widget::setHeight(std::int32_t height) { setSize({m_size.width, height}); }
@@ -101,8 +100,7 @@ bool Widget::removeChildAt(std::size_t position) {
     if (m_pane)
         for (const auto& overlay : m_pane->overlays())
             if (child->isOrHolds(overlay.get()) && !overlay->m_clip.isEmpty()) {
-                m_dirtyRegion.addRect(
-                    DETAIL::offset(overlay->m_clip, -m_absolutePosition.x, -m_absolutePosition.y));
+                m_dirtyRegion.addRect(DETAIL::offset(overlay->m_clip, -m_absolutePosition.x, -m_absolutePosition.y));
                 m_pane->orUpdateFlags(Pane::UpdateRepaint);
             }
     m_zOrdered.clear();
@@ -331,9 +329,7 @@ bool Widget::isEnabled() const {
 bool Widget::isHovered() const { return m_pane && m_pane->hoverWidget() == this; }
 bool Widget::hasFocus() const { return m_pane && m_pane->focusWidget() == this; }
 bool Widget::hasInputFocus() const { return m_pane && m_pane->inputWidget() == this; }
-bool Widget::isDown() const {
-    return m_pane && m_pane->captureWidget() == this && m_pane->buttonHeld(1);
-}
+bool Widget::isDown() const { return m_pane && m_pane->captureWidget() == this && m_pane->buttonHeld(1); }
 bool Widget::isOutOfFlow() const { return hasFlag(WidgetFlags::FixedPosition) || m_overlay; }
 float Widget::paneScale() const { return m_pane ? m_pane->scale() : 1.0f; }
 

@@ -200,8 +200,8 @@ bool Widget::getOpaqueRegion(GP::Region& out) {
         return true;
     }
     if (hasFlag(WidgetFlags::OpaqueContent)) {
-        const GP::Rect shrunk{m_clip.left + m_margins.left, m_clip.top + m_margins.top,
-                              m_clip.right - m_margins.right, m_clip.bottom - m_margins.bottom};
+        const GP::Rect shrunk{m_clip.left + m_margins.left, m_clip.top + m_margins.top, m_clip.right - m_margins.right,
+                              m_clip.bottom - m_margins.bottom};
         out.setRect(shrunk.isEmpty() ? GP::Rect{} : shrunk);
         return true;
     }

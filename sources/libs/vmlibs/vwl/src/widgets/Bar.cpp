@@ -27,10 +27,10 @@ void warnIfGiven(const Bar& bar, GP::Identifier property, const char* computedBy
     const std::string where =
         rules.empty() ? std::string()
                       : fmt::format("{0}:{1}", rules.front()->selector.source.str(), rules.front()->selector.line);
-    broadcastDiagnostic(fmt::format(
-        "Layout contradiction - {0} of Bar {1} is given at line {2} of the stylesheet but also computed "
-        "automatically by {3}!!!",
-        property.str(), bar.id().str(), where, computedBy));
+    broadcastDiagnostic(
+        fmt::format("Layout contradiction - {0} of Bar {1} is given at line {2} of the stylesheet but also computed "
+                    "automatically by {3}!!!",
+                    property.str(), bar.id().str(), where, computedBy));
 }
 
 }  // namespace
@@ -127,8 +127,8 @@ void Bar::giveRemainingLength(Widget& flexible) {
 void Bar::layout() {
     if (m_autoBreadthHook)
         m_autoBreadthHook(*this);
-    const bool knownDirection = m_direction == Edge::Right || m_direction == Edge::Bottom ||
-                                m_direction == Edge::Top || m_direction == Edge::Left;
+    const bool knownDirection = m_direction == Edge::Right || m_direction == Edge::Bottom || m_direction == Edge::Top ||
+                                m_direction == Edge::Left;
     if (knownDirection && m_flexibleChild >= 0 && static_cast<std::size_t>(m_flexibleChild) < children().size())
         giveRemainingLength(*children()[static_cast<std::size_t>(m_flexibleChild)]);
     arrangeChildren(*this, m_direction, m_spacing);

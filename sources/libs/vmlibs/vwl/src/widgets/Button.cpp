@@ -43,9 +43,7 @@ std::shared_ptr<Button> Button::init(const std::string& text, const char* styleC
     return std::static_pointer_cast<Button>(shared_from_this());
 }
 
-std::int32_t Button::timing(int index) const {
-    return pane() ? pane()->timing(index) : 0;
-}
+std::int32_t Button::timing(int index) const { return pane() ? pane()->timing(index) : 0; }
 
 void Button::handleMouse(std::int32_t code, const UIA::MouseEventData& event) {
     switch (code) {

@@ -9,9 +9,7 @@ namespace VM::VWL::DETAIL {
 
 namespace {
 
-bool isBreakCharacter(char c) {
-    return c == ' ' || c == '-' || c == '/' || c == '\\';
-}
+bool isBreakCharacter(char c) { return c == ' ' || c == '-' || c == '/' || c == '\\'; }
 
 // The device width of the line so far, as the font's textWidth would measure
 // it from the line's start, without measuring the line again for every

@@ -26,9 +26,8 @@ void MultilineLabel::applyStyle() {
     m_horizontalAlignment =
         PropertyNames::horizontalAlignmentValue(getStyleString(PropertyNames::horizontalAlignment, "left"));
     // Any other word is left (4096), which draws from the top.
-    m_verticalAlignment =
-        PropertyNames::verticalAlignmentValue(getStyleString(PropertyNames::verticalAlignment, "top"))
-            .value_or(Edge::Left);
+    m_verticalAlignment = PropertyNames::verticalAlignmentValue(getStyleString(PropertyNames::verticalAlignment, "top"))
+                              .value_or(Edge::Left);
     m_lineSpacing = getStyleInt(PropertyNames::lineSpacing, 0);
     Widget::applyStyle();
     wrapText();

@@ -18,8 +18,8 @@ enum eDumpKind : int {
 };
 
 // mode is a mask of eMode; the box shows text under caption.
-void arm(int mode, const std::wstring& fullDumpPath, const std::wstring& smallDumpPath,
-         const std::wstring& text, const std::wstring& caption);
+void arm(int mode, const std::wstring& fullDumpPath, const std::wstring& smallDumpPath, const std::wstring& text,
+         const std::wstring& caption);
 
 // Structured-exception filter: on the first exception after arming writes the
 // dumps and shows the box; always lets the search go on.

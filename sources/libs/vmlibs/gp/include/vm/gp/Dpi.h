@@ -6,8 +6,8 @@ namespace VM::GP {
 
 using tFunctionAddress = void (*)();
 
-tFunctionAddress lookupGetDpiForMonitor();               // Shcore.dll
-tFunctionAddress lookupGetDpiForWindow();                // User32.dll
+tFunctionAddress lookupGetDpiForMonitor();              // Shcore.dll
+tFunctionAddress lookupGetDpiForWindow();               // User32.dll
 tFunctionAddress lookupGetThreadDpiAwarenessContext();  // User32.dll
 tFunctionAddress lookupSetThreadDpiAwarenessContext();  // User32.dll
 

@@ -19,9 +19,7 @@ struct Size {
     std::int32_t height = 0;
 };
 
-inline bool operator==(const Size& a, const Size& b) {
-    return a.width == b.width && a.height == b.height;
-}
+inline bool operator==(const Size& a, const Size& b) { return a.width == b.width && a.height == b.height; }
 inline bool operator!=(const Size& a, const Size& b) { return !(a == b); }
 
 // Right and bottom are exclusive.
@@ -37,8 +35,7 @@ struct Rect {
 
     // An empty rectangle contains nothing; an empty `other` inside the edges is contained.
     bool contains(const Rect& other) const {
-        return !isEmpty() && other.left >= left && other.right <= right && other.top >= top &&
-               other.bottom <= bottom;
+        return !isEmpty() && other.left >= left && other.right <= right && other.top >= top && other.bottom <= bottom;
     }
 };
 

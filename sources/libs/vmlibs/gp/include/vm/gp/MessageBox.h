@@ -38,13 +38,12 @@ enum class MessageBoxIcon : std::int32_t {
 // Task-modal over the calling thread's windows. Text and caption are UTF-8; a null
 // caption means the application's display name. A box that cannot be shown answers OK.
 MessageBoxAnswer messageBox(const char* text, std::size_t length, MessageBoxButtons buttons,
-                            MessageBoxAnswer defaultAnswer, MessageBoxIcon icon,
-                            const char* caption = nullptr);
+                            MessageBoxAnswer defaultAnswer, MessageBoxIcon icon, const char* caption = nullptr);
 
 // When set, answers every box in place of Windows; it gets the caption as passed (maybe null).
-using MessageBoxHandler = std::function<MessageBoxAnswer(
-    const std::string& text, MessageBoxButtons buttons, MessageBoxAnswer defaultAnswer,
-    MessageBoxIcon icon, const char* caption)>;
+using MessageBoxHandler =
+    std::function<MessageBoxAnswer(const std::string& text, MessageBoxButtons buttons, MessageBoxAnswer defaultAnswer,
+                                   MessageBoxIcon icon, const char* caption)>;
 void setMessageBoxHandler(MessageBoxHandler handler);
 
 namespace DETAIL {
@@ -58,8 +57,7 @@ struct NativeMessageBox {
 };
 
 NativeMessageBox nativeMessageBox(const char* text, std::size_t length, MessageBoxButtons buttons,
-                                  MessageBoxAnswer defaultAnswer, MessageBoxIcon icon,
-                                  const char* caption);
+                                  MessageBoxAnswer defaultAnswer, MessageBoxIcon icon, const char* caption);
 
 // MessageBoxW's result (IDOK, IDCANCEL, ..., or 0 on failure) as an answer.
 MessageBoxAnswer answerFromNative(int result);

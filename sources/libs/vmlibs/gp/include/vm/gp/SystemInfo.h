@@ -30,8 +30,10 @@ struct SystemInfo {
     std::int32_t cpuFamily = 0;
     std::int32_t cpuModel = 0;
     std::int32_t cpuStepping = 0;
-    std::uint32_t cpuFeatures = 0;   // 0x1 MMX, 0x2 SSE, 0x4 3DNow!, 0x8 SSE2, 0x10 SSE3, 0x20 SSSE3, 0x40 SSE4a, 0x80 SSE4.1, 0x100 SSE4.2, 0x200 AVX
-    std::uint32_t cpuFeatures2 = 0;  // 0x1 several logical per core, 0x2 long mode, 0x4 no-execute, 0x8 several cores per package, 0x10 CMPXCHG16B
+    std::uint32_t cpuFeatures = 0;   // 0x1 MMX, 0x2 SSE, 0x4 3DNow!, 0x8 SSE2, 0x10 SSE3, 0x20 SSSE3, 0x40 SSE4a, 0x80
+                                     // SSE4.1, 0x100 SSE4.2, 0x200 AVX
+    std::uint32_t cpuFeatures2 = 0;  // 0x1 several logical per core, 0x2 long mode, 0x4 no-execute, 0x8 several cores
+                                     // per package, 0x10 CMPXCHG16B
     std::string cpuBrand;
     std::string computerName;
     std::int32_t cpuMHz = 0;

@@ -22,10 +22,9 @@ std::string asciiString(const char* text, std::size_t length);
 
 // Code-point walks; throw std::out_of_range on invalid UTF-8. An offset past
 // the end of the text gives 0 and npos.
-std::size_t utf8CommonPrefixLength(const std::string& text, const std::string& other,
-                                   std::size_t offset, bool caseSensitive);
-std::size_t utf8FindNoCase(const std::string& text, const std::string& pattern,
-                           std::size_t offset);
+std::size_t utf8CommonPrefixLength(const std::string& text, const std::string& other, std::size_t offset,
+                                   bool caseSensitive);
+std::size_t utf8FindNoCase(const std::string& text, const std::string& pattern, std::size_t offset);
 
 // Anything but an ASCII letter or digit.
 bool isWordSeparator(char c);

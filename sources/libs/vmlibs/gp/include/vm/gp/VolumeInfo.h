@@ -30,8 +30,8 @@ public:
 };
 
 struct Listener {
-    std::string nameFilter;     // empty: every volume
-    std::int32_t typeMask = 0;  // 0: every type
+    std::string nameFilter;                // empty: every volume
+    std::int32_t typeMask = 0;             // 0: every type
     ListenerCallback* callback = nullptr;  // not owned; remove before destroying it
 };
 

@@ -33,8 +33,7 @@ public:
 
     // One animation frame (or the given part of the picture) 1:1 at (x, y) plus
     // the drawing offset. The frame index is unsigned and limited to the last frame.
-    void drawPictureFrame(int x, int y, const Picture* picture, std::uint32_t frame,
-                          const GP::Rect* source = nullptr);
+    void drawPictureFrame(int x, int y, const Picture* picture, std::uint32_t frame, const GP::Rect* source = nullptr);
 
 private:
     HDC m_dc = nullptr;

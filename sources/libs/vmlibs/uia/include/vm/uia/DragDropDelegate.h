@@ -39,8 +39,8 @@ public:
     // The type id of a payload kind, the same for the same name in one process.
     virtual std::int32_t internalFormatId(const std::string& name) = 0;
     // Each runs the drag to its end, then calls the completion function.
-    virtual void startTextDrag(const std::string& text, std::int32_t allowedEffects,
-                               std::shared_ptr<DragImage> image, Completion completion) = 0;
+    virtual void startTextDrag(const std::string& text, std::int32_t allowedEffects, std::shared_ptr<DragImage> image,
+                               Completion completion) = 0;
     virtual void startInternalDrag(std::shared_ptr<DragPayload> payload, std::int32_t allowedEffects,
                                    WindowBase* sourceWindow, std::shared_ptr<DragImage> image,
                                    Completion completion) = 0;

@@ -36,9 +36,9 @@ struct RelativeMouseEventData {
 };
 
 struct KeyEventData {
-    std::uint32_t key = 0;             // a KeyCode with the current Modifiers or'ed in
-    std::int32_t positionKey = -1;     // the KeyCode of the physical position, -1 for none
-    bool firstPress = false;           // 1100 only: false on auto-repeat
+    std::uint32_t key = 0;          // a KeyCode with the current Modifiers or'ed in
+    std::int32_t positionKey = -1;  // the KeyCode of the physical position, -1 for none
+    bool firstPress = false;        // 1100 only: false on auto-repeat
 };
 
 struct ModifiersChangedData {
@@ -61,11 +61,11 @@ struct MenuPopupData {
 };
 
 struct DragEventData {
-    GP::Point position;                   // client coordinates of the window under the cursor
-    std::uint32_t modifiers = 0;          // Shift, Control and Alt only
+    GP::Point position;           // client coordinates of the window under the cursor
+    std::uint32_t modifiers = 0;  // Shift, Control and Alt only
     DataObjectHolder* data = nullptr;
-    std::int32_t effect = 0;              // set by the handler that accepts
-    std::int32_t allowedEffects = 0;      // the drop source's OLE effect mask
+    std::int32_t effect = 0;          // set by the handler that accepts
+    std::int32_t allowedEffects = 0;  // the drop source's OLE effect mask
     std::vector<EventTarget*> listeners;
     EventTarget* acceptingTarget = nullptr;
 };
@@ -80,7 +80,7 @@ struct WindowSizeLimits {
     static constexpr std::uint32_t MaximumGiven = 0x2;
 
     std::uint32_t flags = 0;
-    GP::Size minimum;   // client sizes in DPI-independent units
+    GP::Size minimum;  // client sizes in DPI-independent units
     GP::Size maximum;
 };
 

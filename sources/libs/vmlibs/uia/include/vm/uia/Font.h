@@ -35,9 +35,9 @@ struct FontDescription {
     static constexpr std::int32_t FamilyName = 0x8;
     static constexpr std::int32_t Hinting = 0x10;
 
-    std::string name;              // the file's key when resourceId is 0
-    std::int32_t resourceId = 0;   // a "TTFd" module resource; 0 = none
-    std::int32_t size = 0;         // pixel size at scale 1
+    std::string name;             // the file's key when resourceId is 0
+    std::int32_t resourceId = 0;  // a "TTFd" module resource; 0 = none
+    std::int32_t size = 0;        // pixel size at scale 1
     std::int32_t styleFlags = 0;
     FontEngine* engine = nullptr;  // null: FontEngine::instance()
 };
@@ -95,8 +95,7 @@ class TextShortener : public GP::TextShortener {
 public:
     using GP::TextShortener::TextShortener;
 
-    std::string& shorten(std::string& out, const char* text, std::size_t length, const Font* font,
-                         int maxWidth) const;
+    std::string& shorten(std::string& out, const char* text, std::size_t length, const Font* font, int maxWidth) const;
 };
 
 }  // namespace VM::UIA

@@ -31,7 +31,9 @@ public:
         bool operator==(const Key& other) const { return size == other.size && hinting == other.hinting; }
     };
     struct KeyHash {
-        std::size_t operator()(const Key& k) const { return std::hash<std::int32_t>()(k.size * 2 + (k.hinting ? 1 : 0)); }
+        std::size_t operator()(const Key& k) const {
+            return std::hash<std::int32_t>()(k.size * 2 + (k.hinting ? 1 : 0));
+        }
     };
     struct Glyph {
         std::int32_t advance = 0;  // 26.6 fixed point

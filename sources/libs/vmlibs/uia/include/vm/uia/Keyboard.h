@@ -21,8 +21,7 @@ void rebuildKeyCharacters();
 // the key message's lParam (scan code in bits 16 to 23, extended-key bit 24).
 // positionKey receives the code of the physical key on a US keyboard, or
 // KeyCode::None. With cache, a character looked up in the layout is kept.
-std::uint32_t translateKey(std::uint32_t virtualKey, std::int64_t keyData, std::int32_t& positionKey,
-                           bool cache);
+std::uint32_t translateKey(std::uint32_t virtualKey, std::int64_t keyData, std::int32_t& positionKey, bool cache);
 
 // Shift, Control, Alt and Caps Lock as they stand now; the Windows-key bit only
 // together with one of them, so the Windows key alone gives 0.

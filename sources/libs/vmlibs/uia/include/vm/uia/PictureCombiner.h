@@ -51,11 +51,10 @@ public:
     void drawFrame(int x, int y, const Picture& source, std::uint32_t frame, const GP::Rect* sourceRect);
     void blit(int x, int y, int width, int height, const Picture& source, int sourceX, int sourceY);
     // The source region repeated over the rectangle, anchored at its top-left.
-    void tile(int x, int y, int width, int height, const Picture& source, int sourceX, int sourceY,
-              int tileWidth, int tileHeight);
+    void tile(int x, int y, int width, int height, const Picture& source, int sourceX, int sourceY, int tileWidth,
+              int tileHeight);
     // Corners kept, edges and centre repeated; clip (or the destination) limits drawing.
-    void drawNineSlice(const GP::Rect& destination, const Picture& source, std::uint32_t frame,
-                       const GP::Rect* clip);
+    void drawNineSlice(const GP::Rect& destination, const Picture& source, std::uint32_t frame, const GP::Rect* clip);
 
 private:
     void run(const GP::Rect& destination, const Picture& source, int sourceX, int sourceY) {

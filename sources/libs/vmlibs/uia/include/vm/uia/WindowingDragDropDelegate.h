@@ -24,12 +24,10 @@ public:
     std::int32_t internalFormatId(const std::string& name) override;
     void startTextDrag(const std::string& text, std::int32_t allowedEffects, std::shared_ptr<DragImage> image,
                        Completion completion) override;
-    void startInternalDrag(std::shared_ptr<DragPayload> payload, std::int32_t allowedEffects,
-                           WindowBase* sourceWindow, std::shared_ptr<DragImage> image,
-                           Completion completion) override;
-    void startInternalDrag(EventTarget* sourceTarget, std::shared_ptr<DragPayload> payload,
-                           std::int32_t allowedEffects, WindowBase* sourceWindow,
+    void startInternalDrag(std::shared_ptr<DragPayload> payload, std::int32_t allowedEffects, WindowBase* sourceWindow,
                            std::shared_ptr<DragImage> image, Completion completion) override;
+    void startInternalDrag(EventTarget* sourceTarget, std::shared_ptr<DragPayload> payload, std::int32_t allowedEffects,
+                           WindowBase* sourceWindow, std::shared_ptr<DragImage> image, Completion completion) override;
     IDataObject* nativeDataObject(const DragEventData& event) override;
 
 private:

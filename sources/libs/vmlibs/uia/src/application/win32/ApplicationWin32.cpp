@@ -39,16 +39,12 @@ std::int32_t Application::run() {
     }
 }
 
-void Application::postToMainThread(std::function<void()> f) {
-    m_internalWindow->post(std::move(f));
-}
+void Application::postToMainThread(std::function<void()> f) { m_internalWindow->post(std::move(f)); }
 
 std::uint64_t Application::startTimer(std::int64_t intervalMicroseconds, std::function<void()> f) {
     return m_internalWindow->startTimer(intervalMicroseconds, std::move(f));
 }
 
-void Application::stopTimer(std::uint64_t id) {
-    m_internalWindow->stopTimer(id);
-}
+void Application::stopTimer(std::uint64_t id) { m_internalWindow->stopTimer(id); }
 
 }  // namespace VM::UIA

@@ -49,8 +49,8 @@ bool initAsyncEventTargets(bool noWindow) {
     windowClass.lpfnWndProc = asyncWindowProc;
     windowClass.lpszClassName = className.c_str();
     classAtom = RegisterClassW(&windowClass);
-    window = CreateWindowExW(0, className.c_str(), L"AsyncEventTargetWindow", 0, 0, 0, 1, 1, HWND_MESSAGE,
-                             nullptr, nullptr, nullptr);
+    window = CreateWindowExW(0, className.c_str(), L"AsyncEventTargetWindow", 0, 0, 0, 1, 1, HWND_MESSAGE, nullptr,
+                             nullptr, nullptr);
     return true;
 }
 

@@ -20,9 +20,7 @@ std::vector<std::pair<std::uint64_t, EventTimerManagerWinBridge*>> timerTable;
 
 }  // namespace
 
-EventTimerManagerWinBridge::~EventTimerManagerWinBridge() {
-    stop();
-}
+EventTimerManagerWinBridge::~EventTimerManagerWinBridge() { stop(); }
 
 void EventTimerManagerWinBridge::start(std::int32_t periodMs) {
     if (m_timerId != 0)
@@ -50,8 +48,8 @@ void EventTimerManagerWinBridge::captureDpiContext() {
 void CALLBACK EventTimerManagerWinBridge::timerProc(HWND, UINT, UINT_PTR id, DWORD) {
     if (id == 0)
         return;
-    const auto found = std::find_if(timerTable.begin(), timerTable.end(),
-                                    [id](const auto& entry) { return entry.first == id; });
+    const auto found =
+        std::find_if(timerTable.begin(), timerTable.end(), [id](const auto& entry) { return entry.first == id; });
     // A WM_TIMER still queued after stop finds nothing.
     if (found == timerTable.end())
         return;

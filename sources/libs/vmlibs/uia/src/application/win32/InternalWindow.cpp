@@ -45,8 +45,8 @@ InternalWindow::InternalWindow(Application* owner) : m_owner(owner), m_threadId(
     // A class left registered by an earlier application of this process is reused.
     SetLastError(0);
     RegisterClassW(&windowClass);
-    m_hwnd = CreateWindowExW(0, className().c_str(), className().c_str(), 0, 0, 0, 0, 0, nullptr, nullptr, module,
-                             nullptr);
+    m_hwnd =
+        CreateWindowExW(0, className().c_str(), className().c_str(), 0, 0, 0, 0, 0, nullptr, nullptr, module, nullptr);
     if (m_hwnd)
         SetWindowLongPtrW(m_hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
 }
@@ -67,9 +67,7 @@ InternalWindow::~InternalWindow() {
     // Timers and posted functions still pending are destroyed without being called.
 }
 
-bool InternalWindow::onOwnThread() const {
-    return GetCurrentThreadId() == m_threadId;
-}
+bool InternalWindow::onOwnThread() const { return GetCurrentThreadId() == m_threadId; }
 
 void InternalWindow::post(std::function<void()> f) {
     {
@@ -108,10 +106,10 @@ std::uint64_t InternalWindow::startTimer(std::int64_t intervalMicroseconds, std:
     // failed would never fire and would keep its function.
     DWORD_PTR answer = 0;
     const bool set = onOwnThread()
-        ? setTimerNow(id, static_cast<UINT>(ms))
-        : SendMessageTimeoutW(m_hwnd, SetTimerMessage, static_cast<WPARAM>(id), static_cast<LPARAM>(ms),
-                              SMTO_NORMAL, SetTimerWaitMs, &answer) != 0 &&
-            answer == 1;
+                         ? setTimerNow(id, static_cast<UINT>(ms))
+                         : SendMessageTimeoutW(m_hwnd, SetTimerMessage, static_cast<WPARAM>(id),
+                                               static_cast<LPARAM>(ms), SMTO_NORMAL, SetTimerWaitMs, &answer) != 0 &&
+                               answer == 1;
     if (!set) {
         // Never hand out an id for a timer that will not fire.
         std::lock_guard<std::mutex> lock(m_timerMutex);

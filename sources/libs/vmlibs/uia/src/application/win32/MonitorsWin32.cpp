@@ -7,9 +7,7 @@ namespace VM::UIA::DETAIL {
 
 namespace {
 
-GP::Rect fromRECT(const RECT& r) {
-    return GP::Rect{r.left, r.top, r.right, r.bottom};
-}
+GP::Rect fromRECT(const RECT& r) { return GP::Rect{r.left, r.top, r.right, r.bottom}; }
 
 BOOL CALLBACK addMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM context) {
     MONITORINFO info = {};
@@ -71,8 +69,8 @@ MonitorInfo desktopFallbackMonitor() {
     } else if (!SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0)) {
         area = RECT{0, 0, GetSystemMetrics(SM_CXMAXIMIZED) - 8, GetSystemMetrics(SM_CYMAXIMIZED) - 8};
     }
-    return MonitorInfo{GP::Rect{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)},
-                       fromRECT(area), true};
+    return MonitorInfo{GP::Rect{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}, fromRECT(area),
+                       true};
 }
 
 bool foregroundWindowRect(GP::Rect& out) {

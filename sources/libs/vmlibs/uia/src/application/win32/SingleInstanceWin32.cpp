@@ -61,9 +61,7 @@ void Marker::decide(const std::string& instanceName, Application* application) {
     SetWindowLongPtrW(m_window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(application));
 }
 
-bool pathExists(const std::wstring& path) {
-    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
+bool pathExists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 void forwardArgument(HWND target, const wchar_t* argument) {
     const std::wstring path = argument;
@@ -84,8 +82,8 @@ void forwardArgument(HWND target, const wchar_t* argument) {
     }
     // The answer is not looked at, and a wait that expires gives the argument up.
     DWORD_PTR answer = 0;
-    SendMessageTimeoutW(target, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), SMTO_ABORTIFHUNG,
-                        ForwardTimeoutMs, &answer);
+    SendMessageTimeoutW(target, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), SMTO_ABORTIFHUNG, ForwardTimeoutMs,
+                        &answer);
 }
 
 struct WindowSearch {
@@ -156,9 +154,8 @@ LRESULT CALLBACK copyDataWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPAR
     if (message != WM_COPYDATA)
         return DefWindowProcW(hwnd, message, wParam, lParam);
     LRESULT result = 0;
-    DETAIL::callGuarded("forwarded argument", [&] {
-        result = handleCopyData(hwnd, reinterpret_cast<const COPYDATASTRUCT*>(lParam));
-    });
+    DETAIL::callGuarded("forwarded argument",
+                        [&] { result = handleCopyData(hwnd, reinterpret_cast<const COPYDATASTRUCT*>(lParam)); });
     return result;
 }
 

@@ -7,15 +7,11 @@ namespace VM::UIA::DETAIL {
 
 namespace {
 
-bool sharesByReference(DWORD tymed) {
-    return tymed == TYMED_ISTREAM || tymed == TYMED_ISTORAGE;
-}
+bool sharesByReference(DWORD tymed) { return tymed == TYMED_ISTREAM || tymed == TYMED_ISTORAGE; }
 
 }  // namespace
 
-DirectDataObject::DirectDataObject() {
-    OleInitialize(nullptr);
-}
+DirectDataObject::DirectDataObject() { OleInitialize(nullptr); }
 
 DirectDataObject::~DirectDataObject() {
     for (Entry& entry : m_entries) {
@@ -38,9 +34,7 @@ HRESULT DirectDataObject::QueryInterface(REFIID iid, void** object) {
     return E_NOINTERFACE;
 }
 
-ULONG DirectDataObject::AddRef() {
-    return static_cast<ULONG>(InterlockedIncrement(&m_references));
-}
+ULONG DirectDataObject::AddRef() { return static_cast<ULONG>(InterlockedIncrement(&m_references)); }
 
 ULONG DirectDataObject::Release() {
     const LONG references = InterlockedDecrement(&m_references);
@@ -95,9 +89,7 @@ HRESULT DirectDataObject::GetData(FORMATETC* format, STGMEDIUM* medium) {
     return S_OK;
 }
 
-HRESULT DirectDataObject::GetDataHere(FORMATETC*, STGMEDIUM*) {
-    return DV_E_FORMATETC;
-}
+HRESULT DirectDataObject::GetDataHere(FORMATETC*, STGMEDIUM*) { return DV_E_FORMATETC; }
 
 HRESULT DirectDataObject::QueryGetData(FORMATETC* format) {
     if (format == nullptr)
@@ -172,16 +164,10 @@ HRESULT DirectDataObject::EnumFormatEtc(DWORD direction, IEnumFORMATETC** format
     return SHCreateStdEnumFmtEtc(static_cast<UINT>(list.size()), list.data(), formats);
 }
 
-HRESULT DirectDataObject::DAdvise(FORMATETC*, DWORD, IAdviseSink*, DWORD*) {
-    return OLE_E_ADVISENOTSUPPORTED;
-}
+HRESULT DirectDataObject::DAdvise(FORMATETC*, DWORD, IAdviseSink*, DWORD*) { return OLE_E_ADVISENOTSUPPORTED; }
 
-HRESULT DirectDataObject::DUnadvise(DWORD) {
-    return OLE_E_ADVISENOTSUPPORTED;
-}
+HRESULT DirectDataObject::DUnadvise(DWORD) { return OLE_E_ADVISENOTSUPPORTED; }
 
-HRESULT DirectDataObject::EnumDAdvise(IEnumSTATDATA**) {
-    return OLE_E_ADVISENOTSUPPORTED;
-}
+HRESULT DirectDataObject::EnumDAdvise(IEnumSTATDATA**) { return OLE_E_ADVISENOTSUPPORTED; }
 
 }  // namespace VM::UIA::DETAIL

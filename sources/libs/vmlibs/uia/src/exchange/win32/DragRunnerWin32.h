@@ -7,7 +7,7 @@
 namespace VM::UIA::DETAIL {
 
 using DragRunner = HRESULT(STDAPICALLTYPE*)(IDataObject* data, IDropSource* source, DWORD allowedEffects,
-                                             DWORD* effect);
+                                            DWORD* effect);
 
 // Null puts DoDragDrop back.
 void setDragRunner(DragRunner runner);

@@ -28,8 +28,8 @@ HBITMAP alphaBitmapOf(const Picture& picture) {
     header.bV5AlphaMask = 0xFF000000;
     HDC screen = GetDC(nullptr);
     void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(screen, reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS, &bits,
-                                      nullptr, 0);
+    HBITMAP bitmap =
+        CreateDIBSection(screen, reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS, &bits, nullptr, 0);
     ReleaseDC(nullptr, screen);
     if (bitmap == nullptr || bits == nullptr)
         return bitmap;
@@ -86,13 +86,9 @@ HRESULT DropSourceImplWin32::QueryInterface(REFIID iid, void** object) {
     return E_NOINTERFACE;
 }
 
-ULONG DropSourceImplWin32::AddRef() {
-    return static_cast<ULONG>(InterlockedIncrement(&m_references));
-}
+ULONG DropSourceImplWin32::AddRef() { return static_cast<ULONG>(InterlockedIncrement(&m_references)); }
 
-ULONG DropSourceImplWin32::Release() {
-    return static_cast<ULONG>(InterlockedDecrement(&m_references));
-}
+ULONG DropSourceImplWin32::Release() { return static_cast<ULONG>(InterlockedDecrement(&m_references)); }
 
 HRESULT DropSourceImplWin32::QueryContinueDrag(BOOL escapePressed, DWORD keyState) {
     if (escapePressed) {
@@ -104,8 +100,6 @@ HRESULT DropSourceImplWin32::QueryContinueDrag(BOOL escapePressed, DWORD keyStat
     return S_OK;
 }
 
-HRESULT DropSourceImplWin32::GiveFeedback(DWORD) {
-    return DRAGDROP_S_USEDEFAULTCURSORS;
-}
+HRESULT DropSourceImplWin32::GiveFeedback(DWORD) { return DRAGDROP_S_USEDEFAULTCURSORS; }
 
 }  // namespace VM::UIA::DETAIL

@@ -69,9 +69,7 @@ HRESULT DropTargetImplWin32::QueryInterface(REFIID iid, void** object) {
     return E_NOINTERFACE;
 }
 
-ULONG DropTargetImplWin32::AddRef() {
-    return static_cast<ULONG>(InterlockedIncrement(&m_references));
-}
+ULONG DropTargetImplWin32::AddRef() { return static_cast<ULONG>(InterlockedIncrement(&m_references)); }
 
 ULONG DropTargetImplWin32::Release() {
     const LONG references = InterlockedDecrement(&m_references);

@@ -17,9 +17,7 @@ constexpr std::size_t kPathCapacity = MAX_PATH;
 constexpr DWORD kOpenFlags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST | OFN_LONGNAMES;
 constexpr DWORD kSaveFlags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT | OFN_LONGNAMES;
 
-const wchar_t* orNull(const std::wstring& text) {
-    return text.empty() ? nullptr : text.c_str();
-}
+const wchar_t* orNull(const std::wstring& text) { return text.empty() ? nullptr : text.c_str(); }
 
 std::wstring currentDirectory() {
     wchar_t buffer[kPathCapacity];
@@ -35,8 +33,8 @@ bool mayReplace(const std::wstring& path, const std::string& title) {
     const std::size_t separator = path.find_last_of(L"\\/");
     const std::string name = GP::utf16ToUtf8(separator == std::wstring::npos ? path : path.substr(separator + 1));
     const std::string question = name + " already exists.\nDo you want to replace it?";
-    return GP::messageBox(question.data(), question.size(), GP::MessageBoxButtons::YesNo,
-                          GP::MessageBoxAnswer::No, GP::MessageBoxIcon::Warning,
+    return GP::messageBox(question.data(), question.size(), GP::MessageBoxButtons::YesNo, GP::MessageBoxAnswer::No,
+                          GP::MessageBoxIcon::Warning,
                           title.empty() ? nullptr : title.c_str()) == GP::MessageBoxAnswer::Yes;
 }
 

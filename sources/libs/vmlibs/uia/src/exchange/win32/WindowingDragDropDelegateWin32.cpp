@@ -19,13 +19,9 @@ DragRunner currentRunner = &DoDragDrop;
 
 }  // namespace
 
-void setDragRunner(DragRunner runner) {
-    currentRunner = runner != nullptr ? runner : &DoDragDrop;
-}
+void setDragRunner(DragRunner runner) { currentRunner = runner != nullptr ? runner : &DoDragDrop; }
 
-DragRunner dragRunner() {
-    return currentRunner;
-}
+DragRunner dragRunner() { return currentRunner; }
 
 }  // namespace DETAIL
 

@@ -69,9 +69,8 @@ void DeviceContextImpl::drawPictureFrame(int x, int y, const Picture* picture, s
         return;
     const GP::Rect s = DETAIL::frameSource(*picture, frame, source);
     const BITMAPINFOHEADER header = bitmapHeader(*picture);
-    SetDIBitsToDevice(m_dc, x + m_offset.x, y + m_offset.y, s.width(), s.height(), s.left,
-                      picture->height() - s.bottom, 0, picture->height(), picture->pixels(), info(header),
-                      DIB_RGB_COLORS);
+    SetDIBitsToDevice(m_dc, x + m_offset.x, y + m_offset.y, s.width(), s.height(), s.left, picture->height() - s.bottom,
+                      0, picture->height(), picture->pixels(), info(header), DIB_RGB_COLORS);
 }
 
 }  // namespace VM::UIA

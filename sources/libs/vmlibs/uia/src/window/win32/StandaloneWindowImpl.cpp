@@ -19,8 +19,8 @@ namespace VM::UIA::DETAIL {
 
 namespace {
 
-constexpr DWORD kFixedStyle = 0x02CA0000;      // clip children, caption, system menu, minimize box
-constexpr DWORD kResizableStyle = 0x02CF0000;  // the same with sizing frame and maximize box
+constexpr DWORD kFixedStyle = 0x02CA0000;       // clip children, caption, system menu, minimize box
+constexpr DWORD kResizableStyle = 0x02CF0000;   // the same with sizing frame and maximize box
 constexpr DWORD kFullscreenStyle = 0x92000000;  // popup, visible, clip children
 
 }  // namespace
@@ -162,9 +162,9 @@ void StandaloneWindowImpl::leaveFullscreen() {
     ShowWindow(m_hwnd, SW_SHOWMINIMIZED);
     SetWindowLongW(m_hwnd, GWL_STYLE, m_savedStyle);
     SetMenu(m_hwnd, m_savedMenu);
-    SetWindowPos(m_hwnd, nullptr, 0, 0, 0, 0,
-                 positionFlags(SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_FRAMECHANGED | SWP_SHOWWINDOW |
-                               SWP_NOCOPYBITS));
+    SetWindowPos(
+        m_hwnd, nullptr, 0, 0, 0, 0,
+        positionFlags(SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_FRAMECHANGED | SWP_SHOWWINDOW | SWP_NOCOPYBITS));
     ShowWindow(m_hwnd, SW_RESTORE);
     setFrameRect(m_savedClientRect, true);
     m_fullscreen = false;

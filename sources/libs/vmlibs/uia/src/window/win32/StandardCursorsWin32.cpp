@@ -12,9 +12,8 @@ bool loaded = false;
 
 // Index 12 is no cursor at all.
 const LPCWSTR cursorIds[StandardCursorCount] = {
-    IDC_ARROW,  IDC_CROSS,    IDC_HAND,  IDC_IBEAM,   IDC_NO,   IDC_SIZEALL,
-    IDC_SIZENESW, IDC_SIZENS, IDC_SIZENWSE, IDC_SIZEWE, IDC_UPARROW, IDC_WAIT,
-    nullptr,    IDC_HAND,     IDC_HAND,  IDC_ARROW,   IDC_ARROW,
+    IDC_ARROW,  IDC_CROSS,   IDC_HAND, IDC_IBEAM, IDC_NO,   IDC_SIZEALL, IDC_SIZENESW, IDC_SIZENS, IDC_SIZENWSE,
+    IDC_SIZEWE, IDC_UPARROW, IDC_WAIT, nullptr,   IDC_HAND, IDC_HAND,    IDC_ARROW,    IDC_ARROW,
 };
 
 }  // namespace

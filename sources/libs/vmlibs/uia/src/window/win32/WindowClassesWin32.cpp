@@ -92,9 +92,8 @@ const std::wstring& windowClassName(std::int32_t kind) {
 bool registerWindowClasses() {
     // The small icon once for all classes: without one, each registration makes its own
     // copy of the big one.
-    const HICON smallIcon = static_cast<HICON>(LoadImageW(nullptr, IDI_APPLICATION, IMAGE_ICON,
-                                                           GetSystemMetrics(SM_CXSMICON),
-                                                           GetSystemMetrics(SM_CYSMICON), LR_SHARED));
+    const HICON smallIcon = static_cast<HICON>(LoadImageW(
+        nullptr, IDI_APPLICATION, IMAGE_ICON, GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), LR_SHARED));
     for (int k = 0; k < WindowKind::Count; ++k) {
         if (s_registered[k])
             continue;

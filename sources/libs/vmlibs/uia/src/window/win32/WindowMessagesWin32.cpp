@@ -28,8 +28,8 @@ LRESULT WindowImplWin32::windowMessage(UINT message, WPARAM wParam, LPARAM lPara
         break;
     }
     case WM_ACTIVATE:
-        sendEvent(LOWORD(wParam) == WA_INACTIVE ? EventCode::WindowDeactivated : EventCode::WindowActivated,
-                  nullptr, false);
+        sendEvent(LOWORD(wParam) == WA_INACTIVE ? EventCode::WindowDeactivated : EventCode::WindowActivated, nullptr,
+                  false);
         break;
     case WM_CHILDACTIVATE:
         sendEvent(EventCode::WindowActivated, nullptr, false);

@@ -149,8 +149,7 @@ LRESULT WindowImplWin32::onMouseMessage(UINT message, WPARAM wParam, LPARAM lPar
 
 LRESULT WindowImplWin32::onMouseMove(WPARAM wParam, LPARAM lParam) {
     m_lastMousePosition = mousePosition(lParam);
-    const GP::Point position{m_lastMousePosition.x + m_relativeOffset.x,
-                             m_lastMousePosition.y + m_relativeOffset.y};
+    const GP::Point position{m_lastMousePosition.x + m_relativeOffset.x, m_lastMousePosition.y + m_relativeOffset.y};
     if (m_captured) {
         // A hidden cursor held at the edge of the screen goes back to the centre,
         // and the moves go on counting from where they were.
@@ -158,8 +157,8 @@ LRESULT WindowImplWin32::onMouseMove(WPARAM wParam, LPARAM lParam) {
         GetCursorPos(&cursor);
         const int left = GetSystemMetrics(SM_XVIRTUALSCREEN), top = GetSystemMetrics(SM_YVIRTUALSCREEN);
         const int width = GetSystemMetrics(SM_CXVIRTUALSCREEN), height = GetSystemMetrics(SM_CYVIRTUALSCREEN);
-        const bool atEdge = cursor.x - left <= 1 || cursor.y - top <= 1 || cursor.x - left >= width - 1 ||
-                            cursor.y - top >= height - 1;
+        const bool atEdge =
+            cursor.x - left <= 1 || cursor.y - top <= 1 || cursor.x - left >= width - 1 || cursor.y - top >= height - 1;
         if (atEdge && !GetCursor()) {
             const POINT centre{GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2};
             m_relativeOffset.x += cursor.x - centre.x;

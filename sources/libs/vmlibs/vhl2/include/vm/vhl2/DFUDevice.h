@@ -49,7 +49,7 @@ public:
     // maker's units report it with that meaning, not the milliseconds of DFU 1.1.
     uint16_t wDetachTimeOut = 0;
     uint16_t wTransferSize = 0;
-    uint8_t extraInfoByte = 0;    // byte 6 of GetInfo, or the protocol on a 6-byte answer
+    uint8_t extraInfoByte = 0;  // byte 6 of GetInfo, or the protocol on a 6-byte answer
 
     // Null puts the system clock back.
     void setClock(Clock* clock) { m_clock = clock ? clock : &systemClock(); }
@@ -87,7 +87,7 @@ private:
 
 // Arrival callback of the finder: opens `device` on the unit when it is not open yet and
 // the unit's serial number is `serial` (any unit when `serial` is empty).
-void openIfSerialMatches(const USBDeviceOSHandle& handle, const USBDeviceFilter& filter,
-                         DFUDevice* device, const std::string& serial);
+void openIfSerialMatches(const USBDeviceOSHandle& handle, const USBDeviceFilter& filter, DFUDevice* device,
+                         const std::string& serial);
 
 }  // namespace VM::VHL2

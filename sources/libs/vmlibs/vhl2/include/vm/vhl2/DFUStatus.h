@@ -12,10 +12,8 @@ struct DFUStatus {
     uint8_t bState = 0;
     uint8_t iString = 0;
 
-    uint32_t pollTimeoutMs() const
-    {
-        return uint32_t(bwPollTimeout[0]) | uint32_t(bwPollTimeout[1]) << 8 |
-               uint32_t(bwPollTimeout[2]) << 16;
+    uint32_t pollTimeoutMs() const {
+        return uint32_t(bwPollTimeout[0]) | uint32_t(bwPollTimeout[1]) << 8 | uint32_t(bwPollTimeout[2]) << 16;
     }
 };
 static_assert(sizeof(DFUStatus) == 6, "the driver's record");

@@ -24,7 +24,7 @@ struct DeviceCatalogEntry {
     uint16_t productId;                           // product family; 0 for group rows
     uint8_t value1;
     uint8_t value2;
-    const char* hidReportLayout;                  // HID rows only
+    const char* hidReportLayout;  // HID rows only
     uint32_t data32;
     uint16_t data16;
     std::array<uint8_t, 8> data8;
@@ -38,8 +38,7 @@ extern const std::vector<DeviceCatalogEntry> deviceCatalog;
 
 // The first vendor-driver filter among the catalogue rows of a product family;
 // with a vendor id, only rows whose first filter carries that id count.
-const USBDeviceFilter* familyVendorDriverFilter(uint16_t family,
-                                                std::optional<uint16_t> vendorId = std::nullopt);
+const USBDeviceFilter* familyVendorDriverFilter(uint16_t family, std::optional<uint16_t> vendorId = std::nullopt);
 
 // The controller's own filters, as they stand in its catalogue row.
 extern const USBDeviceFilter& q7DfuDriverFilter;

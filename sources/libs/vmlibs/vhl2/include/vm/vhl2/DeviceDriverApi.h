@@ -17,27 +17,21 @@ public:
     virtual ~DeviceDriverApi() = default;
 
     // SetupAPI device-interface enumeration.
-    virtual HDEVINFO getClassDevs(const GUID* classGuid, PCWSTR enumerator, HWND parent,
-                                  DWORD flags) = 0;
-    virtual BOOL enumDeviceInterfaces(HDEVINFO set, PSP_DEVINFO_DATA deviceInfo,
-                                      const GUID* classGuid, DWORD index,
+    virtual HDEVINFO getClassDevs(const GUID* classGuid, PCWSTR enumerator, HWND parent, DWORD flags) = 0;
+    virtual BOOL enumDeviceInterfaces(HDEVINFO set, PSP_DEVINFO_DATA deviceInfo, const GUID* classGuid, DWORD index,
                                       PSP_DEVICE_INTERFACE_DATA interfaceData) = 0;
     virtual BOOL getDeviceInterfaceDetail(HDEVINFO set, PSP_DEVICE_INTERFACE_DATA interfaceData,
-                                          PSP_DEVICE_INTERFACE_DETAIL_DATA_W detail,
-                                          DWORD detailSize, PDWORD requiredSize,
-                                          PSP_DEVINFO_DATA deviceInfo) = 0;
+                                          PSP_DEVICE_INTERFACE_DETAIL_DATA_W detail, DWORD detailSize,
+                                          PDWORD requiredSize, PSP_DEVINFO_DATA deviceInfo) = 0;
     virtual BOOL destroyDeviceInfoList(HDEVINFO set) = 0;
 
     // Device handles and overlapped I/O control.
-    virtual HANDLE createFile(LPCWSTR path, DWORD access, DWORD share,
-                              LPSECURITY_ATTRIBUTES security, DWORD disposition, DWORD flags,
-                              HANDLE templateFile) = 0;
+    virtual HANDLE createFile(LPCWSTR path, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
+                              DWORD disposition, DWORD flags, HANDLE templateFile) = 0;
     virtual BOOL closeHandle(HANDLE device) = 0;
-    virtual BOOL deviceIoControl(HANDLE device, DWORD code, LPVOID input, DWORD inputSize,
-                                 LPVOID output, DWORD outputSize, LPDWORD bytesReturned,
-                                 LPOVERLAPPED overlapped) = 0;
-    virtual BOOL getOverlappedResult(HANDLE device, LPOVERLAPPED overlapped,
-                                     LPDWORD bytesTransferred, BOOL wait) = 0;
+    virtual BOOL deviceIoControl(HANDLE device, DWORD code, LPVOID input, DWORD inputSize, LPVOID output,
+                                 DWORD outputSize, LPDWORD bytesReturned, LPOVERLAPPED overlapped) = 0;
+    virtual BOOL getOverlappedResult(HANDLE device, LPOVERLAPPED overlapped, LPDWORD bytesTransferred, BOOL wait) = 0;
     virtual BOOL cancelIo(HANDLE device) = 0;
 
     // HID class queries.

@@ -12,11 +12,11 @@
 
 namespace VM::VHL2 {
 
-extern uint32_t logLevelThreshold;                   // 2
-extern std::array<std::ostream*, 5> logStreams;      // one per threshold value, all empty
-extern std::mutex logOutputMutex;                    // serialises stream writes
-extern void* logEventLogHandle;                      // event-log handle for levels 2 and 3
-extern std::set<std::string> logCategories;          // enabled level-1 categories
+extern uint32_t logLevelThreshold;               // 2
+extern std::array<std::ostream*, 5> logStreams;  // one per threshold value, all empty
+extern std::mutex logOutputMutex;                // serialises stream writes
+extern void* logEventLogHandle;                  // event-log handle for levels 2 and 3
+extern std::set<std::string> logCategories;      // enabled level-1 categories
 
 bool isLogCategoryEnabled(const char* name);
 

@@ -75,12 +75,10 @@ constexpr std::size_t dfuDownloadBlockSize = 8196;
 constexpr std::size_t dfuStatusSize = 6;
 
 inline uint16_t readLittle16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-inline uint32_t readLittle32(const uint8_t* p)
-{
+inline uint32_t readLittle32(const uint8_t* p) {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
-inline void writeLittle16(uint8_t* p, uint16_t v)
-{
+inline void writeLittle16(uint8_t* p, uint16_t v) {
     p[0] = uint8_t(v);
     p[1] = uint8_t(v >> 8);
 }

@@ -52,8 +52,8 @@ protected:
 
     // One driver request on the open handle, from the calling thread's own OVERLAPPED,
     // with the default 500 ms wait. A Windows error code, 0 for success.
-    uint32_t driverRequest(uint32_t code, const void* input, uint32_t inputSize, void* output,
-                           uint32_t outputSize, uint32_t* bytesReturned = nullptr);
+    uint32_t driverRequest(uint32_t code, const void* input, uint32_t inputSize, void* output, uint32_t outputSize,
+                           uint32_t* bytesReturned = nullptr);
 
 private:
     OSImpl* createOSImpl();

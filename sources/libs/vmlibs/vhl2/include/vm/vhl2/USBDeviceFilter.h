@@ -10,11 +10,11 @@ struct _GUID;
 namespace VM::VHL2 {
 
 // Interface-class keys; any other interfaceClass text is a GUID in registry form.
-extern const std::string usbGuidKey;    // "usb-guid-magic": the system's USB device interface
-extern const std::string hidGuidKey;    // "hid-guid-magic": the HID class
-extern const std::string dfuGuidKey;    // "vmdfu-guid-magic": the maker's DFU driver
-extern const std::string iapGuidKey;    // "vmiap-guid-magic"
-extern const std::string bdGuidKey;     // "vmbd-guid-magic"
+extern const std::string usbGuidKey;  // "usb-guid-magic": the system's USB device interface
+extern const std::string hidGuidKey;  // "hid-guid-magic": the HID class
+extern const std::string dfuGuidKey;  // "vmdfu-guid-magic": the maker's DFU driver
+extern const std::string iapGuidKey;  // "vmiap-guid-magic"
+extern const std::string bdGuidKey;   // "vmbd-guid-magic"
 
 struct USBDeviceFilter {
     // How the identity of a found device is read.
@@ -25,10 +25,10 @@ struct USBDeviceFilter {
         eKindVendorDriver = 3  // the maker's device or DFU driver: descriptors
     };
 
-    USBDeviceFilter(int32_t kind, const std::string& interfaceClass, const char* osClassName,
-                    uint16_t vendorId, uint16_t productId);
-    USBDeviceFilter(int32_t kind, const char* interfaceClass, const char* osClassName,
-                    uint16_t vendorId, uint16_t productId);
+    USBDeviceFilter(int32_t kind, const std::string& interfaceClass, const char* osClassName, uint16_t vendorId,
+                    uint16_t productId);
+    USBDeviceFilter(int32_t kind, const char* interfaceClass, const char* osClassName, uint16_t vendorId,
+                    uint16_t productId);
 
     // The class GUID behind interfaceClass; false when a literal text is no GUID.
     bool interfaceGuid(_GUID& out) const;

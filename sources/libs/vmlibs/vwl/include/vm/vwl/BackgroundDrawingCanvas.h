@@ -35,16 +35,16 @@ public:
                      bool blend) override;
     void drawLazyPicture(const GP::Point& point, LazyPicture& picture, int frame, const GP::Rect* sourceRect,
                          bool blend) override;
-    void drawPictureNineSlice(const GP::Rect& destination, const UIA::Picture* picture, int frame,
-                              const GP::Rect* clip, bool blend) override;
-    void drawLazyPictureNineSlice(const GP::Rect& destination, LazyPicture& picture, int frame,
-                                  const GP::Rect* clip, bool blend) override;
+    void drawPictureNineSlice(const GP::Rect& destination, const UIA::Picture* picture, int frame, const GP::Rect* clip,
+                              bool blend) override;
+    void drawLazyPictureNineSlice(const GP::Rect& destination, LazyPicture& picture, int frame, const GP::Rect* clip,
+                                  bool blend) override;
     void dyePicture(const GP::Rect& destination, std::uint32_t colour, const UIA::Picture* mask, int frame,
                     const GP::Rect* clip) override;
     void dyeLazyPicture(const GP::Rect& destination, std::uint32_t colour, LazyPicture& mask, int frame,
                         const GP::Rect* clip) override;
-    void drawText(const std::string& text, const GP::Rect& rect, UIA::Font& font, std::uint32_t colour,
-                  int alignment, bool rotated) override;
+    void drawText(const std::string& text, const GP::Rect& rect, UIA::Font& font, std::uint32_t colour, int alignment,
+                  bool rotated) override;
     void setScale(float scale) override;
     float scale() const override { return m_scale; }
     UIA::Picture* picture() override { return m_picture; }

@@ -37,8 +37,8 @@ public:
     virtual void fillRect(const GP::Rect& rect, std::uint32_t colour) = 0;
     virtual void setRectPixels(const GP::Rect& rect, std::uint32_t value) = 0;
     virtual void invertRect(const GP::Rect& rect) = 0;
-    virtual void drawPicture(const GP::Point& point, const UIA::Picture* picture, int frame,
-                             const GP::Rect* sourceRect, bool blend) = 0;
+    virtual void drawPicture(const GP::Point& point, const UIA::Picture* picture, int frame, const GP::Rect* sourceRect,
+                             bool blend) = 0;
     virtual void drawLazyPicture(const GP::Point& point, LazyPicture& picture, int frame, const GP::Rect* sourceRect,
                                  bool blend) = 0;
     virtual void drawPictureNineSlice(const GP::Rect& destination, const UIA::Picture* picture, int frame,

@@ -6,9 +6,7 @@
 namespace VM::VWL {
 
 struct IdentifierLess {
-    bool operator()(const GP::Identifier& a, const GP::Identifier& b) const {
-        return a != b && a.str() < b.str();
-    }
+    bool operator()(const GP::Identifier& a, const GP::Identifier& b) const { return a != b && a.str() < b.str(); }
 };
 
 }  // namespace VM::VWL

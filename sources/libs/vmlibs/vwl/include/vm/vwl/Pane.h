@@ -131,8 +131,7 @@ public:
     std::int32_t updateFlags() const { return m_updateFlags.load(); }
 
     // Hooks no part of the library installs.
-    void setMouseFilter(std::function<bool(Widget*, std::int32_t, const UIA::MouseEventData*)> filter,
-                        Widget* owner);
+    void setMouseFilter(std::function<bool(Widget*, std::int32_t, const UIA::MouseEventData*)> filter, Widget* owner);
     void setHoverObserver(std::function<void(Widget*)> observer) { m_hoverObserver = std::move(observer); }
     void setPointerHelpHandler(PointerHelpHandler* handler) { m_pointerHelp = handler; }
     void setStyleSheet(StyleSheet* sheet) { m_styleSheet = sheet; }
@@ -159,7 +158,6 @@ protected:
     std::shared_ptr<Widget> shared(Widget* widget) const;
 
 private:
-
     GP::Size m_size;
     StyleSheet* m_styleSheet = nullptr;
     std::shared_ptr<Widget> m_root;

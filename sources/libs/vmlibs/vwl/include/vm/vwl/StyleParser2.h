@@ -35,8 +35,8 @@ class StyleParser2 {
 public:
     // Alternatives in the order of their index: empty, float, colour
     // 0xAARRGGBB, int, bool, text, font, point, picture.
-    using tValue = std::variant<std::monostate, float, std::uint32_t, std::int32_t, bool, std::string,
-                                const UIA::Font*, GP::Point, LazyPicture>;
+    using tValue = std::variant<std::monostate, float, std::uint32_t, std::int32_t, bool, std::string, const UIA::Font*,
+                                GP::Point, LazyPicture>;
 
     struct tPropertyValue {
         tValue value;

@@ -34,9 +34,7 @@ class Canvas;
 class Pane;
 class PaintContext;
 
-class Widget : public DragDropEventTarget,
-               public DragDropSource,
-               public std::enable_shared_from_this<Widget> {
+class Widget : public DragDropEventTarget, public DragDropSource, public std::enable_shared_from_this<Widget> {
 public:
     struct Box {
         std::int32_t left = 0;

@@ -11,8 +11,7 @@
 namespace VM::VHL2::SIM::DRIVER {
 
 // The interface class of the driver's control device.
-constexpr GUID controlInterfaceGuid = {
-    0x6C3D7A21, 0x5B0E, 0x4F7A, {0x9E, 0x55, 0x3A, 0x1F, 0x0D, 0x2C, 0x8B, 0x47}};
+constexpr GUID controlInterfaceGuid = {0x6C3D7A21, 0x5B0E, 0x4F7A, {0x9E, 0x55, 0x3A, 0x1F, 0x0D, 0x2C, 0x8B, 0x47}};
 
 // Hardware id of the root-enumerated bus under which the units appear.
 #define Q7SIM_BUS_HARDWARE_ID L"root\\q7simbus"

@@ -43,12 +43,12 @@ public:
 
     struct tFaults {
         bool detachFails = false;
-        int32_t badStatusAtBlock = -1;  // GetStatus after this block number ...
-        uint8_t badStatus = 14;         // ... answers this bStatus in dfuERROR
-        int32_t stallAtBlock = -1;      // DFU_DNLOAD of this block number stalls
-        int32_t vanishAtBlock = -1;     // the unit leaves the bus at this block
-        bool stuckBusy = false;         // dfuDNBUSY for ever
-        int32_t syncAtBlock = -1;       // GetStatus after this block: dfuDNLOAD-SYNC
+        int32_t badStatusAtBlock = -1;    // GetStatus after this block number ...
+        uint8_t badStatus = 14;           // ... answers this bStatus in dfuERROR
+        int32_t stallAtBlock = -1;        // DFU_DNLOAD of this block number stalls
+        int32_t vanishAtBlock = -1;       // the unit leaves the bus at this block
+        bool stuckBusy = false;           // dfuDNBUSY for ever
+        int32_t syncAtBlock = -1;         // GetStatus after this block: dfuDNLOAD-SYNC
         uint8_t manifestationStatus = 0;  // GetStatus in dfuMANIFEST-SYNC: this bStatus
         bool getStateFails = false;       // DFU_GETSTATE stalls
         bool getInfoFails = false;
@@ -131,7 +131,7 @@ private:
     uint64_t m_statusDueMs = 0;  // no DFU_GETSTATUS before this time
     uint32_t m_earlyStatusRequests = 0;
     uint64_t m_imageHash = 0xCBF29CE484222325ull;  // FNV-1a of the download in progress
-    uint64_t m_lastHash = 0;   // of the last one received whole
+    uint64_t m_lastHash = 0;                       // of the last one received whole
     uint64_t m_carriedHash = 0;
     bool m_carriedSet = false;
     bool m_carriedInstalled = false;

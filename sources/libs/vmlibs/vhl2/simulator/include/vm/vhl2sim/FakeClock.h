@@ -17,8 +17,7 @@ class FakeClock final : public Clock {
 public:
     uint64_t nowMs() override { return m_now.load(); }
     // A sleep of 0 is no sleep, as on the system clock: nothing to record.
-    void sleepMs(uint32_t ms) override
-    {
+    void sleepMs(uint32_t ms) override {
         if (ms == 0) {
             std::this_thread::yield();
             return;
@@ -32,13 +31,11 @@ public:
     }
 
     // Every sleep asked for, in order.
-    std::vector<uint32_t> sleeps() const
-    {
+    std::vector<uint32_t> sleeps() const {
         std::lock_guard<std::mutex> guard(m_lock);
         return m_sleeps;
     }
-    void clearSleeps()
-    {
+    void clearSleeps() {
         std::lock_guard<std::mutex> guard(m_lock);
         m_sleeps.clear();
     }

@@ -51,7 +51,7 @@ public:
 
     // The unit's DFU timing and manifestation.
     struct tDfuBehaviour {
-        uint32_t pollTimeoutMs = 0;     // bwPollTimeout of the dfuDNBUSY answers
+        uint32_t pollTimeoutMs = 0;      // bwPollTimeout of the dfuDNBUSY answers
         uint32_t busyPollsPerBlock = 1;  // dfuDNBUSY answers before dfuDNLOAD-IDLE
         uint32_t manifestPolls = 1;      // a tolerant unit's dfuMANIFEST answers to GetState
         // After DETACH, Reset or a manifestation that re-enumerates, the unit is away for
@@ -132,8 +132,7 @@ public:
     void clearRequests();
 
     // The answer of the driver behind `face` to one request.
-    SimulatedAnswer answer(eInterface face, DWORD code, const uint8_t* input, DWORD inputSize,
-                           DWORD outputSize);
+    SimulatedAnswer answer(eInterface face, DWORD code, const uint8_t* input, DWORD inputSize, DWORD outputSize);
     // HID attribute and string queries; false when the query fails.
     bool hidAttributes(uint16_t& vendorId, uint16_t& productId, uint16_t& version) const;
     bool hidString(eHidString which, std::wstring& text) const;

@@ -29,8 +29,8 @@ public:
     SimulatedDrivers(const SimulatedDrivers&) = delete;
     SimulatedDrivers& operator=(const SimulatedDrivers&) = delete;
 
-    SimulatedController& plugIn(const SimulatedController::tIdentity& identity =
-                                    SimulatedController::defaultIdentity());
+    SimulatedController&
+    plugIn(const SimulatedController::tIdentity& identity = SimulatedController::defaultIdentity());
     // The unit vanishes: its interfaces go, its handles fail every request, and what is
     // pending on them is aborted.
     void unplug(SimulatedController& controller);
@@ -49,23 +49,20 @@ public:
     // Broadcasts not yet handed to the notification windows.
     std::size_t undeliveredNotifications() const;
 
-    HDEVINFO getClassDevs(const GUID* classGuid, PCWSTR enumerator, HWND parent,
-                          DWORD flags) override;
-    BOOL enumDeviceInterfaces(HDEVINFO set, PSP_DEVINFO_DATA deviceInfo, const GUID* classGuid,
-                              DWORD index, PSP_DEVICE_INTERFACE_DATA interfaceData) override;
+    HDEVINFO getClassDevs(const GUID* classGuid, PCWSTR enumerator, HWND parent, DWORD flags) override;
+    BOOL enumDeviceInterfaces(HDEVINFO set, PSP_DEVINFO_DATA deviceInfo, const GUID* classGuid, DWORD index,
+                              PSP_DEVICE_INTERFACE_DATA interfaceData) override;
     BOOL getDeviceInterfaceDetail(HDEVINFO set, PSP_DEVICE_INTERFACE_DATA interfaceData,
-                                  PSP_DEVICE_INTERFACE_DETAIL_DATA_W detail, DWORD detailSize,
-                                  PDWORD requiredSize, PSP_DEVINFO_DATA deviceInfo) override;
+                                  PSP_DEVICE_INTERFACE_DETAIL_DATA_W detail, DWORD detailSize, PDWORD requiredSize,
+                                  PSP_DEVINFO_DATA deviceInfo) override;
     BOOL destroyDeviceInfoList(HDEVINFO set) override;
 
-    HANDLE createFile(LPCWSTR path, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
-                      DWORD disposition, DWORD flags, HANDLE templateFile) override;
+    HANDLE createFile(LPCWSTR path, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security, DWORD disposition,
+                      DWORD flags, HANDLE templateFile) override;
     BOOL closeHandle(HANDLE device) override;
-    BOOL deviceIoControl(HANDLE device, DWORD code, LPVOID input, DWORD inputSize, LPVOID output,
-                         DWORD outputSize, LPDWORD bytesReturned,
-                         LPOVERLAPPED overlapped) override;
-    BOOL getOverlappedResult(HANDLE device, LPOVERLAPPED overlapped, LPDWORD bytesTransferred,
-                             BOOL wait) override;
+    BOOL deviceIoControl(HANDLE device, DWORD code, LPVOID input, DWORD inputSize, LPVOID output, DWORD outputSize,
+                         LPDWORD bytesReturned, LPOVERLAPPED overlapped) override;
+    BOOL getOverlappedResult(HANDLE device, LPOVERLAPPED overlapped, LPDWORD bytesTransferred, BOOL wait) override;
     BOOL cancelIo(HANDLE device) override;
 
     void hidGetHidGuid(LPGUID guid) override;
@@ -117,8 +114,7 @@ private:
 
     std::vector<tInterface> presentInterfaces() const;
     std::vector<tInterface> interfacesOf(tUnit* unit) const;
-    std::vector<tInterface> interfacesShown(tUnit* unit,
-                                            const SimulatedController::tIdentity& identity,
+    std::vector<tInterface> interfacesShown(tUnit* unit, const SimulatedController::tIdentity& identity,
                                             SimulatedController::eMode mode) const;
     void broadcast(bool removed, const std::vector<tInterface>& interfaces);
     // The unit leaves the bus, announcing the removal of `interfaces`; it comes back after
@@ -133,8 +129,7 @@ private:
     // signals its event.
     void complete(tPending& pending, bool aborted);
     void abortPendingOf(const tUnit* unit);
-    BOOLEAN hidString(HANDLE device, SimulatedController::eHidString which, PVOID buffer,
-                      ULONG size);
+    BOOLEAN hidString(HANDLE device, SimulatedController::eHidString which, PVOID buffer, ULONG size);
     void completionLoop();
     void notificationLoop();
 
