@@ -498,7 +498,13 @@ class Walk:
         self.check(code == 0, "the second start exits with code 0")
         self.check(self.windows(TITLE) == [first], "still one window, shown")
         self.check(self.probe().get("iconic") == "0", "the first window is restored")
-        focus = subprocess.run(["xdotool", "getwindowfocus"], capture_output=True, text=True).stdout.strip()
+        # The first instance takes the focus on its own thread, a moment after the second start ends.
+        until = time.monotonic() + 3
+        while True:
+            focus = subprocess.run(["xdotool", "getwindowfocus"], capture_output=True, text=True).stdout.strip()
+            if focus == str(first) or time.monotonic() > until:
+                break
+            time.sleep(0.1)
         self.check(focus == str(first), "the first window has the keyboard focus (brought forward)")
         self.click_close()
         self.wait_exit(10)
