@@ -5,6 +5,7 @@
 #include "vm/uia/Picture.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace VM::UIA {
 
@@ -82,26 +83,15 @@ template <class Functor>
 void PictureCombiner<Functor>::drawNineSlice(const GP::Rect& d, const Picture& source, std::uint32_t frame,
                                              const GP::Rect* clip) {
     const std::uint32_t flags = source.fixedMarginFlags();
-    if (flags == 0) {
-        if (clip) {
-            ClipScope scope(*m_target, *clip);
-            drawFrame(d.left, d.top, source, frame, nullptr);
-        } else {
-            drawFrame(d.left, d.top, source, frame, nullptr);
-        }
-        return;
-    }
     const auto hasSourceSize = [&source](const GP::Rect& r) {
         return r.width() == source.width() && r.height() == source.height();
     };
-    if (hasSourceSize(d) && (!clip || hasSourceSize(*clip))) {
-        // Unsliced, at the destination; a clip of the same size still limits it.
-        if (clip) {
-            ClipScope scope(*m_target, *clip);
-            drawFrame(d.left, d.top, source, frame, nullptr);
-        } else {
-            drawFrame(d.left, d.top, source, frame, nullptr);
-        }
+    if (flags == 0 || (hasSourceSize(d) && (!clip || hasSourceSize(*clip)))) {
+        // Unsliced, at the destination; a clip still limits it.
+        std::optional<ClipScope> scope;
+        if (clip)
+            scope.emplace(*m_target, *clip);
+        drawFrame(d.left, d.top, source, frame, nullptr);
         return;
     }
 
