@@ -216,17 +216,28 @@ TEST_F(PaneInput, ADropOrALeaveWithoutAChosenHandlerIsNotHandled) {
     EXPECT_EQ(1, leaves);
 }
 
-TEST_F(PaneInput, ADragOverIsOfferedToTheWidgetUnderItAndItsAncestors) {
+// A laid-out windowing pane whose target holds a child: a drag at (35, 35) falls
+// on the child, 15 by 15 inside the target.
+struct NestedTarget {
+    NestedTarget() {
+        target->addChild(inner, "inner");
+        root->addChild(target, "target");
+        pane.setSize({100, 100});
+        pane.setRootWidget(root, "root");
+        GP::Region dirty;
+        pane.updateAndCollect(dirty);
+    }
     WindowingPane pane;
-    auto root = makeWidget(0, {0, 0, 100, 100});
-    auto target = makeWidget(0, {20, 20, 60, 60});
-    auto inner = makeWidget(0, {10, 10, 20, 20});
-    target->addChild(inner, "inner");
-    root->addChild(target, "target");
-    pane.setSize({100, 100});
-    pane.setRootWidget(root, "root");
-    GP::Region dirty;
-    pane.updateAndCollect(dirty);
+    std::shared_ptr<PaintedWidget> root = makeWidget(0, {0, 0, 100, 100});
+    std::shared_ptr<PaintedWidget> target = makeWidget(0, {20, 20, 60, 60});
+    std::shared_ptr<PaintedWidget> inner = makeWidget(0, {10, 10, 20, 20});
+};
+
+TEST_F(PaneInput, ADragOverIsOfferedToTheWidgetUnderItAndItsAncestors) {
+    NestedTarget tree;
+    WindowingPane& pane = tree.pane;
+    std::shared_ptr<PaintedWidget>& root = tree.root;
+    std::shared_ptr<PaintedWidget>& target = tree.target;
 
     GP::Point seen{-1, -1};
     DragDropEventTarget::DropHandler handler;
@@ -295,16 +306,10 @@ TEST_F(PaneInput, AWidgetThatRemovesItselfInItsKeyHandlerOutlivesTheCall) {
 // The widget under the pointer is held by the hit test; its ancestors are
 // held per call as the drag climbs to them.
 TEST_F(PaneInput, AnAncestorThatRemovesItselfInItsDragHandlerOutlivesTheCall) {
-    WindowingPane pane;
-    auto root = makeWidget(0, {0, 0, 100, 100});
-    auto target = makeWidget(0, {20, 20, 60, 60});
-    auto inner = makeWidget(0, {10, 10, 20, 20});
-    target->addChild(inner, "inner");
-    root->addChild(target, "target");
-    pane.setSize({100, 100});
-    pane.setRootWidget(root, "root");
-    GP::Region dirty;
-    pane.updateAndCollect(dirty);
+    NestedTarget tree;
+    WindowingPane& pane = tree.pane;
+    std::shared_ptr<PaintedWidget>& root = tree.root;
+    std::shared_ptr<PaintedWidget>& target = tree.target;
 
     g_watched = target;
     g_aliveInHandler = false;
