@@ -109,6 +109,17 @@ TEST_F(FrameMessages, TheApplicationsMenuBarIsInstalledWithoutChangingTheClientS
     EXPECT_EQ(335, client.bottom);
 }
 
+// The 300 by 200 window at (120, 110) of the fullscreen tests, back as it was made.
+void expectNormalWindow(VM::UIA::DETAIL::WindowImpl& impl, HWND hwnd, LONG style) {
+    EXPECT_FALSE(impl.isFullscreen());
+    EXPECT_EQ(style, GetWindowLongW(hwnd, GWL_STYLE));
+    const VM::GP::Rect client = impl.frameRect(true);
+    EXPECT_EQ(120, client.left);
+    EXPECT_EQ(110, client.top);
+    EXPECT_EQ(300, client.width());
+    EXPECT_EQ(200, client.height());
+}
+
 TEST_F(FrameMessages, FullscreenCoversTheMonitorAndLeavingRestoresTheWindow) {
     RecordingWindow* window = createWindow(300, 200, 0, 120, 110);
     HWND hwnd = window->hwnd();
@@ -127,13 +138,7 @@ TEST_F(FrameMessages, FullscreenCoversTheMonitorAndLeavingRestoresTheWindow) {
     EXPECT_EQ(0x92000000u, static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE)) & ~static_cast<DWORD>(WS_CLIPSIBLINGS));
 
     impl->leaveFullscreen();
-    EXPECT_FALSE(impl->isFullscreen());
-    EXPECT_EQ(style, GetWindowLongW(hwnd, GWL_STYLE));
-    const VM::GP::Rect client = impl->frameRect(true);
-    EXPECT_EQ(120, client.left);
-    EXPECT_EQ(110, client.top);
-    EXPECT_EQ(300, client.width());
-    EXPECT_EQ(200, client.height());
+    expectNormalWindow(*impl, hwnd, style);
 }
 
 TEST_F(FrameMessages, ASetCursorIsShownOnSetCursorUntilReset) {
@@ -185,13 +190,7 @@ TEST_F(FrameMessages, FullscreenEnteredTwiceOrLeftWithoutEnteringKeepsTheNormalS
         for (int i = 0; i < c.enters; ++i)
             impl->enterFullscreen();
         impl->leaveFullscreen();
-        EXPECT_FALSE(impl->isFullscreen());
-        EXPECT_EQ(style, GetWindowLongW(hwnd, GWL_STYLE));
-        const VM::GP::Rect client = impl->frameRect(true);
-        EXPECT_EQ(120, client.left);
-        EXPECT_EQ(110, client.top);
-        EXPECT_EQ(300, client.width());
-        EXPECT_EQ(200, client.height());
+        expectNormalWindow(*impl, hwnd, style);
     }
 }
 
