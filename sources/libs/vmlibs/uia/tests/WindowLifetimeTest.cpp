@@ -164,6 +164,42 @@ TEST_F(WindowLifetime, AWindowDestroyedDuringADragOverItLeavesOleALiveDropTarget
     OleUninitialize();
 }
 
+// The object goes while a message of its window still runs (as its destructor lets
+// it go); a drag that a loop nested in that message delivers must not reach it.
+TEST_F(WindowLifetime, AWindowReleasedInsideOneOfItsMessagesTakesNoFurtherDrag) {
+    ASSERT_TRUE(SUCCEEDED(OleInitialize(nullptr)));
+    auto* window = new RecordingWindow;
+    WindowParams params;
+    params.options = WindowParams::OptionDropTarget;
+    window->create(params);
+    HWND hwnd = window->hwnd();
+    auto* impl = dynamic_cast<VM::UIA::DETAIL::WindowImplWin32*>(window->impl());
+    ASSERT_NE(nullptr, impl);
+    IDropTarget* held = impl->dropTarget();
+    ASSERT_NE(nullptr, held);
+    held->AddRef();  // as OLE does while the drag is over the window
+    window->handledCodes.insert(EC::DragOver);
+
+    impl->enterMessage();
+    window->forgetImpl();
+    ASSERT_FALSE(impl->releaseOwner()) << "the implementation waits for the running message";
+    VM::UIA::TextClipBoardFormat text;
+    text.setText("dragged");
+    const auto data = VM::UIA::makeDataObject(text);
+    DWORD effect = DROPEFFECT_COPY;
+    EXPECT_EQ(S_OK, held->DragEnter(data->object(), MK_LBUTTON, POINTL{5, 5}, &effect));
+    EXPECT_EQ(static_cast<DWORD>(DROPEFFECT_NONE), effect);
+    EXPECT_TRUE(window->eventsOf({EC::DragOver}).empty()) << "the released owner was called";
+    EXPECT_EQ(S_OK, RegisterDragDrop(hwnd, held)) << "the window's drop registration outlived its owner";
+    RevokeDragDrop(hwnd);
+    EXPECT_EQ(S_OK, held->DragLeave());
+    impl->leaveMessage();  // deletes the implementation
+    EXPECT_EQ(0u, held->Release());
+    DestroyWindow(hwnd);
+    delete window;
+    OleUninitialize();
+}
+
 // Deletes itself from inside its own close handling.
 class SelfDeletingWindow : public VM::UIA::StandaloneWindow {
 public:
