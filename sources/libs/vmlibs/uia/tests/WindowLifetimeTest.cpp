@@ -78,25 +78,43 @@ TEST_F(WindowLifetime, AWindowObjectDeletedBeforeItsNativeWindowLeavesNoPointerB
 }
 
 // The updater creates its window with auto-delete; a creation handler that
-// destroys it must not leave create() on a freed object or a freed main window.
-TEST_F(WindowLifetime, AWindowDestroyedByItsCreationHandlerIsDeletedOnceAndNeverBecomesTheMainWindow) {
-    for (const bool autoDelete : {true, false}) {
-        SCOPED_TRACE(autoDelete ? "auto-delete" : "owned by the caller");
+// destroys it must not leave create() on a freed object or a freed main window,
+// and create() tells its caller the window is gone.
+TEST_F(WindowLifetime, CreateReportsAWindowDestroyedByItsCreationHandlerWhichIsDeletedOnce) {
+    const struct {
+        const char* name;
+        bool autoDelete;
+        bool destroyedWhenCreated;
+    } cases[] = {
+        {"auto-delete, destroyed by its creation handler", true, true},
+        {"owned by the caller, destroyed by its creation handler", false, true},
+        {"auto-delete, left standing", true, false},
+        {"owned by the caller, left standing", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         auto* window = new RecordingWindow;
-        window->setAutoDelete(autoDelete);
+        window->setAutoDelete(c.autoDelete);
         HWND created = nullptr;
         window->onEvent = [&](std::int32_t code, void*, bool&) {
             if (code != EC::WindowCreated)
                 return;
             created = window->hwnd();
-            window->destroy();
+            if (c.destroyedWhenCreated)
+                window->destroy();
         };
-        window->create(WindowParams{});
+        EXPECT_EQ(!c.destroyedWhenCreated, window->create(WindowParams{}));
         ASSERT_NE(nullptr, created);
-        EXPECT_FALSE(IsWindow(created));
-        EXPECT_EQ(nullptr, application().mainWindow());
-        EXPECT_EQ(autoDelete ? 1 : 0, RecordingWindow::deletionsOf(window));
-        if (!autoDelete) {
+        EXPECT_EQ(!c.destroyedWhenCreated, IsWindow(created) != 0);
+        EXPECT_EQ(c.destroyedWhenCreated ? nullptr : window, application().mainWindow());
+        EXPECT_EQ(c.autoDelete && c.destroyedWhenCreated ? 1 : 0, RecordingWindow::deletionsOf(window));
+        if (!c.destroyedWhenCreated) {
+            window->onEvent = nullptr;
+            if (c.autoDelete)
+                window->destroy();
+            else
+                m_windows.push_back(window);
+        } else if (!c.autoDelete) {
             EXPECT_EQ(nullptr, window->impl());
             delete window;
         }

@@ -56,7 +56,8 @@ LRESULT WindowImplWin32::defaultProc(UINT message, WPARAM wParam, LPARAM lParam)
 }
 
 void WindowImplWin32::nativeWindowGone() {
-    SetWindowLongPtrW(m_hwnd, GWLP_USERDATA, 0);
+    if (m_hwnd)
+        SetWindowLongPtrW(m_hwnd, GWLP_USERDATA, 0);
     attach(nullptr);
     if (m_background) {
         DeleteObject(m_background);
