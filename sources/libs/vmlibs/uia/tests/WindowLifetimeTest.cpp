@@ -14,6 +14,8 @@
 
 #include <windows.h>
 
+#include <memory>
+
 namespace {
 
 using VM::UIA::WindowParams;
@@ -142,33 +144,53 @@ TEST_F(WindowLifetime, AWindowDestroyedFromItsPaintIsDeletedOnceAfterThePaint) {
     EXPECT_EQ(1, RecordingWindow::deletionsOf(window));
 }
 
+// A window that is a drop target, with its target held as OLE holds it while a drag
+// is over the window (held is null when the window has none).
+struct DropWindow {
+    RecordingWindow* window = nullptr;
+    VM::UIA::DETAIL::WindowImplWin32* impl = nullptr;
+    IDropTarget* held = nullptr;
+};
+
+DropWindow createDropWindow(bool autoDelete) {
+    DropWindow made;
+    made.window = new RecordingWindow;
+    made.window->setAutoDelete(autoDelete);
+    WindowParams params;
+    params.options = WindowParams::OptionDropTarget;
+    made.window->create(params);
+    made.impl = dynamic_cast<VM::UIA::DETAIL::WindowImplWin32*>(made.window->impl());
+    made.held = made.impl ? made.impl->dropTarget() : nullptr;
+    if (made.held)
+        made.held->AddRef();
+    return made;
+}
+
+std::unique_ptr<VM::UIA::DataObjectHolder> textDrag() {
+    VM::UIA::TextClipBoardFormat text;
+    text.setText("dragged");
+    return VM::UIA::makeDataObject(text);
+}
+
 // OLE holds a window's drop target for the length of a drag over it; a drag
 // handler that destroys the window must leave OLE a live, silent target.
 TEST_F(WindowLifetime, AWindowDestroyedDuringADragOverItLeavesOleALiveDropTarget) {
     ASSERT_TRUE(SUCCEEDED(OleInitialize(nullptr)));
     for (const bool autoDelete : {true, false}) {
         SCOPED_TRACE(autoDelete ? "auto-delete" : "owned by the caller");
-        auto* window = new RecordingWindow;
+        const DropWindow made = createDropWindow(autoDelete);
+        RecordingWindow* window = made.window;
         m_windows.push_back(window);
-        window->setAutoDelete(autoDelete);
-        WindowParams params;
-        params.options = WindowParams::OptionDropTarget;
-        window->create(params);
         HWND hwnd = window->hwnd();
-        auto* impl = dynamic_cast<VM::UIA::DETAIL::WindowImplWin32*>(window->impl());
-        ASSERT_NE(nullptr, impl);
-        IDropTarget* held = impl->dropTarget();
+        IDropTarget* held = made.held;
         ASSERT_NE(nullptr, held);
-        held->AddRef();  // as OLE does while the drag is over the window
         window->onEvent = [&](std::int32_t code, void*, bool& handled) {
             if (code != EC::DragOver)
                 return;
             window->destroy();
             handled = true;
         };
-        VM::UIA::TextClipBoardFormat text;
-        text.setText("dragged");
-        const auto data = VM::UIA::makeDataObject(text);
+        const auto data = textDrag();
         DWORD effect = DROPEFFECT_COPY;
         EXPECT_EQ(S_OK, held->DragEnter(data->object(), MK_LBUTTON, POINTL{5, 5}, &effect));
         EXPECT_FALSE(IsWindow(hwnd));
@@ -186,24 +208,18 @@ TEST_F(WindowLifetime, AWindowDestroyedDuringADragOverItLeavesOleALiveDropTarget
 // it go); a drag that a loop nested in that message delivers must not reach it.
 TEST_F(WindowLifetime, AWindowReleasedInsideOneOfItsMessagesTakesNoFurtherDrag) {
     ASSERT_TRUE(SUCCEEDED(OleInitialize(nullptr)));
-    auto* window = new RecordingWindow;
-    WindowParams params;
-    params.options = WindowParams::OptionDropTarget;
-    window->create(params);
+    const DropWindow made = createDropWindow(false);
+    RecordingWindow* window = made.window;
     HWND hwnd = window->hwnd();
-    auto* impl = dynamic_cast<VM::UIA::DETAIL::WindowImplWin32*>(window->impl());
-    ASSERT_NE(nullptr, impl);
-    IDropTarget* held = impl->dropTarget();
+    auto* impl = made.impl;
+    IDropTarget* held = made.held;
     ASSERT_NE(nullptr, held);
-    held->AddRef();  // as OLE does while the drag is over the window
     window->handledCodes.insert(EC::DragOver);
 
     impl->enterMessage();
     window->forgetImpl();
     ASSERT_FALSE(impl->releaseOwner()) << "the implementation waits for the running message";
-    VM::UIA::TextClipBoardFormat text;
-    text.setText("dragged");
-    const auto data = VM::UIA::makeDataObject(text);
+    const auto data = textDrag();
     DWORD effect = DROPEFFECT_COPY;
     EXPECT_EQ(S_OK, held->DragEnter(data->object(), MK_LBUTTON, POINTL{5, 5}, &effect));
     EXPECT_EQ(static_cast<DWORD>(DROPEFFECT_NONE), effect);
