@@ -1,6 +1,6 @@
 # Images of the wrong size, checked where the configuration checks them and where the
 # build writes them: each must stop the command, with an error that gives the size found,
-# and the build must write no source. The right size passes the configuration's check.
+# and the build must write no source. The right size passes both.
 #   cmake -DWORK=<scratch folder> -P ImageRefusalCases.cmake
 cmake_policy(VERSION 3.25)
 include("${CMAKE_CURRENT_LIST_DIR}/CarriedImage.cmake")
@@ -29,7 +29,8 @@ set(cases
     "configuration, one byte too many|long-image.bin|checker|long_error"
     "configuration, the right size|exact-image.bin|checker|"
     "build, 12 bytes|short-image.bin|generator|short_error"
-    "build, one byte too many|long-image.bin|generator|long_error")
+    "build, one byte too many|long-image.bin|generator|long_error"
+    "build, the right size|exact-image.bin|generator|")
 set(wrong 0)
 foreach(case IN LISTS cases)
   string(REPLACE "|" ";" fields "${case}")
@@ -54,6 +55,8 @@ foreach(case IN LISTS cases)
   if(expected STREQUAL "")
     if(NOT result EQUAL 0)
       set(verdict "refused the right size: ${output}")
+    elseif(command STREQUAL "generator" AND NOT EXISTS "${WORK}/image.cpp")
+      set(verdict "wrote no source")
     endif()
   else()
     # CMake may break a long message across lines: compare the words alone.
