@@ -4,9 +4,9 @@
 // No rule refers to itself, directly or through others, and every repetition
 // is a loop, so the parse needs a fixed depth of stack whatever the text.
 //
-// Building the rules costs far more than parsing a small sheet, so each
-// thread builds them once; their actions reach the grammar whose text is
-// being parsed through the thread's active-grammar slot.
+// Building the rules costs far more than parsing a small sheet, so built
+// rules are kept in a pool and reused; their actions reach the grammar whose
+// text is being parsed through the rules' active-grammar slot.
 
 #include "style/StyleGrammar.h"
 
@@ -15,8 +15,11 @@
 #include <boost/phoenix/operator.hpp>
 #include <boost/spirit/include/qi.hpp>
 
+#include <memory>
+#include <mutex>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 namespace VM::VWL {
 namespace {
@@ -102,9 +105,16 @@ struct StyleGrammar::Rules {
     }
 
     Rules();
-    static Rules& forThisThread();
+    // Rules no parse is using, or new ones; given back when the parse ends.
+    static std::unique_ptr<Rules> take();
+    static void giveBack(std::unique_ptr<Rules> rules);
+    struct Idle {
+        std::mutex mutex;
+        std::vector<std::unique_ptr<Rules>> rules;
+    };
+    static Idle& idle();
 
-    // The grammar whose text is being parsed on this thread; an import's parse
+    // The grammar whose text is being parsed with these rules; an import's parse
     // stands in for the importing one until it returns.
     StyleGrammar* m_active = nullptr;
 
@@ -274,10 +284,29 @@ StyleGrammar::Rules::Rules() {
     qi::on_error<qi::retry>(Stylesheet, Recovery{g, '\n', true, qi::retry, eDiscard::Rule});
 }
 
-StyleGrammar::Rules& StyleGrammar::Rules::forThisThread() {
+// Not a thread_local object: under MinGW the destructor of one can run after
+// the thread's storage is gone, and a thread that has parsed then crashes as it ends.
+StyleGrammar::Rules::Idle& StyleGrammar::Rules::idle() {
+    static Idle idle;
+    return idle;
+}
+
+std::unique_ptr<StyleGrammar::Rules> StyleGrammar::Rules::take() {
+    {
+        std::lock_guard<std::mutex> lock(idle().mutex);
+        if (!idle().rules.empty()) {
+            std::unique_ptr<Rules> rules = std::move(idle().rules.back());
+            idle().rules.pop_back();
+            return rules;
+        }
+    }
     // The rules refer to each other by address: built in place, never moved.
-    thread_local Rules rules;
-    return rules;
+    return std::make_unique<Rules>();
+}
+
+void StyleGrammar::Rules::giveBack(std::unique_ptr<Rules> rules) {
+    std::lock_guard<std::mutex> lock(idle().mutex);
+    idle().rules.push_back(std::move(rules));
 }
 
 StyleGrammar::StyleGrammar(StyleParser2& parser, std::string source) : m_parser(parser), m_source(std::move(source)) {}
@@ -287,13 +316,24 @@ StyleGrammar::~StyleGrammar() = default;
 bool StyleGrammar::parse(const char* begin, const char* end) {
     m_lines = std::make_unique<DETAIL::LineIndex>(begin, end);
     m_here = begin;
-    Rules& rules = Rules::forThisThread();
+    // An import's parse runs inside the importing one, on the same thread and the same rules.
+    thread_local Rules* t_inUse = nullptr;
+    std::unique_ptr<Rules> taken = t_inUse ? nullptr : Rules::take();
+    Rules& rules = taken ? *taken : *t_inUse;
     // Put back on every way out: an import's parse returns to the importing one.
-    struct ActiveScope {
+    struct Scope {
         Rules& rules;
         StyleGrammar* const outer;
-        ~ActiveScope() { rules.m_active = outer; }
-    } scope{rules, rules.m_active};
+        std::unique_ptr<Rules>& taken;
+        ~Scope() {
+            rules.m_active = outer;
+            if (taken) {
+                t_inUse = nullptr;
+                Rules::giveBack(std::move(taken));
+            }
+        }
+    } scope{rules, rules.m_active, taken};
+    t_inUse = &rules;
     rules.m_active = this;
     Iterator position = begin;
     const bool matched = qi::parse(position, end, rules.Stylesheet);
