@@ -54,7 +54,8 @@ class ScenarioTest : public ConsoleUpdateTest, public ::testing::WithParamInterf
 TEST_P(ScenarioTest, EndsAsThePageWould) {
     const ScenarioCase& c = GetParam();
     SimulatedScenario scenario(drivers);
-    ASSERT_TRUE(scenario.arrange(c.scenario, true));
+    // Away for its usual time on each re-enumeration, on the fake clock.
+    ASSERT_TRUE(scenario.arrange(c.scenario, false));
     if (scenario.controller())
         scenario.controller()->setClock(&clock);
 
@@ -78,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(Scenarios, ScenarioTest,
 
 TEST_F(ConsoleUpdateTest, SuccessRoadTakesTheWaitsOfTheRealOne) {
     SimulatedScenario scenario(drivers);
-    ASSERT_TRUE(scenario.arrange("success", true));
+    ASSERT_TRUE(scenario.arrange("success", false));
     scenario.controller()->setClock(&clock);
     const uint64_t started = clock.nowMs();
     ASSERT_EQ(runRoad(nullptr), ConsoleUpdate::eUpdated);
@@ -124,35 +125,43 @@ TEST(SimulatedScenario, RefusesUnknownNames) {
     }
 }
 
-// The page's road through every way a unit ends its manifestation, with the simulator's own
-// timing and a unit that takes its time to come back: updated, never error -2.
+// The page's road through every way a unit ends its manifestation, each unit as strict as
+// DFU 1.1 allows (silent while it manifests, an early reset ignored, a bitWillDetach unit
+// that waits for its reset), announcing each manifestation time up to the host's ceiling
+// and taking its time to come back: updated, never error -2.
 TEST_F(ConsoleUpdateTest, EveryManifestationRoadEndsUpdated) {
     struct Road {
         const char* name;
         uint8_t bmAttributes;
+        bool waitsForReset;
     };
     const Road roads[] = {
-        {"tolerant", 0x05},
-        {"not tolerant, detaches by itself", 0x09},
-        {"not tolerant, waits for a reset", 0x01},
+        {"tolerant", 0x05, false},
+        {"bitWillDetach, detaches by itself", 0x09, false},
+        {"bitWillDetach, waits for a reset", 0x09, true},
+        {"waits for a reset", 0x01, false},
     };
     for (const Road& road : roads) {
-        for (const uint32_t delayMs : {0u, 500u, 3000u}) {
-            for (const uint16_t detachTimeOut : {uint16_t(1000), uint16_t(10000)}) {
-                SCOPED_TRACE(std::string(road.name) + ", away " + std::to_string(delayMs) + " ms, wDetachTimeOut " +
-                             std::to_string(detachTimeOut));
+        for (const uint32_t announcedMs : {0u, 1000u, 3000u, VHL2::DFUDevice::maxAnnouncedWaitMs}) {
+            for (const uint32_t delayMs : {0u, 3000u}) {
+                SCOPED_TRACE(std::string(road.name) + ", announces " + std::to_string(announcedMs) + " ms, away " +
+                             std::to_string(delayMs) + " ms");
                 VHL2::SIM::SimulatedDrivers roadDrivers;
                 VHL2::DeviceDriverApi* outer = VHL2::setDeviceDriverApi(&roadDrivers);
                 SimulatedController& unit = roadDrivers.plugIn();
                 SimulatedController::tDfuBehaviour behaviour;
                 behaviour.reenumerationDelayMs = delayMs;
+                behaviour.manifestationMs = announcedMs;
                 unit.setDfuBehaviour(behaviour);
-                unit.setDfuDescriptor({road.bmAttributes, detachTimeOut, 4096});
+                unit.setDfuDescriptor({road.bmAttributes, 1000, 4096});
                 unit.setCarriedImage(firmwareImageData(), firmwareImageSize);
                 unit.setClock(&clock);
                 SimulatedController::tDfuFaults strict;
                 strict.strictPollTiming = true;
                 strict.strictBlockSequence = true;
+                strict.silentWhileManifesting = true;
+                strict.ignoresResetWhileManifesting = true;
+                strict.waitsForReset = road.waitsForReset;
                 unit.setDfuFaults(strict);
 
                 output.str({});
