@@ -75,6 +75,7 @@ INSTANTIATE_TEST_SUITE_P(Scenarios, ScenarioTest,
                                            ScenarioCase{"block-fails=95", ConsoleUpdate::eDownloadFailed, -2, false},
                                            ScenarioCase{"not-back", ConsoleUpdate::eNotVerified, 1, true},
                                            ScenarioCase{"old-revision", ConsoleUpdate::eNotVerified, 1, true},
+                                           ScenarioCase{"long-manifestation", ConsoleUpdate::eUpdated, 0, true},
                                            ScenarioCase{"up-to-date", ConsoleUpdate::eUpToDate, 0, false}));
 
 TEST_F(ConsoleUpdateTest, SuccessRoadTakesTheWaitsOfTheRealOne) {

@@ -270,9 +270,9 @@ OMQ7UpdaterUpgradeLogic::tThreadStarter threadThatMarksItsEnd(std::shared_ptr<st
     };
 }
 
-// A stop during the blocks lets them all arrive; the wait after them ends at once, and the
-// unit, which may still be writing, gets neither ABORT nor a reset.
-TEST_F(UpgradeLogicTest, StopDuringTheDownloadLetsTheBlocksEnd) {
+// A stop during the blocks lets them all arrive, and a manifestation as short as the maker's
+// units' ends as it would: the unit is reset into its new firmware.
+TEST_F(UpgradeLogicTest, StopDuringTheDownloadLetsTheDownloadEnd) {
     SimulatedController& unit = plugIn();
     HoldingClock deviceClock;
     unit.setClock(&deviceClock);  // away on re-enumeration for the device's time
@@ -294,7 +294,7 @@ TEST_F(UpgradeLogicTest, StopDuringTheDownloadLetsTheBlocksEnd) {
     const auto image = unit.receivedImage();
     EXPECT_TRUE(image.size() == firmwareImageSize && std::equal(image.begin(), image.end(), firmwareImageData()));
     EXPECT_FALSE(received(unit, VHL2::DfuDriverIoctl::Abort));
-    EXPECT_FALSE(received(unit, VHL2::DfuDriverIoctl::Reset));
+    EXPECT_EQ(unit.mode(), SimulatedController::eModeNormal);
 }
 
 // The unit's clock, on which its manifestation takes a tenth of its time in real time, so

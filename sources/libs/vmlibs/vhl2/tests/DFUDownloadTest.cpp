@@ -430,6 +430,20 @@ TEST_F(DFUDownloadTest, StopDuringManifestationEndsTheWaitWithoutARequest) {
     }
 }
 
+// A stop from the first moment of a manifestation as short as the maker's units' lets it end
+// as it would.
+TEST_F(DFUDownloadTest, StopDuringAShortManifestationLetsItEnd) {
+    changeBehaviour([](auto& behaviour) { behaviour.manifestPolls = 1; });
+    openInDfuMode();
+    device.setStopRequest([] { return true; });
+    const bool written = download(testImage(4 * 4096));
+    device.setStopRequest(nullptr);
+    EXPECT_TRUE(written);
+    EXPECT_FALSE(device.stoppedInManifestation());
+    EXPECT_EQ(status.bState, eDfuIdle);
+    EXPECT_EQ(controller.dfuState(), eDfuIdle);
+}
+
 // Each wait ends with a look: a unit back within the last wait before the bound is found.
 TEST_F(DFUDownloadTest, UnitBackWithinTheLastWaitIsFound) {
     struct Case {

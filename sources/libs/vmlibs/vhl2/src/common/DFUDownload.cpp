@@ -106,7 +106,7 @@ bool DFUDevice::downloadBlock(const DFUDownloadBlock& sent, DFUStatus& status) {
 }
 
 bool DFUDevice::stopRequested() {
-    if (!m_stopped && m_stopRequested && m_stopRequested())
+    if (!m_stopped && m_stopRequested && clock().nowMs() - m_manifestStartMs >= stopGraceMs && m_stopRequested())
         m_stopped = true;
     return m_stopped;
 }
@@ -147,6 +147,7 @@ bool DFUDevice::pollState(uint8_t& state) {
 }
 
 bool DFUDevice::manifest(DFUStatus& status) {
+    m_manifestStartMs = clock().nowMs();
     uint8_t awaitedState = eDfuError;
     pollState(awaitedState);
 

@@ -46,8 +46,11 @@ public:
     // minute covers a whole erase and write of the image; a unit that asks for more is
     // asked anyway.
     static constexpr uint32_t maxAnnouncedWaitMs = 60 * 1000;
-    // A stop request is looked at at least this often while the manifestation is awaited.
+    // A stop request is looked at at least this often while the manifestation is awaited,
+    // and taken once the manifestation has run this long: a short one (the maker's units
+    // take two seconds) still ends as it would, with the unit's reset into its new firmware.
     static constexpr uint32_t stopCheckIntervalMs = 1000;
+    static constexpr uint32_t stopGraceMs = 3000;
 
     // From the last successful GetInfo; close keeps them.
     uint8_t interfaceProtocol = 0;
@@ -64,8 +67,8 @@ public:
         m_answerDueMs = 0;
     }
     Clock& clock() const { return *m_clock; }
-    // Asked during the manifestation waits: true ends the download at once, without a
-    // further request (the image is written; the unit finishes on its own). Empty: never.
+    // Asked during the manifestation waits: true ends the download, past the grace, without
+    // a further request (the image is written; the unit finishes on its own). Empty: never.
     void setStopRequest(std::function<bool()> requested) { m_stopRequested = std::move(requested); }
     // The last download ended on a stop request during manifestation.
     bool stoppedInManifestation() const { return m_stopped; }
@@ -110,6 +113,7 @@ private:
     DFUDownloadBlock m_block;
     std::function<bool()> m_stopRequested;
     bool m_stopped = false;
+    uint64_t m_manifestStartMs = 0;
     // No status or state request before this time on the clock: the last announced
     // bwPollTimeout, up to the ceiling.
     uint64_t m_answerDueMs = 0;
