@@ -2,6 +2,8 @@
 #include "SimulatedScenario.h"
 #include "ConsoleUpdate.h"
 
+#include "vm/vhl2sim/ManifestationRoads.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -131,18 +133,7 @@ TEST(SimulatedScenario, RefusesUnknownNames) {
 // that waits for its reset), announcing each manifestation time up to the host's ceiling
 // and taking its time to come back: updated, never error -2.
 TEST_F(ConsoleUpdateTest, EveryManifestationRoadEndsUpdated) {
-    struct Road {
-        const char* name;
-        uint8_t bmAttributes;
-        bool waitsForReset;
-    };
-    const Road roads[] = {
-        {"tolerant", 0x05, false},
-        {"bitWillDetach, detaches by itself", 0x09, false},
-        {"bitWillDetach, waits for a reset", 0x09, true},
-        {"waits for a reset", 0x01, false},
-    };
-    for (const Road& road : roads) {
+    for (const auto& road : VHL2::SIM::manifestationRoads) {
         for (const uint32_t announcedMs : {0u, 1000u, 3000u, VHL2::DFUDevice::maxAnnouncedWaitMs}) {
             for (const uint32_t delayMs : {0u, 3000u}) {
                 SCOPED_TRACE(std::string(road.name) + ", announces " + std::to_string(announcedMs) + " ms, away " +
@@ -160,10 +151,7 @@ TEST_F(ConsoleUpdateTest, EveryManifestationRoadEndsUpdated) {
                 SimulatedController::tDfuFaults strict;
                 strict.strictPollTiming = true;
                 strict.strictBlockSequence = true;
-                strict.silentWhileManifesting = true;
-                strict.ignoresResetWhileManifesting = true;
-                strict.waitsForReset = road.waitsForReset;
-                unit.setDfuFaults(strict);
+                unit.setDfuFaults(VHL2::SIM::strictInManifestation(road, strict));
 
                 output.str({});
                 EXPECT_EQ(runRoad(nullptr), ConsoleUpdate::eUpdated) << output.str();

@@ -3,6 +3,7 @@
 #include "UpdateResult.h"
 
 #include "vm/vhl2/DriverRequests.h"
+#include "vm/vhl2sim/ManifestationRoads.h"
 
 #include <boost/thread/condition_variable.hpp>
 #include <boost/thread/mutex.hpp>
@@ -318,12 +319,8 @@ private:
 // A confirmed quit while the unit manifests for a long announced time: the worker ends
 // within seconds, stores no result and sends the unit nothing more.
 TEST_F(UpgradeLogicTest, StopDuringManifestationEndsTheWorkerWithinSeconds) {
-    struct Road {
-        const char* name;
-        uint8_t bmAttributes;
-    };
-    const Road roads[] = {{"tolerant", 0x05}, {"waits for a reset", 0x01}};
-    for (const Road& road : roads) {
+    // The two that stay on the bus while they manifest.
+    for (const auto& road : {VHL2::SIM::manifestationRoads[0], VHL2::SIM::manifestationRoads[3]}) {
         SCOPED_TRACE(road.name);
         VHL2::SIM::SimulatedDrivers roadDrivers;
         VHL2::DeviceDriverApi* outer = VHL2::setDeviceDriverApi(&roadDrivers);
@@ -336,9 +333,7 @@ TEST_F(UpgradeLogicTest, StopDuringManifestationEndsTheWorkerWithinSeconds) {
         SimulatedController::tDfuFaults faults;
         faults.strictPollTiming = true;
         faults.strictBlockSequence = true;
-        faults.silentWhileManifesting = true;
-        faults.ignoresResetWhileManifesting = true;
-        unit.setDfuFaults(faults);
+        unit.setDfuFaults(VHL2::SIM::strictInManifestation(road, faults));
         ManifestationPacedClock deviceClock(unit);
         unit.setClock(&deviceClock);
         auto options = fastOptions();

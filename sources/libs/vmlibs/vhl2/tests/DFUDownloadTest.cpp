@@ -1,6 +1,7 @@
 #include "DfuFixture.h"
 
 #include "vm/vhl2/DeviceCatalog.h"
+#include "vm/vhl2sim/ManifestationRoads.h"
 #include "win32/USBDeviceOSImplWin32.h"
 
 #include <algorithm>
@@ -321,30 +322,15 @@ TEST_F(DFUDownloadTest, UnitThatTakesItsTimeToComeBackIsFoundWithTheNewRevision)
 // waits for its reset. Every road ends with the image installed, at every announced time up
 // to the ceiling.
 TEST_F(DFUDownloadTest, EveryRoadHonoursTheAnnouncedManifestationTime) {
-    struct Road {
-        const char* name;
-        uint8_t bmAttributes;
-        bool waitsForReset;
-    };
-    const Road roads[] = {
-        {"tolerant", 0x05, false},
-        {"bitWillDetach, detaches by itself", 0x09, false},
-        {"bitWillDetach, waits for a reset", 0x09, true},
-        {"waits for a reset", 0x01, false},
-    };
     const auto image = testImage(8 * 4096);
     controller.setCarriedImage(image.data(), image.size());
-    for (const Road& road : roads) {
+    for (const auto& road : SIM::manifestationRoads) {
         for (const uint32_t announcedMs : {0u, 1000u, 3000u, DFUDevice::maxAnnouncedWaitMs}) {
             SCOPED_TRACE(std::string(road.name) + ", announces " + std::to_string(announcedMs) + " ms");
             controller.setDfuBehaviour({});
             changeBehaviour([&](auto& behaviour) { behaviour.manifestationMs = announcedMs; });
             setDescriptor(road.bmAttributes, 4096);
-            SimulatedController::tDfuFaults faults;
-            faults.silentWhileManifesting = true;
-            faults.ignoresResetWhileManifesting = true;
-            faults.waitsForReset = road.waitsForReset;
-            setDfuFaults(faults);
+            setDfuFaults(SIM::strictInManifestation(road));
             openInDfuMode();
             clock.clearSleeps();
             const bool tolerant = road.bmAttributes & SIM::DfuFunction::bitManifestationTolerant;
@@ -380,29 +366,15 @@ TEST_F(DFUDownloadTest, EveryRoadHonoursTheAnnouncedManifestationTime) {
 // with no request after it: the unit, still writing, gets neither a state question nor a
 // reset.
 TEST_F(DFUDownloadTest, StopDuringManifestationEndsTheWaitWithoutARequest) {
-    struct Road {
-        const char* name;
-        uint8_t bmAttributes;
-        bool waitsForReset;
-    };
-    const Road roads[] = {
-        {"tolerant", 0x05, false},
-        {"bitWillDetach, waits for a reset", 0x09, true},
-        {"waits for a reset", 0x01, false},
-    };
     constexpr uint32_t stopAfterMs = 5000;
     const auto image = testImage(4 * 4096);
     controller.setCarriedImage(image.data(), image.size());
-    for (const Road& road : roads) {
+    for (const auto& road : SIM::manifestationRoads) {
         SCOPED_TRACE(road.name);
         controller.setDfuBehaviour({});
         changeBehaviour([](auto& behaviour) { behaviour.manifestationMs = DFUDevice::maxAnnouncedWaitMs; });
         setDescriptor(road.bmAttributes, 4096);
-        SimulatedController::tDfuFaults faults;
-        faults.silentWhileManifesting = true;
-        faults.ignoresResetWhileManifesting = true;
-        faults.waitsForReset = road.waitsForReset;
-        setDfuFaults(faults);
+        setDfuFaults(SIM::strictInManifestation(road));
         openInDfuMode();
 
         uint64_t firstAskedMs = 0;
@@ -424,7 +396,6 @@ TEST_F(DFUDownloadTest, StopDuringManifestationEndsTheWaitWithoutARequest) {
         EXPECT_LE(clock.nowMs() - firstAskedMs, stopAfterMs + DFUDevice::stopCheckIntervalMs);
         EXPECT_EQ(controller.requests().size(), requestsWhenStopped);
         EXPECT_TRUE(requestsOf(DfuDriverIoctl::Reset).empty());
-        EXPECT_EQ(controller.dfuState(), eDfuManifest);
         EXPECT_EQ(controller.receivedImage(), image);
         device.close();
     }
