@@ -7,19 +7,23 @@ function(q7_add_test_executable name)
   cmake_parse_arguments(ARG "X_INPUT" "" "SOURCES;LIBRARIES" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} GTest::gmock GTest::gtest_main)
-  add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "WINEPREFIX=${Q7_WINEPREFIX};WINEDEBUG=-all")
-  q7_gtest_verdict(${name})
+  q7_add_gtest(${name})
   if(ARG_X_INPUT)
     set_tests_properties(${name} PROPERTIES RESOURCE_LOCK x_server_input)
   endif()
 endfunction()
 
-# A GoogleTest run passes only when it says so at its end: under Wine a process that dies
-# of a stack overflow can still exit with 0.
-function(q7_gtest_verdict name)
+# The test of a GoogleTest executable target of the same name, run through Wine.
+function(q7_add_gtest name)
+  q7_add_gated_test(${name} ${CMAKE_CROSSCOMPILING_EMULATOR} "$<TARGET_FILE:${name}>")
   set_tests_properties(${name} PROPERTIES
-    PASS_REGULAR_EXPRESSION "\\[  PASSED  \\] [0-9]+ tests?\\."
-    FAIL_REGULAR_EXPRESSION "\\[  FAILED  \\]")
+    ENVIRONMENT "WINEPREFIX=${Q7_WINEPREFIX};WINEDEBUG=-all")
+endfunction()
+
+# A GoogleTest run passes only when it exits with 0 and says at its end that its tests
+# passed (cmake/gtest-gate.sh): CTest alone would read either the output or the exit code.
+# The page's references are never rewritten by a test run, whatever the caller's shell set.
+function(q7_add_gated_test name)
+  add_test(NAME ${name} COMMAND "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/gtest-gate.sh" ${ARGN})
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT_MODIFICATION "Q7_WRITE_PAGE_REFERENCES=unset:")
 endfunction()

@@ -10,7 +10,8 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${Q7_BUILD_DIR:-$root/build}
 driver=$build/sources/app/q7_update_driver.exe
 
-scenario=success
+usage="usage: tools/run.sh [scenario] [--close-during-update]    (--help lists the scenarios)"
+scenario=
 road=update
 for arg in "$@"; do
   case $arg in
@@ -20,9 +21,16 @@ for arg in "$@"; do
       echo "--close-during-update: close the window during the update, answer No, then Yes"
       exit 0 ;;
     --close-during-update) road=quit-during-update ;;
-    *) scenario=$arg ;;
+    *)
+      # One walk, one scenario: a second is refused, not taken in place of the first.
+      if [ -n "$scenario" ]; then
+        echo "$usage" >&2
+        exit 64
+      fi
+      scenario=$arg ;;
   esac
 done
+scenario=${scenario:-success}
 case $scenario in
   no-controller|up-to-date) [ "$road" = update ] && road=close-idle ;;
 esac

@@ -124,9 +124,10 @@ void reportTicks(const char* name, int ticks, Body tick) {
     std::printf("  %-44s %8.2f us  (%d ticks)\n", name, us, ticks);
 }
 
-void reportTicks() {
+bool reportTicks() {
     if (!s_module.setApplication(new VM::UIA::Application))
-        return;
+        return false;
+    bool created = false;
     VM::GP::init(0x424E4348, "Benchmark");
     VM::UIA::init();
     VM::VWL::init_vwl();
@@ -158,21 +159,25 @@ void reportTicks() {
         params.options = VM::UIA::WindowParams::OptionFixedSize;
         params.rect = {0, 0, 627, 335};
         params.fields |= VM::UIA::WindowParams::FieldSize | VM::UIA::WindowParams::FieldSizeIsClient;
-        window->create(params);
-        window->show(true);
-        auto tick = [&] { window->handleEvent(VM::UIA::EventCode::TimerTick, nullptr, 0); };
-        auto tickAndPump = [&] {
-            tick();
-            pump();  // the copy of what changed to the screen
-        };
-        for (int i = 0; i < 10; ++i)
-            tickAndPump();
-        std::printf("one 40 ms tick of the updater's window (mean)\n");
-        reportTicks("idle, the tick", 5000, tick);
-        reportTicks("idle, the tick and the message pump", 500, tickAndPump);
-        page->step();  // UPDATE: the wheel starts
-        reportTicks("updating (the wheel turns), the tick", 500, tick);
-        reportTicks("updating, the tick and the message pump", 500, tickAndPump);
+        created = window->create(params);
+        if (created) {
+            window->show(true);
+            auto tick = [&] { window->handleEvent(VM::UIA::EventCode::TimerTick, nullptr, 0); };
+            auto tickAndPump = [&] {
+                tick();
+                pump();  // the copy of what changed to the screen
+            };
+            for (int i = 0; i < 10; ++i)
+                tickAndPump();
+            std::printf("one 40 ms tick of the updater's window (mean)\n");
+            reportTicks("idle, the tick", 5000, tick);
+            reportTicks("idle, the tick and the message pump", 500, tickAndPump);
+            page->step();  // UPDATE: the wheel starts
+            reportTicks("updating (the wheel turns), the tick", 500, tick);
+            reportTicks("updating, the tick and the message pump", 500, tickAndPump);
+        } else {
+            std::fprintf(stderr, "the benchmark's window could not be created\n");
+        }
         window->destroy();
         delete window;
         pump();
@@ -181,12 +186,12 @@ void reportTicks() {
     VM::UIA::exit();
     VM::GP::exit();
     s_module.releaseApplication();
+    return created;
 }
 
 }  // namespace
 
 int main() {
     reportStartUp();
-    reportTicks();
-    return 0;
+    return reportTicks() ? 0 : 1;
 }

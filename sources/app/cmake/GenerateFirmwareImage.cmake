@@ -1,16 +1,16 @@
 # Writes the carried firmware image as a C++ source with one constant byte array: the
-# bytes of IMAGE_FILE when one is given (its size was checked at configure time), else a
-# stand-in of our own, a SHA-256 counter stream over a fixed seed, so that every build on
-# every host gives the same bytes.
-#   cmake -DOUTPUT=<file.cpp> -DIMAGE_SIZE=<bytes> [-DIMAGE_FILE=<image>] -P GenerateFirmwareImage.cmake
-if(NOT OUTPUT OR NOT IMAGE_SIZE)
-  message(FATAL_ERROR "OUTPUT and IMAGE_SIZE are required")
+# bytes of IMAGE_FILE when one is given, else a stand-in of our own, a SHA-256 counter
+# stream over a fixed seed, so that every build on every host gives the same bytes. The
+# file's size is checked again here: it may have been replaced since the configuration.
+#   cmake -DOUTPUT=<file.cpp> [-DIMAGE_FILE=<image>] -P GenerateFirmwareImage.cmake
+include("${CMAKE_CURRENT_LIST_DIR}/CarriedImage.cmake")
+if(NOT OUTPUT)
+  message(FATAL_ERROR "OUTPUT is required")
 endif()
-math(EXPR remainder "${IMAGE_SIZE} % 32")
-if(NOT remainder EQUAL 0)
-  message(FATAL_ERROR "IMAGE_SIZE must be a multiple of 32")
+if(IMAGE_FILE)
+  q7_check_firmware_image("${IMAGE_FILE}")
 endif()
-math(EXPR last_chunk "${IMAGE_SIZE} / 32 - 1")
+math(EXPR last_chunk "${q7_firmware_image_size} / 32 - 1")
 
 set(seed "Orvex Marvolt Q7 firmware 0.2.0")
 set(draft "${OUTPUT}.draft")

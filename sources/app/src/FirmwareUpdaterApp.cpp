@@ -66,7 +66,9 @@ bool FirmwareUpdaterApp::init() {
     params.options = UIA::WindowParams::OptionFixedSize;
     params.rect = {0, 0, windowWidth, windowHeight};
     params.fields |= UIA::WindowParams::FieldSize | UIA::WindowParams::FieldSizeIsClient;
-    window->create(params);
+    // A window gone during its creation is deleted already: nothing to show.
+    if (!window->create(params))
+        return false;
     window->setIcon(module(), iconResource);
     window->show(true);
     return true;

@@ -4,12 +4,15 @@
 #include "vm/uia/InternalClipBoardFormat.h"
 #include "vm/uia/TextClipBoardFormat.h"
 
+#include "../src/exchange/DragState.h"
 #include "../src/exchange/win32/DropTargetImplWin32.h"
 #include "DragTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -257,6 +260,73 @@ TEST_F(DropTarget, AListenerDeletedByAnotherDuringTheLeaveIsSkipped) {
     m_target->DragLeave();
     EXPECT_EQ(nullptr, doomed);
     EXPECT_EQ(EventLog{}, m_log);
+}
+
+// Goes as a deleted target goes (its destructor makes the drag forget it) but keeps
+// its memory, so a later call is written down instead of reading freed memory.
+class DyingTarget : public VM::UIA::EventTarget {
+public:
+    DyingTarget(std::string name, EventLog& log) : m_name(std::move(name)), m_log(log) {}
+    void die() {
+        m_dead = true;
+        VM::UIA::DETAIL::forgetDragTarget(this);
+    }
+    bool handleEvent(std::int32_t code, void*, std::uint64_t) override {
+        m_log.push_back(m_name + (m_dead ? " after its deletion " : " ") + std::to_string(code));
+        return true;
+    }
+    void onNotify(std::int32_t code, void*, std::uint64_t) override {
+        m_log.push_back(m_name + (m_dead ? " after its deletion ~" : " ~") + std::to_string(code));
+    }
+
+private:
+    std::string m_name;
+    EventLog& m_log;
+    bool m_dead = false;
+};
+
+// The window's handler lists a target and deletes it before it returns: nothing calls
+// that target afterwards, neither over the window nor at the drop.
+TEST_F(DropTarget, ATargetListedAndDeletedByTheSameHandlerIsNeverCalled) {
+    const struct {
+        const char* name;
+        std::function<void(DragEventData&, DyingTarget&)> list;
+        DWORD dropped;
+        EventLog log;
+    } cases[] = {
+        {"a listener",
+         [this](DragEventData& drag, DyingTarget& doomed) {
+             acceptedByWidget(drag, DROPEFFECT_COPY);
+             drag.listeners.push_back(&doomed);
+         },
+         DROPEFFECT_COPY,
+         {"window 1300", "listener ~1300", "widget 1301", "listener ~1301", "widget 1303", "listener ~1303"}},
+        {"the accepting target",
+         [this](DragEventData& drag, DyingTarget& doomed) {
+             drag.acceptingTarget = &doomed;
+             drag.effect = DROPEFFECT_COPY;
+             drag.listeners.push_back(&m_listener);
+         },
+         DROPEFFECT_NONE,
+         {"window 1300", "listener ~1300", "listener ~1303"}},
+    };
+    const auto data = textDrag();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_log.clear();
+        DyingTarget doomed("doomed", m_log);
+        m_answer = [&](DragEventData& drag) {
+            c.list(drag, doomed);
+            doomed.die();
+            return true;
+        };
+        DWORD effect = DROPEFFECT_COPY;
+        m_target->DragEnter(data->object(), MK_LBUTTON, POINTL{kLeft + 5, kTop + 5}, &effect);
+        effect = DROPEFFECT_COPY;
+        m_target->Drop(data->object(), 0, POINTL{kLeft + 5, kTop + 5}, &effect);
+        EXPECT_EQ(c.dropped, effect);
+        EXPECT_EQ(c.log, m_log);
+    }
 }
 
 // OLE holds the target through a drag; the window goes meanwhile: the target

@@ -14,6 +14,8 @@
 
 #include <windows.h>
 
+#include <memory>
+
 namespace {
 
 using VM::UIA::WindowParams;
@@ -78,25 +80,43 @@ TEST_F(WindowLifetime, AWindowObjectDeletedBeforeItsNativeWindowLeavesNoPointerB
 }
 
 // The updater creates its window with auto-delete; a creation handler that
-// destroys it must not leave create() on a freed object or a freed main window.
-TEST_F(WindowLifetime, AWindowDestroyedByItsCreationHandlerIsDeletedOnceAndNeverBecomesTheMainWindow) {
-    for (const bool autoDelete : {true, false}) {
-        SCOPED_TRACE(autoDelete ? "auto-delete" : "owned by the caller");
+// destroys it must not leave create() on a freed object or a freed main window,
+// and create() tells its caller the window is gone.
+TEST_F(WindowLifetime, CreateReportsAWindowDestroyedByItsCreationHandlerWhichIsDeletedOnce) {
+    const struct {
+        const char* name;
+        bool autoDelete;
+        bool destroyedWhenCreated;
+    } cases[] = {
+        {"auto-delete, destroyed by its creation handler", true, true},
+        {"owned by the caller, destroyed by its creation handler", false, true},
+        {"auto-delete, left standing", true, false},
+        {"owned by the caller, left standing", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         auto* window = new RecordingWindow;
-        window->setAutoDelete(autoDelete);
+        window->setAutoDelete(c.autoDelete);
         HWND created = nullptr;
         window->onEvent = [&](std::int32_t code, void*, bool&) {
             if (code != EC::WindowCreated)
                 return;
             created = window->hwnd();
-            window->destroy();
+            if (c.destroyedWhenCreated)
+                window->destroy();
         };
-        window->create(WindowParams{});
+        EXPECT_EQ(!c.destroyedWhenCreated, window->create(WindowParams{}));
         ASSERT_NE(nullptr, created);
-        EXPECT_FALSE(IsWindow(created));
-        EXPECT_EQ(nullptr, application().mainWindow());
-        EXPECT_EQ(autoDelete ? 1 : 0, RecordingWindow::deletionsOf(window));
-        if (!autoDelete) {
+        EXPECT_EQ(!c.destroyedWhenCreated, IsWindow(created) != 0);
+        EXPECT_EQ(c.destroyedWhenCreated ? nullptr : window, application().mainWindow());
+        EXPECT_EQ(c.autoDelete && c.destroyedWhenCreated ? 1 : 0, RecordingWindow::deletionsOf(window));
+        if (!c.destroyedWhenCreated) {
+            window->onEvent = nullptr;
+            if (c.autoDelete)
+                window->destroy();
+            else
+                m_windows.push_back(window);
+        } else if (!c.autoDelete) {
             EXPECT_EQ(nullptr, window->impl());
             delete window;
         }
@@ -124,33 +144,53 @@ TEST_F(WindowLifetime, AWindowDestroyedFromItsPaintIsDeletedOnceAfterThePaint) {
     EXPECT_EQ(1, RecordingWindow::deletionsOf(window));
 }
 
+// A window that is a drop target, with its target held as OLE holds it while a drag
+// is over the window (held is null when the window has none).
+struct DropWindow {
+    RecordingWindow* window = nullptr;
+    VM::UIA::DETAIL::WindowImplWin32* impl = nullptr;
+    IDropTarget* held = nullptr;
+};
+
+DropWindow createDropWindow(bool autoDelete) {
+    DropWindow made;
+    made.window = new RecordingWindow;
+    made.window->setAutoDelete(autoDelete);
+    WindowParams params;
+    params.options = WindowParams::OptionDropTarget;
+    made.window->create(params);
+    made.impl = dynamic_cast<VM::UIA::DETAIL::WindowImplWin32*>(made.window->impl());
+    made.held = made.impl ? made.impl->dropTarget() : nullptr;
+    if (made.held)
+        made.held->AddRef();
+    return made;
+}
+
+std::unique_ptr<VM::UIA::DataObjectHolder> textDrag() {
+    VM::UIA::TextClipBoardFormat text;
+    text.setText("dragged");
+    return VM::UIA::makeDataObject(text);
+}
+
 // OLE holds a window's drop target for the length of a drag over it; a drag
 // handler that destroys the window must leave OLE a live, silent target.
 TEST_F(WindowLifetime, AWindowDestroyedDuringADragOverItLeavesOleALiveDropTarget) {
     ASSERT_TRUE(SUCCEEDED(OleInitialize(nullptr)));
     for (const bool autoDelete : {true, false}) {
         SCOPED_TRACE(autoDelete ? "auto-delete" : "owned by the caller");
-        auto* window = new RecordingWindow;
+        const DropWindow made = createDropWindow(autoDelete);
+        RecordingWindow* window = made.window;
         m_windows.push_back(window);
-        window->setAutoDelete(autoDelete);
-        WindowParams params;
-        params.options = WindowParams::OptionDropTarget;
-        window->create(params);
         HWND hwnd = window->hwnd();
-        auto* impl = dynamic_cast<VM::UIA::DETAIL::WindowImplWin32*>(window->impl());
-        ASSERT_NE(nullptr, impl);
-        IDropTarget* held = impl->dropTarget();
+        IDropTarget* held = made.held;
         ASSERT_NE(nullptr, held);
-        held->AddRef();  // as OLE does while the drag is over the window
         window->onEvent = [&](std::int32_t code, void*, bool& handled) {
             if (code != EC::DragOver)
                 return;
             window->destroy();
             handled = true;
         };
-        VM::UIA::TextClipBoardFormat text;
-        text.setText("dragged");
-        const auto data = VM::UIA::makeDataObject(text);
+        const auto data = textDrag();
         DWORD effect = DROPEFFECT_COPY;
         EXPECT_EQ(S_OK, held->DragEnter(data->object(), MK_LBUTTON, POINTL{5, 5}, &effect));
         EXPECT_FALSE(IsWindow(hwnd));
@@ -161,6 +201,36 @@ TEST_F(WindowLifetime, AWindowDestroyedDuringADragOverItLeavesOleALiveDropTarget
         EXPECT_EQ(S_OK, held->DragLeave());
         EXPECT_EQ(0u, held->Release());
     }
+    OleUninitialize();
+}
+
+// The object goes while a message of its window still runs (as its destructor lets
+// it go); a drag that a loop nested in that message delivers must not reach it.
+TEST_F(WindowLifetime, AWindowReleasedInsideOneOfItsMessagesTakesNoFurtherDrag) {
+    ASSERT_TRUE(SUCCEEDED(OleInitialize(nullptr)));
+    const DropWindow made = createDropWindow(false);
+    RecordingWindow* window = made.window;
+    HWND hwnd = window->hwnd();
+    auto* impl = made.impl;
+    IDropTarget* held = made.held;
+    ASSERT_NE(nullptr, held);
+    window->handledCodes.insert(EC::DragOver);
+
+    impl->enterMessage();
+    window->forgetImpl();
+    ASSERT_FALSE(impl->releaseOwner()) << "the implementation waits for the running message";
+    const auto data = textDrag();
+    DWORD effect = DROPEFFECT_COPY;
+    EXPECT_EQ(S_OK, held->DragEnter(data->object(), MK_LBUTTON, POINTL{5, 5}, &effect));
+    EXPECT_EQ(static_cast<DWORD>(DROPEFFECT_NONE), effect);
+    EXPECT_TRUE(window->eventsOf({EC::DragOver}).empty()) << "the released owner was called";
+    EXPECT_EQ(S_OK, RegisterDragDrop(hwnd, held)) << "the window's drop registration outlived its owner";
+    RevokeDragDrop(hwnd);
+    EXPECT_EQ(S_OK, held->DragLeave());
+    impl->leaveMessage();  // deletes the implementation
+    EXPECT_EQ(0u, held->Release());
+    DestroyWindow(hwnd);
+    delete window;
     OleUninitialize();
 }
 

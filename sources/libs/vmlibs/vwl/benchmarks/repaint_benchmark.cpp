@@ -1,11 +1,13 @@
 // What one tick of a widget window costs on the updater's 627 by 335 window
-// with about 30 widgets: idle, after one small change, and a full repaint,
-// beside one copy of the whole picture to the screen.
+// with about 30 widgets, each with its line of text in the toolkit's default
+// font: idle, after one small change, and a full repaint, beside one copy of
+// the whole picture to the screen.
 // Not a test: run by hand.
 
 #include "vm/uia/AppModule.h"
 #include "vm/uia/Application.h"
 #include "vm/uia/EventCode.h"
+#include "vm/uia/Font.h"
 #include "vm/uia/Init.h"
 #include "vm/uia/StandaloneWindow.h"
 #include "vm/uia/WindowParams.h"
@@ -36,10 +38,12 @@ BenchModule s_module;
 
 class Tile : public VM::VWL::Widget {
 public:
-    explicit Tile(std::uint32_t colour) : m_colour(colour) {}
+    Tile(std::uint32_t colour, std::string caption) : m_colour(colour), m_caption(std::move(caption)) {}
     VM::GP::Identifier typeName() const override { return VM::GP::Identifier(std::string("Tile")); }
     void paint(VM::VWL::PaintContext& context) override {
         context.fillAndFrame({0, 0, size().width, size().height}, m_colour, 0xFF000000);
+        if (auto* font = const_cast<VM::UIA::Font*>(getStyleFont()))
+            context.drawText(m_caption, {4, 4, size().width - 4, size().height - 4}, *font, 0xFFFFFFFF, 0, false);
     }
     void setColour(std::uint32_t colour) {
         m_colour = colour;
@@ -48,10 +52,11 @@ public:
 
 private:
     std::uint32_t m_colour;
+    std::string m_caption;
 };
 
-std::shared_ptr<Tile> tile(std::uint32_t colour, int x, int y, int w, int h) {
-    auto t = std::make_shared<Tile>(colour);
+std::shared_ptr<Tile> tile(std::uint32_t colour, int x, int y, int w, int h, std::string caption) {
+    auto t = std::make_shared<Tile>(colour, std::move(caption));
     t->setPosition({x, y});
     t->setSize({w, h});
     return t;
@@ -87,13 +92,13 @@ int main() {
         return 1;
     VM::VWL::init_vwl();
     {
-        auto root = tile(0xFF202020, 0, 0, kWidth, kHeight);
-        auto panel = tile(0xFF303030, 10, 10, kWidth - 20, kHeight - 60);
+        auto root = tile(0xFF202020, 0, 0, kWidth, kHeight, "");
+        auto panel = tile(0xFF303030, 10, 10, kWidth - 20, kHeight - 60, "");
         root->addChild(panel, "panel");
         std::shared_ptr<Tile> small;
         for (int i = 0; i < 28; ++i) {
             auto t = tile(0xFF000000u | static_cast<std::uint32_t>(i * 0x080808), (i % 7) * 86 + 4, (i / 7) * 66 + 4,
-                          80, 60);
+                          80, 60, "tile " + std::to_string(i));
             panel->addChild(t, "tile" + std::to_string(i));
             small = t;
         }
@@ -105,7 +110,11 @@ int main() {
         params.options = VM::UIA::WindowParams::OptionFixedSize;
         params.rect = {50, 50, 50 + kWidth, 50 + kHeight};
         params.setTitle("Repaint benchmark");
-        window->create(params);
+        // Without the font the tiles would be timed without their text.
+        if (!window->create(params) || !root->getStyleFont()) {
+            std::fprintf(stderr, "no window, or no font resource 1 for the widgets' text\n");
+            return 1;
+        }
         window->show(true);
         pump();
         HWND hwnd = FindWindowW(nullptr, L"Repaint benchmark");

@@ -1,6 +1,7 @@
 #include "exchange/DragState.h"
 
 #include "vm/uia/DragPayload.h"
+#include "vm/uia/EventData.h"
 
 #include <algorithm>
 
@@ -33,6 +34,12 @@ void forgetDragTarget(const EventTarget* target) {
     state.listeners.erase(std::remove(state.listeners.begin(), state.listeners.end(), target), state.listeners.end());
     for (HeldTargets* held : state.held)
         held->forget(target);
+    for (DragEventData* record : state.records) {
+        if (record->acceptingTarget == target)
+            record->acceptingTarget = nullptr;
+        std::replace(record->listeners.begin(), record->listeners.end(), const_cast<EventTarget*>(target),
+                     static_cast<EventTarget*>(nullptr));
+    }
 }
 
 HeldTargets::HeldTargets(std::vector<EventTarget*> targets) : m_targets(std::move(targets)) {
@@ -47,6 +54,13 @@ HeldTargets::~HeldTargets() {
 void HeldTargets::forget(const EventTarget* target) {
     std::replace(m_targets.begin(), m_targets.end(), const_cast<EventTarget*>(target),
                  static_cast<EventTarget*>(nullptr));
+}
+
+HeldRecord::HeldRecord(DragEventData& record) : m_record(record) { dragState().records.push_back(&m_record); }
+
+HeldRecord::~HeldRecord() {
+    auto& records = dragState().records;
+    records.erase(std::remove(records.begin(), records.end(), &m_record), records.end());
 }
 
 }  // namespace VM::UIA::DETAIL

@@ -11,6 +11,7 @@
 namespace VM::UIA {
 class DragPayload;
 class EventTarget;
+struct DragEventData;
 }  // namespace VM::UIA
 
 namespace VM::UIA::DETAIL {
@@ -29,12 +30,14 @@ struct DragState {
     bool running = false;
     // Targets taken out of the state while their events are being sent.
     std::vector<HeldTargets*> held;
+    // Records whose handlers are running.
+    std::vector<DragEventData*> records;
 };
 
 DragState& dragState();
 
-// A target is going away: the drag state, and every list of targets being
-// called, forget it. Called by every target's destructor.
+// A target is going away: the drag state, every list of targets being
+// called and every record being filled forget it. Called by every target's destructor.
 void forgetDragTarget(const EventTarget* target);
 
 // Targets about to be called one after another: an event handler may delete a
@@ -52,6 +55,19 @@ public:
 
 private:
     std::vector<EventTarget*> m_targets;
+};
+
+// A record handed to handlers: a target listed in it and deleted before the
+// handlers return reads as null there instead of dangling.
+class HeldRecord {
+public:
+    explicit HeldRecord(DragEventData& record);
+    ~HeldRecord();
+    HeldRecord(const HeldRecord&) = delete;
+    HeldRecord& operator=(const HeldRecord&) = delete;
+
+private:
+    DragEventData& m_record;
 };
 
 }  // namespace VM::UIA::DETAIL

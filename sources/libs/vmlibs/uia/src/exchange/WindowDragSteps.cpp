@@ -39,6 +39,8 @@ bool dragOverStep(EventTarget& window, const WindowBase* self, DragEventData& da
     if (comesFromAnotherWindow(data, self))
         return false;
 
+    // The handler may list a target and delete it before it returns.
+    const HeldRecord record(data);
     const bool taken = window.sendEvent(EventCode::DragOver, &data, 0);
     // The record's targets, and the first listener, are also read only while they live.
     const HeldTargets accepting({data.acceptingTarget});

@@ -38,9 +38,9 @@ bool StandaloneWindow::handleEvent(std::int32_t code, void* data, std::uint64_t)
     return true;
 }
 
-void StandaloneWindow::create(const WindowParams& params) {
+bool StandaloneWindow::create(const WindowParams& params) {
     if (m_impl)
-        return;
+        return true;
     // The implementation is in place before the first message of the native window.
     DETAIL::WindowImpl* impl = DETAIL::newStandaloneWindowImpl(*this);
     m_impl = impl;
@@ -48,13 +48,14 @@ void StandaloneWindow::create(const WindowParams& params) {
     // then be freed before CreateWindowExW returns: the scope defers that to its
     // end, and a window that is already gone cleared m_impl.
     DETAIL::MessageScope scope(impl);
-    DETAIL::createStandaloneNativeWindow(*impl, params);
-    Application* application = currentApplication();
-    if (!application || !m_impl)
-        return;
-    application->setMainWindow(this);
-    if (application->menuBar().handle())
-        m_impl->setMenuBar(application->menuBar());
+    if (!DETAIL::createStandaloneNativeWindow(*impl, params) || !m_impl)
+        return false;
+    if (Application* application = currentApplication()) {
+        application->setMainWindow(this);
+        if (application->menuBar().handle())
+            m_impl->setMenuBar(application->menuBar());
+    }
+    return true;
 }
 
 void StandaloneWindow::setAutoDelete(bool autoDelete) {

@@ -11,7 +11,8 @@ namespace VM::UIA::DETAIL {
 class WindowImpl;
 
 WindowImpl* newStandaloneWindowImpl(StandaloneWindow& owner);
-// A failed creation leaves the implementation without native window.
-void createStandaloneNativeWindow(WindowImpl& impl, const WindowParams& params);
+// False when no native window came of it: the implementation then goes as after
+// its window's destruction, at the end of the caller's message scope.
+bool createStandaloneNativeWindow(WindowImpl& impl, const WindowParams& params);
 
 }  // namespace VM::UIA::DETAIL

@@ -14,4 +14,4 @@ constexpr std::uint64_t kSkinFolderBytes = std::uint64_t{32} << 20;
 constexpr std::uint64_t kProcessBytes = std::uint64_t{300} << 20;
 constexpr int kWindowSeconds = 10;
 
-} // namespace VM::UIA::InputBudget
+}  // namespace VM::UIA::InputBudget

@@ -18,8 +18,10 @@ public:
 
     bool handleEvent(std::int32_t code, void* data, std::uint64_t context) override;
 
-    // A failed creation leaves the window without native window; nothing reports it.
-    void create(const WindowParams& params);
+    // True when the window stands when this returns (or stood already). False when
+    // its native window could not be made or was destroyed during its creation: the
+    // object is then without one, and an auto-deleting object is already deleted.
+    bool create(const WindowParams& params);
 
     // With true the window object is deleted with its native window.
     void setAutoDelete(bool autoDelete);

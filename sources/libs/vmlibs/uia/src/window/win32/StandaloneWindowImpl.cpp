@@ -30,10 +30,10 @@ StandaloneWindowImpl::StandaloneWindowImpl(WindowBase* owner, bool deletesOwner)
     m_bringToTopOnRightClick = true;
 }
 
-void StandaloneWindowImpl::createNativeWindow(const WindowParams& params, std::int32_t kind, DWORD style,
+bool StandaloneWindowImpl::createNativeWindow(const WindowParams& params, std::int32_t kind, DWORD style,
                                               DWORD exStyle) {
     if (windowBeingCreated())
-        return;
+        return false;
     if (params.options & WindowParams::OptionLayered) {
         exStyle |= WS_EX_LAYERED;
         if (m_owner)
@@ -51,7 +51,7 @@ void StandaloneWindowImpl::createNativeWindow(const WindowParams& params, std::i
             m_owner->setParentWindow(params.parent);
         parent = hwndOf(params.parent);
         if (parent && !IsWindow(parent))
-            return;
+            return false;
         Application* application = currentApplication();
         const auto* parentImpl = params.parent ? dynamic_cast<const WindowImplWin32*>(params.parent->impl()) : nullptr;
         if (application && application->isDpiAware() && parentImpl)
@@ -103,7 +103,7 @@ void StandaloneWindowImpl::createNativeWindow(const WindowParams& params, std::i
     if (!hwnd || hwnd != m_hwnd) {
         if (windowBeingCreated() == this)
             windowBeingCreated() = nullptr;
-        return;
+        return false;
     }
     const bool toolbarItem = (params.options & WindowParams::OptionToolbarMenuItem) != 0;
     const bool zoomItem = (params.options & WindowParams::OptionZoomMenuItem) != 0;
@@ -119,6 +119,7 @@ void StandaloneWindowImpl::createNativeWindow(const WindowParams& params, std::i
     }
     if (params.options & WindowParams::OptionDropTarget)
         createDropTarget();
+    return true;
 }
 
 LRESULT StandaloneWindowImpl::defaultProc(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -174,14 +175,17 @@ WindowImpl* newStandaloneWindowImpl(StandaloneWindow& owner) {
     return new StandaloneWindowImpl(&owner, owner.isAutoDelete());
 }
 
-void createStandaloneNativeWindow(WindowImpl& impl, const WindowParams& params) {
+bool createStandaloneNativeWindow(WindowImpl& impl, const WindowParams& params) {
     auto& standalone = static_cast<StandaloneWindowImpl&>(impl);
-    if (params.options & WindowParams::OptionFrameless) {
-        standalone.createNativeWindow(params, WindowKind::Frameless, WS_POPUP, 0);
-        return;
-    }
-    const DWORD style = (params.options & WindowParams::OptionFixedSize) ? kFixedStyle : kResizableStyle;
-    standalone.createNativeWindow(params, WindowKind::Normal, style, 0);
+    const bool frameless = (params.options & WindowParams::OptionFrameless) != 0;
+    const DWORD style = frameless                                          ? WS_POPUP
+                        : (params.options & WindowParams::OptionFixedSize) ? kFixedStyle
+                                                                           : kResizableStyle;
+    if (standalone.createNativeWindow(params, frameless ? WindowKind::Frameless : WindowKind::Normal, style, 0))
+        return true;
+    // Never made, or destroyed already (then this was done once before, to no harm).
+    standalone.nativeWindowGone();
+    return false;
 }
 
 }  // namespace VM::UIA::DETAIL

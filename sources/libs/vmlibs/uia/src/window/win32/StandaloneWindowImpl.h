@@ -13,7 +13,7 @@ class StandaloneWindowImpl : public WindowImplWin32 {
 public:
     StandaloneWindowImpl(WindowBase* owner, bool deletesOwner);
 
-    void createNativeWindow(const WindowParams& params, std::int32_t kind, DWORD style, DWORD exStyle);
+    bool createNativeWindow(const WindowParams& params, std::int32_t kind, DWORD style, DWORD exStyle);
     LRESULT defaultProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     // Fits an embedded child to the new width; true when there was one to fit.
     bool resizeChild(int width, int height);

@@ -56,7 +56,8 @@ LRESULT WindowImplWin32::defaultProc(UINT message, WPARAM wParam, LPARAM lParam)
 }
 
 void WindowImplWin32::nativeWindowGone() {
-    SetWindowLongPtrW(m_hwnd, GWLP_USERDATA, 0);
+    if (m_hwnd)
+        SetWindowLongPtrW(m_hwnd, GWLP_USERDATA, 0);
     attach(nullptr);
     if (m_background) {
         DeleteObject(m_background);
@@ -75,6 +76,10 @@ bool WindowImplWin32::releaseOwner() {
     // No message may find this object through the native window any more.
     if (m_hwnd)
         SetWindowLongPtrW(m_hwnd, GWLP_USERDATA, 0);
+    // Nor any drag, which OLE delivers to the drop target directly, even from a loop
+    // nested in the message still running; the target itself goes with this object.
+    if (m_dropTarget)
+        m_dropTarget->revoke();
     return WindowImpl::releaseOwner();
 }
 
