@@ -59,6 +59,7 @@ ENDS = {
     "no-dfu-return": ("boot-failed", None), "block-fails": ("update-error", "-2"),
     "not-back": ("update-error", "1"), "old-revision": ("update-error", "1"),
     "vanishes": ("update-error", "-2"),
+    "long-manifestation": ("update-succeeded", None),
 }
 # The block at which the driver's unit leaves the bus in the vanishes scenario.
 VANISH_AT_BLOCK = 5
@@ -425,7 +426,8 @@ class Walk:
             if self.check(second is not None, "the wheel turns: two different frames"):
                 self.say("the wheel turned: another frame")
                 self.save(second, "updating-wheel-turned")
-            image = self.wait_state([end], 40)
+            # A minute's manifestation comes on top of the road's own waits.
+            image = self.wait_state([end], 100 if scenario == "long-manifestation" else 40)
             if number is not None:
                 reference = "update-error" if number == "-2" else "update-error-" + number
                 self.check(self.matches(image, reference, ["message"]), "the message names error %s" % number)
