@@ -2,6 +2,7 @@
 
 #include "FirmwareImage.h"
 
+#include "vm/vhl2/DFUDevice.h"
 #include "vm/vhl2/DriverRequests.h"
 
 #include <algorithm>
@@ -42,6 +43,8 @@ const std::vector<SimulatedScenario::tEntry>& SimulatedScenario::entries() {
         {"block-fails", "the controller reports an error after block K (block-fails=K, default 10)"},
         {"not-back", "after the update the controller does not come back"},
         {"old-revision", "the controller comes back with its old revision"},
+        {"long-manifestation", "after the last block the controller manifests for a minute, answering nothing "
+                               "meanwhile"},
         {"up-to-date", "the controller already runs the carried revision 0.2.0"},
     };
     return all;
@@ -77,6 +80,9 @@ bool SimulatedScenario::arrange(const std::string& name, bool instantReenumerati
     SimulatedController::tDfuBehaviour behaviour = unit->dfuBehaviour();
     if (instantReenumeration)
         behaviour.reenumerationDelayMs = 0;
+    const bool longManifestation = name == "long-manifestation";
+    if (longManifestation)
+        behaviour.manifestationMs = VHL2::DFUDevice::maxAnnouncedWaitMs;
     unit->setDfuBehaviour(behaviour);
 
     if (name == "old-revision") {
@@ -94,6 +100,7 @@ bool SimulatedScenario::arrange(const std::string& name, bool instantReenumerati
     faults.badStatusAtBlock = block;
     faults.strictPollTiming = true;
     faults.strictBlockSequence = true;
+    faults.silentWhileManifesting = longManifestation;
     unit->setDfuFaults(faults);
     vanishAfterDfuEntered = name == "not-back";
     powerCycledAfterRefusal = name == "detach-fails-once";

@@ -14,7 +14,8 @@ import time
 WALKS = [
     ("update", "success"), ("update", "detach-fails"), ("update", "no-dfu-return"),
     ("update", "block-fails"), ("update", "not-back"), ("update", "old-revision"),
-    ("update", "no-controller-start"), ("close-idle", "up-to-date"), ("quit-during-update", "success"), ("close-idle", "success"),
+    ("update", "no-controller-start"), ("close-idle", "up-to-date"), ("quit-during-update", "success"),
+    ("quit-during-update", "long-manifestation"), ("close-idle", "success"),
     ("update", "detach-fails-once"), ("shipping", "simulator-variables"),
 ]
 

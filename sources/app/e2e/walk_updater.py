@@ -13,7 +13,8 @@ unit leaving the bus mid-download) and reads back from the driver what the unit 
 
 Roads: update (UPDATE, then the end the scenario leads to; RETRY on the way for
 detach-fails-once), quit-during-update (close
-during the update: No keeps it, Yes stops it), close-idle, second-start, about.
+during the update: No keeps it, Yes stops it; with long-manifestation the Yes comes while
+the unit manifests and the program must end within 5 s), close-idle, second-start, about.
 Exit code 0 when every check held."""
 
 import argparse
@@ -58,6 +59,7 @@ ENDS = {
     "no-dfu-return": ("boot-failed", None), "block-fails": ("update-error", "-2"),
     "not-back": ("update-error", "1"), "old-revision": ("update-error", "1"),
     "vanishes": ("update-error", "-2"),
+    "long-manifestation": ("update-succeeded", None),
 }
 # The block at which the driver's unit leaves the bus in the vanishes scenario.
 VANISH_AT_BLOCK = 5
@@ -424,7 +426,8 @@ class Walk:
             if self.check(second is not None, "the wheel turns: two different frames"):
                 self.say("the wheel turned: another frame")
                 self.save(second, "updating-wheel-turned")
-            image = self.wait_state([end], 40)
+            # A minute's manifestation comes on top of the road's own waits.
+            image = self.wait_state([end], 100 if scenario == "long-manifestation" else 40)
             if number is not None:
                 reference = "update-error" if number == "-2" else "update-error-" + number
                 self.check(self.matches(image, reference, ["message"]), "the message names error %s" % number)
@@ -456,12 +459,23 @@ class Walk:
         self.check(self.wait_gone(box, 5), "the question closes")
         self.wait_state(["updating"], 5, "updating-after-no")
         self.check(self.program.poll() is None, "No keeps the program running")
+        manifesting = scenario == "long-manifestation"
+        if manifesting:
+            # The blocks take about a second; the unit then manifests for a minute.
+            time.sleep(2)
         self.click_close()
         box = self.wait_window(BOX_TITLE, 10)
         if not self.check(box is not None, "the quit question is shown again"):
             raise Failure("no question")
         self.key_to(box, "y", "Yes")
+        answered = time.monotonic()
         output = self.wait_exit(30) or ""
+        if manifesting:
+            self.check(time.monotonic() - answered <= 5, "the program ends within 5 s of the Yes")
+            self.check("received the carried image byte for byte: yes" in output and "DFU state 7" in output,
+                       "the controller received the image and goes on manifesting, sent nothing more")
+            self.say("update ended: interrupted by the user's Yes while the controller manifested")
+            return
         self.check("received the carried image" in output and
                    ("normal mode" in output or "DFU mode, DFU state 2" in output),
                    "the controller is left recoverable (runs its firmware or waits idle in DFU mode)")

@@ -29,13 +29,15 @@ OMQ7UpdaterUpgradeLogic::OMQ7UpdaterUpgradeLogic(tOptions options) : options(std
     if (!this->options.startThread)
         this->options.startThread = plainThread;
     device.setClock(this->options.deviceClock);
+    // Asked on the worker: a stop or a shutdown during manifestation ends the download.
+    device.setStopRequest([] { return boost::this_thread::interruption_requested(); });
 }
 
 OMQ7UpdaterUpgradeLogic::~OMQ7UpdaterUpgradeLogic() { shutdown(); }
 
 void OMQ7UpdaterUpgradeLogic::shutdown() {
     if (worker.joinable()) {
-        // Nobody reads the result any more: skip the final wait, but let the download end.
+        // Nobody reads the result any more: skip the waits, but let the blocks all go.
         worker.interrupt();
         worker.join();
     }
@@ -121,11 +123,16 @@ void OMQ7UpdaterUpgradeLogic::updateThread(UpdateResult& result) {
 
     int32_t outcome = UpdateResult::imageWritten;
     {
-        // A unit cut off mid-download stays in DFU mode: a stop request waits for the final
-        // wait, whatever the device's own waits are made of.
+        // The blocks are all sent whatever comes: a unit cut off mid-download stays in DFU
+        // mode. Once the image is written a stop ends the manifestation's wait (the device
+        // asks for it), and the unit, perhaps still writing, gets neither ABORT nor reset.
         boost::this_thread::disable_interruption untilClosed;
         VHL2::DFUStatus status;
         if (!device.download(firmwareImageData(), firmwareImageSize, status)) {
+            if (device.stoppedInManifestation()) {
+                device.close();
+                return;
+            }
             device.abort();
             outcome = UpdateResult::downloadFailed;
         }

@@ -66,10 +66,11 @@ public:
     void getInfo(VHL2::USBDeviceInfo& info, std::string& installed, std::string& newest, bool& updateAvailable);
     // Whether a worker still runs after a timed join.
     bool inProgress();
-    // Asks a worker that does not end within the timed join to end at its final wait.
+    // Asks a worker that does not end within the timed join to end at the manifestation's
+    // wait or at its final wait, without a result; the blocks of the image are all sent.
     void stop();
     // What the destructor does, for owners that must be sure no worker writes a result any
-    // more before the result's owner goes: the worker skips its final wait and is joined.
+    // more before the result's owner goes: the worker skips its waits and is joined.
     void shutdown();
     // The logic needs nothing from the window.
     void onWindow(VWL::Window<UIA::StandaloneWindow>*) {}

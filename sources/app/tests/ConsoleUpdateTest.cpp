@@ -2,6 +2,8 @@
 #include "SimulatedScenario.h"
 #include "ConsoleUpdate.h"
 
+#include "vm/vhl2sim/ManifestationRoads.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -54,7 +56,8 @@ class ScenarioTest : public ConsoleUpdateTest, public ::testing::WithParamInterf
 TEST_P(ScenarioTest, EndsAsThePageWould) {
     const ScenarioCase& c = GetParam();
     SimulatedScenario scenario(drivers);
-    ASSERT_TRUE(scenario.arrange(c.scenario, true));
+    // Away for its usual time on each re-enumeration, on the fake clock.
+    ASSERT_TRUE(scenario.arrange(c.scenario, false));
     if (scenario.controller())
         scenario.controller()->setClock(&clock);
 
@@ -74,11 +77,12 @@ INSTANTIATE_TEST_SUITE_P(Scenarios, ScenarioTest,
                                            ScenarioCase{"block-fails=95", ConsoleUpdate::eDownloadFailed, -2, false},
                                            ScenarioCase{"not-back", ConsoleUpdate::eNotVerified, 1, true},
                                            ScenarioCase{"old-revision", ConsoleUpdate::eNotVerified, 1, true},
+                                           ScenarioCase{"long-manifestation", ConsoleUpdate::eUpdated, 0, true},
                                            ScenarioCase{"up-to-date", ConsoleUpdate::eUpToDate, 0, false}));
 
 TEST_F(ConsoleUpdateTest, SuccessRoadTakesTheWaitsOfTheRealOne) {
     SimulatedScenario scenario(drivers);
-    ASSERT_TRUE(scenario.arrange("success", true));
+    ASSERT_TRUE(scenario.arrange("success", false));
     scenario.controller()->setClock(&clock);
     const uint64_t started = clock.nowMs();
     ASSERT_EQ(runRoad(nullptr), ConsoleUpdate::eUpdated);
@@ -124,36 +128,30 @@ TEST(SimulatedScenario, RefusesUnknownNames) {
     }
 }
 
-// The page's road through every way a unit ends its manifestation, with the simulator's own
-// timing and a unit that takes its time to come back: updated, never error -2.
+// The page's road through every way a unit ends its manifestation, each unit as strict as
+// DFU 1.1 allows (silent while it manifests, an early reset ignored, a bitWillDetach unit
+// that waits for its reset), announcing each manifestation time up to the host's ceiling
+// and taking its time to come back: updated, never error -2.
 TEST_F(ConsoleUpdateTest, EveryManifestationRoadEndsUpdated) {
-    struct Road {
-        const char* name;
-        uint8_t bmAttributes;
-    };
-    const Road roads[] = {
-        {"tolerant", 0x05},
-        {"not tolerant, detaches by itself", 0x09},
-        {"not tolerant, waits for a reset", 0x01},
-    };
-    for (const Road& road : roads) {
-        for (const uint32_t delayMs : {0u, 500u, 3000u}) {
-            for (const uint16_t detachTimeOut : {uint16_t(1000), uint16_t(10000)}) {
-                SCOPED_TRACE(std::string(road.name) + ", away " + std::to_string(delayMs) + " ms, wDetachTimeOut " +
-                             std::to_string(detachTimeOut));
+    for (const auto& road : VHL2::SIM::manifestationRoads) {
+        for (const uint32_t announcedMs : {0u, 1000u, 3000u, VHL2::DFUDevice::maxAnnouncedWaitMs}) {
+            for (const uint32_t delayMs : {0u, 3000u}) {
+                SCOPED_TRACE(std::string(road.name) + ", announces " + std::to_string(announcedMs) + " ms, away " +
+                             std::to_string(delayMs) + " ms");
                 VHL2::SIM::SimulatedDrivers roadDrivers;
                 VHL2::DeviceDriverApi* outer = VHL2::setDeviceDriverApi(&roadDrivers);
                 SimulatedController& unit = roadDrivers.plugIn();
                 SimulatedController::tDfuBehaviour behaviour;
                 behaviour.reenumerationDelayMs = delayMs;
+                behaviour.manifestationMs = announcedMs;
                 unit.setDfuBehaviour(behaviour);
-                unit.setDfuDescriptor({road.bmAttributes, detachTimeOut, 4096});
+                unit.setDfuDescriptor({road.bmAttributes, 1000, 4096});
                 unit.setCarriedImage(firmwareImageData(), firmwareImageSize);
                 unit.setClock(&clock);
                 SimulatedController::tDfuFaults strict;
                 strict.strictPollTiming = true;
                 strict.strictBlockSequence = true;
-                unit.setDfuFaults(strict);
+                unit.setDfuFaults(VHL2::SIM::strictInManifestation(road, strict));
 
                 output.str({});
                 EXPECT_EQ(runRoad(nullptr), ConsoleUpdate::eUpdated) << output.str();

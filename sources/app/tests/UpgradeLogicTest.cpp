@@ -3,6 +3,7 @@
 #include "UpdateResult.h"
 
 #include "vm/vhl2/DriverRequests.h"
+#include "vm/vhl2sim/ManifestationRoads.h"
 
 #include <boost/thread/condition_variable.hpp>
 #include <boost/thread/mutex.hpp>
@@ -13,6 +14,7 @@
 #include <cerrno>
 #include <chrono>
 #include <memory>
+#include <thread>
 
 namespace VM::TEST {
 namespace {
@@ -256,6 +258,21 @@ TEST_F(UpgradeLogicTest, StopDuringTheFinalWaitLeavesTheResultRunning) {
     EXPECT_EQ(result.load(), UpdateResult::running);
 }
 
+// Starts the worker on a thread that sets `ended` once the worker's body has returned.
+OMQ7UpdaterUpgradeLogic::tThreadStarter threadThatMarksItsEnd(std::shared_ptr<std::atomic<bool>> ended) {
+    return [ended](std::function<void()> body) {
+        return boost::thread([ended, body] {
+            struct Mark {
+                std::shared_ptr<std::atomic<bool>> ended;
+                ~Mark() { *ended = true; }
+            } mark{ended};
+            body();
+        });
+    };
+}
+
+// A stop during the blocks lets them all arrive, and a manifestation as short as the maker's
+// units' ends as it would: the unit is reset into its new firmware.
 TEST_F(UpgradeLogicTest, StopDuringTheDownloadLetsTheDownloadEnd) {
     SimulatedController& unit = plugIn();
     HoldingClock deviceClock;
@@ -277,20 +294,78 @@ TEST_F(UpgradeLogicTest, StopDuringTheDownloadLetsTheDownloadEnd) {
     EXPECT_EQ(result.load(), UpdateResult::running);
     const auto image = unit.receivedImage();
     EXPECT_TRUE(image.size() == firmwareImageSize && std::equal(image.begin(), image.end(), firmwareImageData()));
+    EXPECT_FALSE(received(unit, VHL2::DfuDriverIoctl::Abort));
     EXPECT_EQ(unit.mode(), SimulatedController::eModeNormal);
 }
 
-// Starts the worker on a thread that sets `ended` once the worker's body has returned.
-OMQ7UpdaterUpgradeLogic::tThreadStarter threadThatMarksItsEnd(std::shared_ptr<std::atomic<bool>> ended) {
-    return [ended](std::function<void()> body) {
-        return boost::thread([ended, body] {
-            struct Mark {
-                std::shared_ptr<std::atomic<bool>> ended;
-                ~Mark() { *ended = true; }
-            } mark{ended};
-            body();
-        });
-    };
+// The unit's clock, on which its manifestation takes a tenth of its time in real time, so
+// that a worker waits there long enough to be stopped; elsewhere waits cost nothing.
+class ManifestationPacedClock final : public VHL2::Clock {
+public:
+    explicit ManifestationPacedClock(const SimulatedController& unit) : unit(unit) {}
+    uint64_t nowMs() override { return now.load(); }
+    void sleepMs(uint32_t ms) override {
+        now += ms;
+        if (paced && unit.dfuState() == VHL2::eDfuManifest)
+            std::this_thread::sleep_for(std::chrono::milliseconds(ms / 10));
+    }
+    std::atomic<bool> paced{true};
+
+private:
+    const SimulatedController& unit;
+    std::atomic<uint64_t> now{1000};
+};
+
+// A confirmed quit while the unit manifests for a long announced time: the worker ends
+// within seconds, stores no result and sends the unit nothing more.
+TEST_F(UpgradeLogicTest, StopDuringManifestationEndsTheWorkerWithinSeconds) {
+    // The two that stay on the bus while they manifest.
+    for (const auto& road : {VHL2::SIM::manifestationRoads[0], VHL2::SIM::manifestationRoads[3]}) {
+        SCOPED_TRACE(road.name);
+        VHL2::SIM::SimulatedDrivers roadDrivers;
+        VHL2::DeviceDriverApi* outer = VHL2::setDeviceDriverApi(&roadDrivers);
+        SimulatedController& unit = roadDrivers.plugIn();
+        unit.setCarriedImage(firmwareImageData(), firmwareImageSize);
+        unit.setDfuDescriptor({road.bmAttributes, 1000, 4096});
+        SimulatedController::tDfuBehaviour behaviour;
+        behaviour.manifestationMs = VHL2::DFUDevice::maxAnnouncedWaitMs;
+        unit.setDfuBehaviour(behaviour);
+        SimulatedController::tDfuFaults faults;
+        faults.strictPollTiming = true;
+        faults.strictBlockSequence = true;
+        unit.setDfuFaults(VHL2::SIM::strictInManifestation(road, faults));
+        ManifestationPacedClock deviceClock(unit);
+        unit.setClock(&deviceClock);
+        auto options = fastOptions();
+        options.deviceClock = &deviceClock;
+        auto workerEnded = std::make_shared<std::atomic<bool>>(false);
+        options.startThread = threadThatMarksItsEnd(workerEnded);
+        {
+            OMQ7UpdaterUpgradeLogic logic(options);
+            enterDfuMode(logic);
+            UpdateResult result;
+            ASSERT_TRUE(logic.startUpdate(result));
+            ASSERT_TRUE(eventually([&] { return unit.dfuState() == VHL2::eDfuManifest; }));
+
+            // As the application's confirmed quit, then its exit.
+            const auto quit = std::chrono::steady_clock::now();
+            logic.stop();
+            const bool endedInTime =
+                eventually([&] {
+                    return *workerEnded || std::chrono::steady_clock::now() - quit > std::chrono::seconds(5);
+                }) &&
+                *workerEnded;
+            deviceClock.paced = false;  // a worker that did not stop ends soon
+            logic.shutdown();
+            EXPECT_TRUE(endedInTime);
+            EXPECT_EQ(result.load(), UpdateResult::running);
+        }
+        EXPECT_FALSE(received(unit, VHL2::DfuDriverIoctl::Abort));
+        EXPECT_FALSE(received(unit, VHL2::DfuDriverIoctl::Reset));
+        const auto image = unit.receivedImage();
+        EXPECT_TRUE(image.size() == firmwareImageSize && std::equal(image.begin(), image.end(), firmwareImageData()));
+        VHL2::setDeviceDriverApi(outer);
+    }
 }
 
 TEST_F(UpgradeLogicTest, DestructionWaitsForARunningWorker) {

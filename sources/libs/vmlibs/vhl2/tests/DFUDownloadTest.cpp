@@ -1,6 +1,7 @@
 #include "DfuFixture.h"
 
 #include "vm/vhl2/DeviceCatalog.h"
+#include "vm/vhl2sim/ManifestationRoads.h"
 #include "win32/USBDeviceOSImplWin32.h"
 
 #include <algorithm>
@@ -121,13 +122,21 @@ TEST_F(DFUDownloadTest, RefusedBeforeAnyRequest) {
     }
 }
 
-TEST_F(DFUDownloadTest, BusyDeviceIsPolledAfterItsPollTimeOutCappedAtOneSecond) {
+TEST_F(DFUDownloadTest, BusyDeviceIsPolledAfterItsPollTimeOutUpToTheCeiling) {
     struct Case {
         uint32_t pollTimeoutMs;
         uint32_t sleepMs;
     };
-    // Never without a pause, and never sooner than asked up to the one-second cap.
-    const Case cases[] = {{5000, 1000}, {1000, 1000}, {300, 300}, {1, 1}, {0, 1}};
+    constexpr uint32_t ceiling = DFUDevice::maxAnnouncedWaitMs;
+    // Never without a pause, and never sooner than asked up to the ceiling.
+    const Case cases[] = {{0, 1},
+                          {1, 1},
+                          {300, 300},
+                          {1000, 1000},
+                          {5000, 5000},
+                          {ceiling, ceiling},
+                          {ceiling + 1, ceiling},
+                          {0xFFFFFF, ceiling}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pollTimeoutMs);
         changeBehaviour([&](auto& behaviour) {
@@ -135,9 +144,9 @@ TEST_F(DFUDownloadTest, BusyDeviceIsPolledAfterItsPollTimeOutCappedAtOneSecond) 
             behaviour.busyPollsPerBlock = 2;
             behaviour.manifestPolls = 0;
         });
-        const bool beyondTheCap = c.pollTimeoutMs > DFUDevice::maxPollWaitMs;
+        const bool beyondTheCeiling = c.pollTimeoutMs > ceiling;
         SimulatedController::tDfuFaults faults;
-        if (beyondTheCap)
+        if (beyondTheCeiling)
             controller.setDfuFaults(faults);  // a unit that lets the host poll sooner
         else
             setDfuFaults(faults);
@@ -151,7 +160,7 @@ TEST_F(DFUDownloadTest, BusyDeviceIsPolledAfterItsPollTimeOutCappedAtOneSecond) 
         EXPECT_EQ(clock.sleeps(), expected);
         EXPECT_EQ(requestsOf(DfuDriverIoctl::GetStatus).size(), 3u * 3 + 2);
         const uint32_t early = controller.pollTimingViolations() - earlyBefore;
-        if (beyondTheCap) {
+        if (beyondTheCeiling) {
             EXPECT_GT(early, 0u);
         } else {
             EXPECT_EQ(early, 0u);
@@ -306,6 +315,104 @@ TEST_F(DFUDownloadTest, UnitThatTakesItsTimeToComeBackIsFoundWithTheNewRevision)
             }
         }
     }
+}
+
+// Units as strict as DFU 1.1 allows in manifestation, each announcing how long it manifests:
+// silent meanwhile, a reset that comes early ignored, one with bitWillDetach that still
+// waits for its reset. Every road ends with the image installed, at every announced time up
+// to the ceiling.
+TEST_F(DFUDownloadTest, EveryRoadHonoursTheAnnouncedManifestationTime) {
+    const auto image = testImage(8 * 4096);
+    controller.setCarriedImage(image.data(), image.size());
+    for (const auto& road : SIM::manifestationRoads) {
+        for (const uint32_t announcedMs : {0u, 1000u, 3000u, DFUDevice::maxAnnouncedWaitMs}) {
+            SCOPED_TRACE(std::string(road.name) + ", announces " + std::to_string(announcedMs) + " ms");
+            controller.setDfuBehaviour({});
+            changeBehaviour([&](auto& behaviour) { behaviour.manifestationMs = announcedMs; });
+            setDescriptor(road.bmAttributes, 4096);
+            setDfuFaults(SIM::strictInManifestation(road));
+            openInDfuMode();
+            clock.clearSleeps();
+            const bool tolerant = road.bmAttributes & SIM::DfuFunction::bitManifestationTolerant;
+
+            const bool written = download(image);
+            EXPECT_TRUE(written);
+            EXPECT_EQ(controller.receivedImage(), image);
+            EXPECT_EQ(controller.pollTimingViolations(), 0u);
+            if (!written) {
+                device.close();
+                continue;
+            }
+            EXPECT_EQ(status.bStatus, eDfuStatusOk);
+            EXPECT_GE(sleptMs(), announcedMs);
+            if (tolerant) {
+                EXPECT_EQ(status.bState, eDfuIdle);
+                EXPECT_TRUE(device.leaveDfuMode());
+                device.close();
+                waitForTheRestart();
+                ASSERT_TRUE(device.openIfDfu({dfuPath()}));
+            } else {
+                EXPECT_EQ(status.bState, eDfuManifestWaitReset);
+                EXPECT_EQ(requestsOf(DfuDriverIoctl::Reset).size(), road.waitsForReset || road.bmAttributes == 0x01);
+            }
+            EXPECT_EQ(device.interfaceProtocol, DFUDevice::eRuntimeMode);
+            EXPECT_EQ(device.info().bcdDevice, SimulatedController::carriedImageRevision);
+            device.close();
+        }
+    }
+}
+
+// A stop once the image is written ends the manifestation's wait within a check interval,
+// with no request after it: the unit, still writing, gets neither a state question nor a
+// reset.
+TEST_F(DFUDownloadTest, StopDuringManifestationEndsTheWaitWithoutARequest) {
+    constexpr uint32_t stopAfterMs = 5000;
+    const auto image = testImage(4 * 4096);
+    controller.setCarriedImage(image.data(), image.size());
+    for (const auto& road : SIM::manifestationRoads) {
+        SCOPED_TRACE(road.name);
+        controller.setDfuBehaviour({});
+        changeBehaviour([](auto& behaviour) { behaviour.manifestationMs = DFUDevice::maxAnnouncedWaitMs; });
+        setDescriptor(road.bmAttributes, 4096);
+        setDfuFaults(SIM::strictInManifestation(road));
+        openInDfuMode();
+
+        uint64_t firstAskedMs = 0;
+        std::size_t requestsWhenStopped = 0;
+        device.setStopRequest([&] {
+            if (firstAskedMs == 0)
+                firstAskedMs = clock.nowMs();
+            if (clock.nowMs() - firstAskedMs < stopAfterMs)
+                return false;
+            if (requestsWhenStopped == 0)
+                requestsWhenStopped = controller.requests().size();
+            return true;
+        });
+        EXPECT_FALSE(download(image));
+        device.setStopRequest(nullptr);
+
+        EXPECT_TRUE(device.stoppedInManifestation());
+        ASSERT_NE(firstAskedMs, 0u);
+        EXPECT_LE(clock.nowMs() - firstAskedMs, stopAfterMs + DFUDevice::stopCheckIntervalMs);
+        EXPECT_EQ(controller.requests().size(), requestsWhenStopped);
+        EXPECT_TRUE(requestsOf(DfuDriverIoctl::Reset).empty());
+        EXPECT_EQ(controller.receivedImage(), image);
+        device.close();
+    }
+}
+
+// A stop from the first moment of a manifestation as short as the maker's units' lets it end
+// as it would.
+TEST_F(DFUDownloadTest, StopDuringAShortManifestationLetsItEnd) {
+    changeBehaviour([](auto& behaviour) { behaviour.manifestPolls = 1; });
+    openInDfuMode();
+    device.setStopRequest([] { return true; });
+    const bool written = download(testImage(4 * 4096));
+    device.setStopRequest(nullptr);
+    EXPECT_TRUE(written);
+    EXPECT_FALSE(device.stoppedInManifestation());
+    EXPECT_EQ(status.bState, eDfuIdle);
+    EXPECT_EQ(controller.dfuState(), eDfuIdle);
 }
 
 // Each wait ends with a look: a unit back within the last wait before the bound is found.

@@ -44,6 +44,9 @@ void DfuFunction::setCarriedHash(uint64_t hash) {
 void DfuFunction::setMode(bool dfuMode) {
     m_dfuMode = dfuMode;
     m_state = dfuMode ? dfuIdle : appIdle;
+    // A new start: no answer's poll time-out or manifestation time runs on.
+    m_statusDueMs = 0;
+    m_manifestEndMs = 0;
 }
 
 void DfuFunction::discardImage() {
@@ -64,7 +67,15 @@ DfuFunction::tAnswer DfuFunction::refuse() {
 DfuFunction::tAnswer DfuFunction::answer(uint32_t code, const uint8_t* input, uint32_t inputSize, uint64_t nowMs) {
     const auto request = DfuDriverIoctl(code);
     const bool deviceRequest = request != DfuDriverIoctl::GetInfo && request != DfuDriverIoctl::Reset;
+    const bool tolerant = m_descriptor.bmAttributes & bitManifestationTolerant;
+    // Its manifestation time over, a unit that is not tolerant waits for a reset.
+    if (m_dfuMode && m_state == manifest && !tolerant && nowMs >= m_manifestEndMs) {
+        install();
+        m_state = manifestWaitReset;
+    }
     if (m_dfuMode && deviceRequest) {
+        if (m_faults.silentWhileManifesting && manifesting(nowMs))
+            return failure(errorSemTimeout);
         // Waiting for a reset, the unit answers nothing; while busy only DFU_GETSTATUS.
         if (m_state == manifestWaitReset)
             return stall();
@@ -97,7 +108,7 @@ DfuFunction::tAnswer DfuFunction::answer(uint32_t code, const uint8_t* input, ui
     case DfuDriverIoctl::GetStatus:
         return getStatus(nowMs);
     case DfuDriverIoctl::GetState:
-        return getState();
+        return getState(nowMs);
     case DfuDriverIoctl::Abort:
         if (!m_dfuMode)
             return stall();
@@ -107,7 +118,7 @@ DfuFunction::tAnswer DfuFunction::answer(uint32_t code, const uint8_t* input, ui
         m_state = dfuIdle;
         return done();
     case DfuDriverIoctl::Reset:
-        return done(eReenumerateNormal);
+        return reset(nowMs);
     }
     return failure(errorInvalidFunction);
 }
@@ -163,6 +174,7 @@ DfuFunction::tAnswer DfuFunction::getStatus(uint64_t nowMs) {
     uint32_t pollTimeout = 0;
     uint8_t status = 0;
     eAfter after = eStay;
+    uint32_t awayMs = 0;
     const bool tolerant = m_descriptor.bmAttributes & bitManifestationTolerant;
     uint8_t answeredState = 0;
 
@@ -194,18 +206,28 @@ DfuFunction::tAnswer DfuFunction::getStatus(uint64_t nowMs) {
             install();
             break;
         }
-        pollTimeout = m_timing.pollTimeoutMs;
+        pollTimeout = m_timing.manifestationMs;
+        m_manifestEndMs = nowMs + m_timing.manifestationMs;
         if (tolerant) {
             m_state = manifest;
             m_manifestLeft = m_timing.manifestPolls;
             break;
         }
-        // Reports dfuMANIFEST and cannot be asked again before it ends: it ends at once.
         answeredState = manifest;
-        install();
-        m_state = manifestWaitReset;
-        if (m_descriptor.bmAttributes & bitWillDetach)
+        if ((m_descriptor.bmAttributes & bitWillDetach) && !m_faults.waitsForReset) {
+            // Leaves the bus and comes back in runtime mode once it has manifested.
+            install();
+            m_state = manifestWaitReset;
             after = eReenumerateNormal;
+            awayMs = m_timing.manifestationMs;
+            break;
+        }
+        // Manifests for its announced time, then waits for a reset.
+        m_state = manifest;
+        if (nowMs >= m_manifestEndMs) {
+            install();
+            m_state = manifestWaitReset;
+        }
         break;
     default:
         break;
@@ -224,13 +246,14 @@ DfuFunction::tAnswer DfuFunction::getStatus(uint64_t nowMs) {
     record.data[4] = answeredState;
     record.length = limited(dfuStatusSize, m_faults.getStatusLength);
     record.after = after;
+    record.awayMs = awayMs;
     return record;
 }
 
-DfuFunction::tAnswer DfuFunction::getState() {
+DfuFunction::tAnswer DfuFunction::getState(uint64_t nowMs) {
     if (m_faults.getStateFails)
         return stall();
-    if (m_state == manifest) {
+    if (m_state == manifest && nowMs >= m_manifestEndMs) {
         if (m_manifestLeft > 0) {
             --m_manifestLeft;
         } else {
@@ -244,6 +267,16 @@ DfuFunction::tAnswer DfuFunction::getState() {
     return answer;
 }
 
+DfuFunction::tAnswer DfuFunction::reset(uint64_t nowMs) {
+    if (m_dfuMode && manifesting(nowMs)) {
+        if (m_faults.ignoresResetWhileManifesting)
+            return done();
+        // The write is cut short: the unit restarts what it ran before.
+        m_manifestEndMs = 0;
+    }
+    return done(eReenumerateNormal);
+}
+
 void DfuFunction::install() {
     if (m_carriedSet && m_lastHash == m_carriedHash)
         m_carriedInstalled = true;
@@ -253,7 +286,6 @@ void DfuFunction::reenumerated(bool dfuMode) {
     setMode(dfuMode);
     discardImage();
     m_errorStatus = 0;
-    m_statusDueMs = 0;
 }
 
 }  // namespace VM::VHL2::SIM

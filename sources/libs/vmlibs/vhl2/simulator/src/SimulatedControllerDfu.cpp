@@ -13,6 +13,7 @@ SimulatedAnswer fromFunction(const DfuFunction::tAnswer& answer) {
     result.data.assign(answer.data, answer.data + answer.length);
     if (answer.after == DfuFunction::eVanish)
         result.after = SimulatedAnswer::eVanish;
+    result.awayMs = answer.awayMs;
     return result;
 }
 
@@ -40,7 +41,8 @@ void SimulatedController::connectImageSink() {
 void SimulatedController::setDfuBehaviour(const tDfuBehaviour& newBehaviour) {
     std::lock_guard<std::mutex> guard(m_lock);
     m_behaviour = newBehaviour;
-    m_dfu.setTiming({m_behaviour.pollTimeoutMs, m_behaviour.busyPollsPerBlock, m_behaviour.manifestPolls});
+    m_dfu.setTiming({m_behaviour.pollTimeoutMs, m_behaviour.busyPollsPerBlock, m_behaviour.manifestPolls,
+                     m_behaviour.manifestationMs});
 }
 
 SimulatedController::tDfuBehaviour SimulatedController::dfuBehaviour() const {

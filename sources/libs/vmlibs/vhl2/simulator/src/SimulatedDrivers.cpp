@@ -124,7 +124,8 @@ void SimulatedDrivers::showDeviceDriverInterface(SimulatedController& controller
     }
 }
 
-void SimulatedDrivers::leaveBus(tUnit& unit, bool comesBack, const std::vector<tInterface>& interfaces) {
+void SimulatedDrivers::leaveBus(tUnit& unit, bool comesBack, const std::vector<tInterface>& interfaces,
+                                uint32_t awayMs) {
     broadcast(true, interfaces);
     unit.present = false;
     abortPendingOf(&unit);
@@ -133,7 +134,7 @@ void SimulatedDrivers::leaveBus(tUnit& unit, bool comesBack, const std::vector<t
                       m_returning.end());
     if (!comesBack)
         return;
-    const uint32_t delayMs = unit.controller->dfuBehaviour().reenumerationDelayMs;
+    const uint32_t delayMs = unit.controller->dfuBehaviour().reenumerationDelayMs + awayMs;
     if (delayMs == 0) {
         comeBack(unit);
         return;
@@ -411,7 +412,7 @@ BOOL SimulatedDrivers::deviceIoControl(HANDLE device, DWORD code, LPVOID input, 
         if (answer.after != SimulatedAnswer::eStay) {
             const auto shown = controller.shownBeforeLeaving();
             leaveBus(*handle->unit, answer.after == SimulatedAnswer::eReenumerate,
-                     interfacesShown(handle->unit, shown.identity, shown.mode));
+                     interfacesShown(handle->unit, shown.identity, shown.mode), answer.awayMs);
         }
 
         if (overlapped && faults.completionDelayMs != 0) {

@@ -49,6 +49,8 @@ bool DFUDevice::download(const uint8_t* data, uint32_t length, DFUStatus& status
         return false;
     }
 
+    m_stopped = false;
+    m_answerDueMs = 0;
     // Many short polls follow: on a coarse system tick each would cost up to 15.6 ms.
     const Clock::FineSleeps fineSleeps(clock());
     const uint32_t fullBlocks = length / transferSize;
@@ -86,7 +88,7 @@ bool DFUDevice::downloadBlock(const DFUDownloadBlock& sent, DFUStatus& status) {
     }
     const uint64_t start = clock().nowMs();
     for (;;) {
-        if (!getStatus(status)) {
+        if (!pollStatus(status)) {
             fail(status, eDfuErrUnknown);
             return false;
         }
@@ -99,17 +101,64 @@ bool DFUDevice::downloadBlock(const DFUDownloadBlock& sent, DFUStatus& status) {
             return false;
         }
         // Never without a pause, even when the unit asks for none.
-        clock().sleepMs(std::clamp(status.pollTimeoutMs(), minPollWaitMs, maxPollWaitMs));
+        pause(announcedWaitMs(minPollWaitMs), false);
     }
 }
 
+bool DFUDevice::stopRequested() {
+    if (!m_stopped && m_stopRequested && clock().nowMs() - m_manifestStartMs >= stopGraceMs && m_stopRequested())
+        m_stopped = true;
+    return m_stopped;
+}
+
+uint32_t DFUDevice::announcedWaitMs(uint32_t atLeastMs) {
+    const uint64_t now = clock().nowMs();
+    const uint64_t announced = m_answerDueMs > now ? m_answerDueMs - now : 0;
+    return uint32_t(std::max<uint64_t>(announced, atLeastMs));
+}
+
+bool DFUDevice::pause(uint32_t ms, bool stoppable) {
+    if (!stoppable) {
+        if (ms != 0)
+            clock().sleepMs(ms);
+        return true;
+    }
+    while (ms != 0) {
+        if (stopRequested())
+            return false;
+        const uint32_t slice = std::min(ms, stopCheckIntervalMs);
+        clock().sleepMs(slice);
+        ms -= slice;
+    }
+    return !stopRequested();
+}
+
+bool DFUDevice::pollStatus(DFUStatus& status) {
+    pause(announcedWaitMs(0), false);
+    if (!getStatus(status))
+        return false;
+    m_answerDueMs = clock().nowMs() + std::min(status.pollTimeoutMs(), maxAnnouncedWaitMs);
+    return true;
+}
+
+bool DFUDevice::pollState(uint8_t& state) {
+    pause(announcedWaitMs(0), false);
+    return getState(state);
+}
+
 bool DFUDevice::manifest(DFUStatus& status) {
+    m_manifestStartMs = clock().nowMs();
     uint8_t awaitedState = eDfuError;
-    getState(awaitedState);
+    pollState(awaitedState);
 
     const bool tolerant = bmAttributes & manifestationTolerantBit;
-    // A unit that will not detach by itself waits in dfuMANIFEST-WAIT-RESET for a reset.
-    bool resetPending = !tolerant && !(bmAttributes & willDetachBit);
+    // A unit that is not tolerant waits in dfuMANIFEST-WAIT-RESET for a reset, whatever
+    // bitWillDetach says (that bit speaks of DFU_DETACH only); one that re-enumerates by
+    // itself is found before, or takes the reset on a handle that is gone.
+    m_resetPending = !tolerant;
+    // Not before the first wait is over, nor before the time the unit announced.
+    m_resetDueMs = clock().nowMs() + manifestationWaitMs;
+    m_nextResetMs = m_resetDueMs;
     uint64_t elapsedMs = 0;
 
     USBDeviceFactory finder;
@@ -127,18 +176,22 @@ bool DFUDevice::manifest(DFUStatus& status) {
             status.bStatus = eDfuStatusOk;
             return true;
         case eDfuIdle:
-            if (!getStatus(status)) {
+            if (!pollStatus(status)) {
                 fail(status, eDfuErrUnknown);
                 return false;
             }
             return status.bStatus == eDfuStatusOk;
         case eDfuManifestSync:
-            if (getStatus(status)) {
+            if (pollStatus(status)) {
                 if (status.bStatus != eDfuStatusOk)
                     return false;
                 // A tolerant unit that has manifested goes to dfuIDLE on this request.
                 if (status.bState == eDfuIdle)
                     return true;
+                // The answer that begins the manifestation announces how long it takes.
+                const uint32_t announcedMs = std::min(status.pollTimeoutMs(), maxAnnouncedWaitMs);
+                m_resetDueMs = clock().nowMs() + std::max(manifestationWaitMs, announcedMs);
+                m_nextResetMs = m_resetDueMs;
             }
             awaitedState = eDfuManifest;
             break;
@@ -150,22 +203,27 @@ bool DFUDevice::manifest(DFUStatus& status) {
                     fail(status, eDfuErrUnknown);
                     break;
                 }
-                clock().sleepMs(tolerantManifestationWaitMs);
+                // The image is written: a stop ends the wait, with no request after it.
+                const uint32_t waitMs = announcedWaitMs(tolerantManifestationWaitMs);
+                if (!pause(waitMs, true))
+                    return false;
                 if (!getState(awaitedState))
                     fail(status, eDfuErrUnknown);
-                elapsedMs += tolerantManifestationWaitMs;
+                elapsedMs += waitMs;
                 break;
             }
             // Every wait ends with a look, so the bound is only checked after one.
-            awaitReturn(finder, awaitedState);
+            if (!awaitReturn(finder, awaitedState))
+                return false;
             if (awaitedState != eDfuManifest)
+                break;
+            // The bound counts from the end of the unit's own manifestation time.
+            if (clock().nowMs() < m_resetDueMs)
                 break;
             if (elapsedMs / 1000 > wDetachTimeOut) {
                 fail(status, eDfuErrUnknown);
                 break;
             }
-            if (resetPending && plainRequest(uint32_t(DfuDriverIoctl::Reset)))
-                resetPending = false;
             elapsedMs += manifestationWaitMs;
             break;
         default:
@@ -176,17 +234,26 @@ bool DFUDevice::manifest(DFUStatus& status) {
     return false;
 }
 
-void DFUDevice::awaitReturn(USBDeviceFactory& finder, const uint8_t& awaitedState) {
+bool DFUDevice::awaitReturn(USBDeviceFactory& finder, const uint8_t& awaitedState) {
     const uint16_t family = productFamily(info().productId);
     const USBDeviceFilter* filter = family ? familyVendorDriverFilter(family) : nullptr;
     for (uint32_t waitedMs = 0; waitedMs < manifestationWaitMs && awaitedState == eDfuManifest;
          waitedMs += manifestationLookIntervalMs) {
-        clock().sleepMs(manifestationLookIntervalMs);
+        if (!pause(manifestationLookIntervalMs, true))
+            return false;
         if (filter) {
             finder.scan(*filter, false);
             finder.stop();
         }
+        if (awaitedState != eDfuManifest || !m_resetPending || clock().nowMs() < m_nextResetMs)
+            continue;
+        // A reset that fails (the unit is away) is tried again a wait later.
+        if (plainRequest(uint32_t(DfuDriverIoctl::Reset)))
+            m_resetPending = false;
+        else
+            m_nextResetMs = clock().nowMs() + manifestationWaitMs;
     }
+    return true;
 }
 
 }  // namespace VM::VHL2

@@ -8,6 +8,7 @@
 #include "vm/vhl2/USBDeviceFilter.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace VM::VHL2 {
@@ -32,7 +33,8 @@ public:
     // Generous bounds past which a device that keeps the host waiting counts as stuck.
     static constexpr uint64_t maxBusyWaitMs = 2 * 60 * 1000;           // per block
     static constexpr uint64_t maxManifestationWaitMs = 5 * 60 * 1000;  // tolerant device
-    // Waits of the mode changes and of the manifestation phase.
+    // Waits of the mode changes and of the manifestation phase: the least the host waits,
+    // whatever the unit announces.
     static constexpr uint32_t reconnectWaitMs = 5000;
     static constexpr uint32_t tolerantManifestationWaitMs = 1000;
     static constexpr uint32_t manifestationWaitMs = 10000;
@@ -40,7 +42,15 @@ public:
     // wait, so it is found soon after it is back.
     static constexpr uint32_t manifestationLookIntervalMs = 500;
     static constexpr uint32_t minPollWaitMs = 1;
-    static constexpr uint32_t maxPollWaitMs = 1000;
+    // The most the host waits for one announced bwPollTimeout (24 bits allow 4.6 hours): a
+    // minute covers a whole erase and write of the image; a unit that asks for more is
+    // asked anyway.
+    static constexpr uint32_t maxAnnouncedWaitMs = 60 * 1000;
+    // A stop request is looked at at least this often while the manifestation is awaited,
+    // and taken once the manifestation has run this long: a short one (the maker's units
+    // take two seconds) still ends as it would, with the unit's reset into its new firmware.
+    static constexpr uint32_t stopCheckIntervalMs = 1000;
+    static constexpr uint32_t stopGraceMs = 3000;
 
     // From the last successful GetInfo; close keeps them.
     uint8_t interfaceProtocol = 0;
@@ -52,8 +62,16 @@ public:
     uint8_t extraInfoByte = 0;  // byte 6 of GetInfo, or the protocol on a 6-byte answer
 
     // Null puts the system clock back.
-    void setClock(Clock* clock) { m_clock = clock ? clock : &systemClock(); }
+    void setClock(Clock* clock) {
+        m_clock = clock ? clock : &systemClock();
+        m_answerDueMs = 0;
+    }
     Clock& clock() const { return *m_clock; }
+    // Asked during the manifestation waits: true ends the download, past the grace, without
+    // a further request (the image is written; the unit finishes on its own). Empty: never.
+    void setStopRequest(std::function<bool()> requested) { m_stopRequested = std::move(requested); }
+    // The last download ended on a stop request during manifestation.
+    bool stoppedInManifestation() const { return m_stopped; }
 
     bool readDfuInfo();
     // Opens the device; true only when it offers DFU (it stays open either way).
@@ -75,14 +93,35 @@ protected:
 
 private:
     bool manifest(DFUStatus& status);
-    // One wait of the manifestation of a unit that re-enumerates, looking for it meanwhile.
-    void awaitReturn(USBDeviceFactory& finder, const uint8_t& awaitedState);
+    // One wait of the manifestation of a unit that re-enumerates, looking for it meanwhile
+    // and resetting it once its own manifestation time is over. False on a stop request.
+    bool awaitReturn(USBDeviceFactory& finder, const uint8_t& awaitedState);
+    // A status request, its announced time noted; a state request. Both first wait for the
+    // time the unit announced last.
+    bool pollStatus(DFUStatus& status);
+    bool pollState(uint8_t& state);
+    // What is left of the announced time, and at least `atLeastMs`.
+    uint32_t announcedWaitMs(uint32_t atLeastMs);
+    // A stoppable pause sleeps in slices and gives false on a stop request.
+    bool pause(uint32_t ms, bool stoppable);
+    bool stopRequested();
     bool getState(uint8_t& state);
     // A DFU driver request without data in either direction.
     bool plainRequest(uint32_t code);
 
     Clock* m_clock = &systemClock();
     DFUDownloadBlock m_block;
+    std::function<bool()> m_stopRequested;
+    bool m_stopped = false;
+    uint64_t m_manifestStartMs = 0;
+    // No status or state request before this time on the clock: the last announced
+    // bwPollTimeout, up to the ceiling.
+    uint64_t m_answerDueMs = 0;
+    // Manifestation of a unit that is not tolerant: the end of its own manifestation time,
+    // after which it is reset (again a wait later while the reset fails).
+    uint64_t m_resetDueMs = 0;
+    uint64_t m_nextResetMs = 0;
+    bool m_resetPending = false;
 };
 
 // Arrival callback of the finder: opens `device` on the unit when it is not open yet and

@@ -15,7 +15,8 @@ class DfuFunction {
 public:
     // Windows error codes of the answers (the drivers' own).
     static constexpr uint32_t errorInvalidFunction = 1;
-    static constexpr uint32_t errorGenFailure = 31;  // the device stalled
+    static constexpr uint32_t errorGenFailure = 31;   // the device stalled
+    static constexpr uint32_t errorSemTimeout = 121;  // the device did not answer
     static constexpr uint32_t errorInvalidParameter = 87;
     static constexpr uint32_t errorDeviceNotConnected = 1167;
 
@@ -39,6 +40,9 @@ public:
         uint32_t pollTimeoutMs = 0;      // bwPollTimeout of the dfuDNBUSY answers
         uint32_t busyPollsPerBlock = 1;  // dfuDNBUSY answers before dfuDNLOAD-IDLE
         uint32_t manifestPolls = 1;      // a tolerant unit's dfuMANIFEST answers to GetState
+        // bwPollTimeout of the answer that begins the manifestation, and how long the unit
+        // then manifests on its clock (a tolerant one also gives manifestPolls answers).
+        uint32_t manifestationMs = 0;
     };
 
     struct tFaults {
@@ -61,6 +65,15 @@ public:
         // dfuIDLE) is stalled into dfuERROR. The empty block that ends the image is not
         // checked: it carries the last block's number or the next one.
         bool strictBlockSequence = false;
+        // While its announced manifestation time runs the unit answers no request (DFU 1.1
+        // lets a unit keep silent in dfuMANIFEST); only a USB reset reaches it.
+        bool silentWhileManifesting = false;
+        // A unit with bitWillDetach that still waits in dfuMANIFEST-WAIT-RESET for a reset
+        // rather than re-enumerating by itself.
+        bool waitsForReset = false;
+        // A USB reset during the manifestation time is ignored (the write goes on); without
+        // this switch it cuts the write short and the unit restarts its old firmware.
+        bool ignoresResetWhileManifesting = false;
     };
 
     // What the unit does on the bus after answering.
@@ -71,6 +84,7 @@ public:
         uint8_t data[8] = {};
         uint32_t length = 0;
         eAfter after = eStay;
+        uint32_t awayMs = 0;  // after eReenumerate*: this long away before its usual return
     };
 
     // Where the received bytes go: the owner keeps the image, the function only its hash.
@@ -110,7 +124,10 @@ public:
 private:
     tAnswer download(const uint8_t* input, uint32_t inputSize);
     tAnswer getStatus(uint64_t nowMs);
-    tAnswer getState();
+    tAnswer getState(uint64_t nowMs);
+    tAnswer reset(uint64_t nowMs);
+    // Within the manifestation time that the unit announced.
+    bool manifesting(uint64_t nowMs) const { return m_state == 7 /* dfuMANIFEST */ && nowMs < m_manifestEndMs; }
     // A request the present state does not allow: stalled, and the unit is in dfuERROR.
     tAnswer refuse();
     void install();
@@ -127,6 +144,7 @@ private:
     uint32_t m_busyLeft = 0;
     uint32_t m_manifestLeft = 0;
     bool m_manifestationEnded = false;  // a tolerant unit back in dfuMANIFEST-SYNC
+    uint64_t m_manifestEndMs = 0;
     int32_t m_lastBlock = -1;
     uint64_t m_statusDueMs = 0;  // no DFU_GETSTATUS before this time
     uint32_t m_earlyStatusRequests = 0;

@@ -27,6 +27,7 @@ struct SimulatedAnswer {
     DWORD error = 0;  // a Windows error code
     std::vector<uint8_t> data;
     eAfter after = eStay;
+    uint32_t awayMs = 0;  // after eReenumerate: this long away on top of the usual delay
 };
 
 class SimulatedController {
@@ -54,6 +55,7 @@ public:
         uint32_t pollTimeoutMs = 0;      // bwPollTimeout of the dfuDNBUSY answers
         uint32_t busyPollsPerBlock = 1;  // dfuDNBUSY answers before dfuDNLOAD-IDLE
         uint32_t manifestPolls = 1;      // a tolerant unit's dfuMANIFEST answers to GetState
+        uint32_t manifestationMs = 0;    // announced and taken; see DfuFunction::tTiming
         // After DETACH, Reset or a manifestation that re-enumerates, the unit is away for
         // this long on its clock (well under the 5 s the library waits); 0 comes back at once.
         uint32_t reenumerationDelayMs = 500;

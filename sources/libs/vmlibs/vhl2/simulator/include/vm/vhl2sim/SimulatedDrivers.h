@@ -119,7 +119,8 @@ private:
     void broadcast(bool removed, const std::vector<tInterface>& interfaces);
     // The unit leaves the bus, announcing the removal of `interfaces`; it comes back after
     // its delay when `comesBack`.
-    void leaveBus(tUnit& unit, bool comesBack, const std::vector<tInterface>& interfaces);
+    // `awayMs` adds to the unit's usual time away.
+    void leaveBus(tUnit& unit, bool comesBack, const std::vector<tInterface>& interfaces, uint32_t awayMs = 0);
     void comeBack(tUnit& unit);
     // Brings back the units whose return is due; `systemClockOnly` for the simulator's own
     // thread, which must not read a test's clock that may already be gone.
