@@ -3,9 +3,23 @@
 #include "vm/uia/ImageKernels.h"
 
 #include <cmath>
+#include <cstdint>
 #include <new>
 
 namespace VM::UIA {
+
+namespace {
+
+// A margin at another scale, held to int32 (lroundf has no result beyond long);
+// whether it still fits the picture is checked where it is used.
+std::int32_t scaledMargin(std::int32_t margin, float factor) {
+    const float scaled = static_cast<float>(margin) * factor;
+    if (!(scaled > -2147483648.0f && scaled < 2147483648.0f))
+        return scaled > 0 ? INT32_MAX : INT32_MIN;
+    return static_cast<std::int32_t>(std::lroundf(scaled));
+}
+
+}  // namespace
 
 std::unique_ptr<Picture> Picture::createScaled(float factor, bool nearest) const {
     const float scaledWidth = static_cast<float>(m_width) * factor;
@@ -27,10 +41,10 @@ std::unique_ptr<Picture> Picture::createScaled(float factor, bool nearest) const
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
-    scaled->setFixedTop(static_cast<std::int32_t>(std::lroundf(static_cast<float>(fixedTop()) * factor)));
-    scaled->setFixedBottom(static_cast<std::int32_t>(std::lroundf(static_cast<float>(fixedBottom()) * factor)));
-    scaled->setFixedLeft(static_cast<std::int32_t>(std::lroundf(static_cast<float>(fixedLeft()) * factor)));
-    scaled->setFixedRight(static_cast<std::int32_t>(std::lroundf(static_cast<float>(fixedRight()) * factor)));
+    scaled->setFixedTop(scaledMargin(fixedTop(), factor));
+    scaled->setFixedBottom(scaledMargin(fixedBottom(), factor));
+    scaled->setFixedLeft(scaledMargin(fixedLeft(), factor));
+    scaled->setFixedRight(scaledMargin(fixedRight(), factor));
     try {
         if (m_pixels && scaled->pixels())
             ImageKernels::resize(m_pixels, m_width, m_height, scaled->pixels(), scaled->width(), scaled->height(),
