@@ -27,6 +27,11 @@ std::unique_ptr<Picture> Picture::createScaled(float factor, bool nearest) const
     // Also false for NaN; lroundf has no result beyond long.
     if (!(scaledWidth >= 0.0f && scaledWidth < 2147483648.0f && scaledHeight >= 0.0f && scaledHeight < 2147483648.0f))
         return nullptr;
+    // A copy is cached like a decoded picture and held to the same limit.
+    const auto width = static_cast<std::uint32_t>(std::lroundf(scaledWidth));
+    const auto height = static_cast<std::uint32_t>(std::lroundf(scaledHeight));
+    if (!decodedSizeAllowed(width, height))
+        return nullptr;
     auto scaled = std::make_unique<Picture>();
     scaled->setHasAlpha(hasAlpha());
     scaled->setFrameOrientation(frameOrientation());
@@ -35,8 +40,7 @@ std::unique_ptr<Picture> Picture::createScaled(float factor, bool nearest) const
     scaled->setFixedLeftRight(fixedMarginFlags() & kFixedLeftRight);
     // A copy without pixels would stand in for the picture at this scale: no copy at all.
     try {
-        if (!scaled->resize(static_cast<std::uint32_t>(std::lroundf(scaledWidth)),
-                            static_cast<std::uint32_t>(std::lroundf(scaledHeight)), true))
+        if (!scaled->resize(width, height, true))
             return nullptr;
     } catch (const std::bad_alloc&) {
         return nullptr;
