@@ -18,7 +18,7 @@ inline std::uint64_t peak() {
     if (!GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters))
         return 0;
     return counters.PeakWorkingSetSize > counters.PeakPagefileUsage ? counters.PeakWorkingSetSize
-                                                                     : counters.PeakPagefileUsage;
+                                                                    : counters.PeakPagefileUsage;
 }
 
 // Under Wine the process is a Linux process whose peak of resident memory can

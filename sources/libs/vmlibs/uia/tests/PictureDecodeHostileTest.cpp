@@ -64,10 +64,9 @@ std::vector<Case> cases() {
     const Bytes small = flatProgressiveJpeg(256, 256);
     return {
         // Whole-picture coefficients of a progressive file are allocated before its data is read.
-        {"progressive JPEG declaring 16384 x 4096", jpegDeclaring(JpegWriter::makeJpeg(JCS_YCbCr, {200, 40, 90}, {},
-                                                                                       {75, true}),
-                                                                  16384, 4096),
-         false, "UIA.Picture.load: JPEG: 16384 x 4096 pixels is above the limit"},
+        {"progressive JPEG declaring 16384 x 4096",
+         jpegDeclaring(JpegWriter::makeJpeg(JCS_YCbCr, {200, 40, 90}, {}, {75, true}), 16384, 4096), false,
+         "UIA.Picture.load: JPEG: 16384 x 4096 pixels is above the limit"},
         // Within the picture limit, but its coefficients (2 bytes a sample, 4 inks) are above libjpeg's.
         {"progressive CMYK JPEG declaring 4096 x 2048",
          jpegDeclaring(JpegWriter::makeJpeg(JCS_CMYK, {10, 20, 30, 40}, {}, {75, true}), 4096, 2048), false,
@@ -112,9 +111,9 @@ TEST(HostilePictures, RefusedOrDecodedWithinMemoryAndTime) {
         EXPECT_LT(seconds, InputBudget::kWindowSeconds);
         const auto& lines = log.lines();
         if (c.logged)
-            EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
-                                    [&c](const std::string& line) { return line.rfind(c.logged, 0) == 0; }))
-                << testing::PrintToString(lines);
+            EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&c](const std::string& line) {
+                return line.rfind(c.logged, 0) == 0;
+            })) << testing::PrintToString(lines);
     }
 }
 
