@@ -1,53 +1,72 @@
 #pragma once
-// How much one call raises the process's peak memory: the budget of outside
-// input is a bound on the whole process, so the tests measure the process, not
-// one library's allocations.
+// How much one call raises the process's memory: the budget of outside input
+// is a bound on the whole process, so the tests measure the process, not one
+// library's allocations.
 
 #include <windows.h>
 
 #include <psapi.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <thread>
 
 namespace PeakMemory {
 
-// The peak of memory in use, resident (the working set) or committed, whichever is higher.
-inline std::uint64_t peak() {
+// Memory in use now: resident (the working set) or committed, whichever is higher.
+inline std::uint64_t inUse() {
     PROCESS_MEMORY_COUNTERS counters{};
     counters.cb = sizeof counters;
     if (!GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters))
         return 0;
-    return counters.PeakWorkingSetSize > counters.PeakPagefileUsage ? counters.PeakWorkingSetSize
-                                                                    : counters.PeakPagefileUsage;
+    return std::max<std::uint64_t>(counters.WorkingSetSize, counters.PagefileUsage);
 }
 
-// Under Wine the process is a Linux process whose peak of resident memory can
-// be reset, so that the peak is the measured call's alone. Elsewhere the
-// measure only sees a rise above what the process used before.
-inline void resetPeak() {
-    const HANDLE file = CreateFileA("Z:\\proc\\self\\clear_refs", GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return;
-    DWORD written = 0;
-    WriteFile(file, "5", 1, &written, nullptr);
-    CloseHandle(file);
-}
-
-// The rise of the peak over the scope's life.
+// The highest rise above the memory in use at its start, sampled every
+// millisecond while it lives. The process's own peak counters cannot serve:
+// they cannot be reset, and an earlier test's peak hides a later rise. A block
+// that lives less than a millisecond may pass unseen, but the blocks these
+// tests look for are hundreds of megabytes, written before they are freed.
 class Scope {
 public:
-    Scope() {
-        resetPeak();
-        m_before = peak();
+    Scope() : m_before(inUse()), m_highest(m_before) {
+        m_sampler = std::thread([this] {
+            while (!m_stop.load()) {
+                sample();
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
     }
-    std::uint64_t added() const {
-        const std::uint64_t now = peak();
-        return now > m_before ? now - m_before : 0;
+    ~Scope() { stop(); }
+    Scope(const Scope&) = delete;
+    Scope& operator=(const Scope&) = delete;
+
+    // Stops the sampling; the rise seen.
+    std::uint64_t added() {
+        stop();
+        return m_highest.load() - m_before;
     }
 
 private:
-    std::uint64_t m_before = 0;
+    void sample() {
+        const std::uint64_t now = inUse();
+        std::uint64_t highest = m_highest.load();
+        while (now > highest && !m_highest.compare_exchange_weak(highest, now)) {}
+    }
+    void stop() {
+        if (m_sampler.joinable()) {
+            m_stop.store(true);
+            m_sampler.join();
+            sample();
+        }
+    }
+
+    const std::uint64_t m_before;
+    std::atomic<std::uint64_t> m_highest;
+    std::atomic<bool> m_stop{false};
+    std::thread m_sampler;
 };
 
 }  // namespace PeakMemory

@@ -9,35 +9,22 @@
 #include "HostilePictures.h"
 #include "JpegWriter.h"
 #include "PeakMemory.h"
-#include "vm/gp/Log.h"
-#include "vm/gp/Text.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
 
 using DecodeTest::Bytes;
+using DecodeTest::LogLines;
 using DecodeTest::MemoryStream;
 using VM::UIA::Picture;
 namespace InputBudget = VM::UIA::InputBudget;
-
-// The log's lines while it lives.
-class LogLines {
-public:
-    LogLines() {
-        VM::GP::Log::setOutput([this](const std::wstring& line) { m_lines.push_back(VM::GP::utf16ToUtf8(line)); });
-    }
-    ~LogLines() { VM::GP::Log::setOutput({}); }
-    const std::vector<std::string>& lines() const { return m_lines; }
-
-private:
-    std::vector<std::string> m_lines;
-};
 
 // What one decode may add to the process: the picture at its limit and the
 // decoder's buffers (at most twice that), with room for the test's own input.
@@ -81,16 +68,17 @@ std::vector<Case> cases() {
     };
 }
 
-// The measure itself: a block of 64 MB, written, shows, less what the heap
-// already held resident from earlier tests (a few megabytes).
+// The measure itself: a block of 64 MB, written and held for a few
+// milliseconds, shows in full.
 TEST(HostilePictures, PeakMemorySeesABlockInUse) {
     constexpr std::size_t kBlock = 64u << 20;
     PeakMemory::Scope memory;
     {
         std::vector<std::uint8_t> block(kBlock, 1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
         ASSERT_EQ(1, block[kBlock / 2]);
     }
-    EXPECT_GE(memory.added(), kBlock / 2);
+    EXPECT_GE(memory.added(), kBlock / 8 * 7);
 }
 
 TEST(HostilePictures, RefusedOrDecodedWithinMemoryAndTime) {

@@ -5,8 +5,6 @@
 
 #include "DecodeTestSupport.h"
 #include "HostilePictures.h"
-#include "vm/gp/Log.h"
-#include "vm/gp/Text.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +15,7 @@
 namespace {
 
 using DecodeTest::Bytes;
+using DecodeTest::LogLines;
 using DecodeTest::MemoryStream;
 using VM::UIA::Picture;
 
@@ -35,19 +34,6 @@ public:
 
 private:
     std::vector<std::uint64_t> m_requests;  // in pixels
-};
-
-// The log's lines while it lives.
-class LogLines {
-public:
-    LogLines() {
-        VM::GP::Log::setOutput([this](const std::wstring& line) { m_lines.push_back(VM::GP::utf16ToUtf8(line)); });
-    }
-    ~LogLines() { VM::GP::Log::setOutput({}); }
-    const std::vector<std::string>& lines() const { return m_lines; }
-
-private:
-    std::vector<std::string> m_lines;
 };
 
 TEST(DecodeLimit, SidesAndBytes) {

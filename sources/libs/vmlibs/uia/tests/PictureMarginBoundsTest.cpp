@@ -18,12 +18,6 @@ namespace {
 using VM::GP::Rect;
 using VM::UIA::Picture;
 
-Rect rect(int l, int t, int r, int b) {
-    Rect x;
-    x.left = l, x.top = t, x.right = r, x.bottom = b;
-    return x;
-}
-
 constexpr std::uint32_t kBackground = 0x11111111u;
 constexpr int kTargetSide = 20;
 
@@ -36,7 +30,7 @@ struct Case {
     Margins margins;
     int frameCount = 0;
     int frameOrientation = 1;
-    Rect destination = rect(0, 0, 16, 16);
+    Rect destination = Rect{0, 0, 16, 16};
     std::optional<Rect> clip;
     std::size_t masks = 0;  // patch masks made; 0 when the margins are refused
     bool draws = false;     // whether anything lands in the target
@@ -97,15 +91,15 @@ std::vector<Case> cases() {
     negativeCount.frameCount = INT_MIN;
     all.push_back(negativeCount);
     Case everywhere = valid("destination over all of int32, cut to the target");
-    everywhere.destination = rect(INT_MIN, INT_MIN, INT_MAX, INT_MAX);
-    everywhere.clip = rect(0, 0, 16, 16);
+    everywhere.destination = Rect{INT_MIN, INT_MIN, INT_MAX, INT_MAX};
+    everywhere.clip = Rect{0, 0, 16, 16};
     all.push_back(everywhere);
     Case farAway = valid("destination at the far end of int32");
-    farAway.destination = rect(INT_MAX - 5, INT_MAX - 5, INT_MAX, INT_MAX);
+    farAway.destination = Rect{INT_MAX - 5, INT_MAX - 5, INT_MAX, INT_MAX};
     farAway.draws = false;
     all.push_back(farAway);
     Case hugeClip = valid("clip over all of int32");
-    hugeClip.clip = rect(INT_MIN, INT_MIN, INT_MAX, INT_MAX);
+    hugeClip.clip = Rect{INT_MIN, INT_MIN, INT_MAX, INT_MAX};
     all.push_back(hugeClip);
     return all;
 }
