@@ -75,7 +75,7 @@ struct JumpingErrors {
     jpeg_error_mgr manager;
     std::jmp_buf jump;
     // Set once the header is read: the file is a JPEG, and why it fails is worth a line.
-    bool logged = false;
+    bool reportErrors = false;
 };
 
 // Besides the picture, libjpeg's own buffers (whole-image coefficients of a
@@ -99,7 +99,7 @@ void logProblem(const char* reason) noexcept {
 }
 
 void errorExit(j_common_ptr cinfo) {
-    if (reinterpret_cast<JumpingErrors*>(cinfo->err)->logged) {
+    if (reinterpret_cast<JumpingErrors*>(cinfo->err)->reportErrors) {
         char message[JMSG_LENGTH_MAX] = {};
         cinfo->err->format_message(cinfo, message);
         logProblem(message);
@@ -249,7 +249,7 @@ bool decodeGuarded(JpegJob* job) {
     // Before anything of the picture's size exists, libjpeg's buffers included.
     if (!DETAIL::acceptDeclaredSize("JPEG", cinfo->image_width, cinfo->image_height))
         return false;
-    job->errors.logged = true;
+    job->errors.reportErrors = true;
 
     bool profileUsed = false;
     cmsUInt32Number inputFormat = 0;
