@@ -131,6 +131,35 @@ TEST(MarginBounds, PatchMasksAndNineSliceDrawingStayInsideThePicture) {
     }
 }
 
+// A rectangle whose far edge lies past INT_MAX reaches the edge of the clip,
+// as one ending at the edge would.
+TEST(MarginBounds, RectanglesReachingPastInt32EndAtTheClip) {
+    const struct {
+        const char* name;
+        void (*draw)(Picture&);
+        bool (*touched)(int x, int y);  // the pixels drawn, all others kept
+    } cases[] = {
+        {"fillRect", [](Picture& p) { p.fillRect(5, 6, INT_MAX, INT_MAX, 0xFF204060u); },
+         [](int x, int y) { return x >= 5 && y >= 6; }},
+        {"invertRect", [](Picture& p) { p.invertRect(5, 6, INT_MAX, INT_MAX); },
+         [](int x, int y) { return x >= 5 && y >= 6; }},
+        {"drawRect: its top and left edges", [](Picture& p) { p.drawRect(5, 6, INT_MAX, INT_MAX, 0xFF204060u); },
+         [](int x, int y) { return (y == 6 && x >= 5) || (x == 5 && y >= 6); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Picture target;
+        ASSERT_TRUE(target.resize(kTargetSide, kTargetSide, true));
+        target.fill(0xFFDFBF9Fu);
+        target.setClip(Rect{0, 0, kTargetSide, kTargetSide});
+        c.draw(target);
+        for (int y = 0; y < kTargetSide; ++y)
+            for (int x = 0; x < kTargetSide; ++x)
+                ASSERT_EQ(c.touched(x, y) ? 0xFF204060u : 0xFFDFBF9Fu, target.pixels()[y * kTargetSide + x])
+                    << x << ", " << y;
+    }
+}
+
 // Scaled copies keep their margins' sign and size in int32, however far the
 // factor takes them; the draw then refuses those that no longer fit.
 TEST(MarginBounds, ScaledMarginsAreHeldToInt32) {

@@ -12,6 +12,7 @@
 namespace VM::UIA {
 
 using DETAIL::channelOf;
+using DETAIL::clampedSum;
 using DETAIL::intersection;
 using DETAIL::makeRect;
 
@@ -246,7 +247,7 @@ void Picture::compositeSpan(std::uint32_t* row, int length, std::uint32_t colour
 void Picture::fillRect(int x, int y, int width, int height, std::uint32_t colour) {
     if (width <= 0 || height <= 0)
         return;
-    GP::Rect r = makeRect(x, y, x + width, y + height);
+    GP::Rect r = makeRect(x, y, clampedSum(x, width), clampedSum(y, height));
     if (!clipToRect(r))
         return;
     const unsigned a = colour >> 24;
@@ -274,15 +275,15 @@ void Picture::fillRect(int x, int y, int width, int height, std::uint32_t colour
 void Picture::drawRect(int x, int y, int width, int height, std::uint32_t colour) {
     if (width <= 0 || height <= 0)
         return;
-    const GP::Rect full = makeRect(x, y, x + width, y + height);
+    const GP::Rect full = makeRect(x, y, clampedSum(x, width), clampedSum(y, height));
     GP::Rect cut = full;
     if (!m_clipActive || (clipToRect(cut), cut == full)) {
         drawHorizontalLine(x, y, width, colour);
         if (height >= 2)
-            drawHorizontalLine(x, y + height - 1, width, colour);
+            drawHorizontalLine(x, full.bottom - 1, width, colour);
         if (height > 2) {
             drawVerticalLine(x, y + 1, height - 2, colour);
-            drawVerticalLine(x + width - 1, y + 1, height - 2, colour);
+            drawVerticalLine(full.right - 1, y + 1, height - 2, colour);
         }
         return;
     }
@@ -309,7 +310,7 @@ void Picture::drawRect(int x, int y, int width, int height, std::uint32_t colour
 void Picture::invertRect(int x, int y, int width, int height) {
     if (width <= 0 || height <= 0)
         return;
-    GP::Rect r = makeRect(x, y, x + width, y + height);
+    GP::Rect r = makeRect(x, y, clampedSum(x, width), clampedSum(y, height));
     if (!clipToRect(r))
         return;
     for (int row = r.top; row < r.bottom; ++row) {
