@@ -1,8 +1,10 @@
 #pragma once
 // Streams over bytes in memory and test files, for the decoder tests.
 
+#include "vm/gp/Log.h"
 #include "vm/gp/MemoryStorage.h"
 #include "vm/gp/Stream.h"
+#include "vm/gp/Text.h"
 
 #include <cstdint>
 #include <fstream>
@@ -26,6 +28,19 @@ struct MemoryStream {
     }
     VM::GP::MemoryStorage storage;
     VM::GP::Stream stream;
+};
+
+// The log's lines while it lives.
+class LogLines {
+public:
+    LogLines() {
+        VM::GP::Log::setOutput([this](const std::wstring& line) { m_lines.push_back(VM::GP::utf16ToUtf8(line)); });
+    }
+    ~LogLines() { VM::GP::Log::setOutput({}); }
+    const std::vector<std::string>& lines() const { return m_lines; }
+
+private:
+    std::vector<std::string> m_lines;
 };
 
 }  // namespace DecodeTest

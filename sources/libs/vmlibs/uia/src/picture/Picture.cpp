@@ -2,6 +2,7 @@
 
 #include "picture/PixelChannel.h"
 #include "picture/RectOps.h"
+#include "picture/SliceMargins.h"
 #include "vm/uia/ImageKernels.h"
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 namespace VM::UIA {
 
 using DETAIL::channelOf;
+using DETAIL::clampedSum;
 using DETAIL::intersection;
 using DETAIL::makeRect;
 
@@ -245,7 +247,7 @@ void Picture::compositeSpan(std::uint32_t* row, int length, std::uint32_t colour
 void Picture::fillRect(int x, int y, int width, int height, std::uint32_t colour) {
     if (width <= 0 || height <= 0)
         return;
-    GP::Rect r = makeRect(x, y, x + width, y + height);
+    GP::Rect r = makeRect(x, y, clampedSum(x, width), clampedSum(y, height));
     if (!clipToRect(r))
         return;
     const unsigned a = colour >> 24;
@@ -273,15 +275,15 @@ void Picture::fillRect(int x, int y, int width, int height, std::uint32_t colour
 void Picture::drawRect(int x, int y, int width, int height, std::uint32_t colour) {
     if (width <= 0 || height <= 0)
         return;
-    const GP::Rect full = makeRect(x, y, x + width, y + height);
+    const GP::Rect full = makeRect(x, y, clampedSum(x, width), clampedSum(y, height));
     GP::Rect cut = full;
     if (!m_clipActive || (clipToRect(cut), cut == full)) {
         drawHorizontalLine(x, y, width, colour);
         if (height >= 2)
-            drawHorizontalLine(x, y + height - 1, width, colour);
+            drawHorizontalLine(x, full.bottom - 1, width, colour);
         if (height > 2) {
             drawVerticalLine(x, y + 1, height - 2, colour);
-            drawVerticalLine(x + width - 1, y + 1, height - 2, colour);
+            drawVerticalLine(full.right - 1, y + 1, height - 2, colour);
         }
         return;
     }
@@ -308,7 +310,7 @@ void Picture::drawRect(int x, int y, int width, int height, std::uint32_t colour
 void Picture::invertRect(int x, int y, int width, int height) {
     if (width <= 0 || height <= 0)
         return;
-    GP::Rect r = makeRect(x, y, x + width, y + height);
+    GP::Rect r = makeRect(x, y, clampedSum(x, width), clampedSum(y, height));
     if (!clipToRect(r))
         return;
     for (int row = r.top; row < r.bottom; ++row) {
@@ -328,17 +330,13 @@ std::int32_t Picture::frameHeight() const {
 
 void Picture::computePatchMasks() {
     m_patchMasks.clear();
-    const std::uint32_t flags = fixedMarginFlags();
-    if (!m_block || flags == 0 || !hasAlpha())
+    if (!m_block || fixedMarginFlags() == 0 || !hasAlpha())
         return;
-    const int top = (flags & kFixedTopBottom) ? fixedTop() : 0;
-    const int bottom = (flags & kFixedTopBottom) ? fixedBottom() : 0;
-    const int left = (flags & kFixedLeftRight) ? fixedLeft() : 0;
-    const int right = (flags & kFixedLeftRight) ? fixedRight() : 0;
-    const int fw = frameWidth(), fh = frameHeight();
-    // A negative margin would scan outside the frame.
-    if (fw - left - right < 1 || fh - top - bottom < 1 || std::min({left, right, top, bottom}) < 0)
+    const auto margins = DETAIL::sliceMargins(*this);
+    if (!margins)
         return;
+    const int left = margins->left, right = margins->right, top = margins->top, bottom = margins->bottom;
+    const int fw = margins->frameWidth, fh = margins->frameHeight;
     const int columnStart[4] = {0, left, fw - right, fw};
     const int rowStart[4] = {0, top, fh - bottom, fh};
     const int frames = std::max(frameCount(), 1);
