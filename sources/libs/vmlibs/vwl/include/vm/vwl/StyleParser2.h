@@ -105,9 +105,13 @@ public:
     void importStyleSheet(std::uint32_t line, const std::string& name);
     void defineConstant(std::uint32_t line, const tConstant& constant);
     tPropertyValue constantValue(const std::string& name, std::int32_t line);
+    // The first InputBudget::kStyleErrors errors of a parse are recorded and
+    // broadcast; the rest are counted into one last "... and N more errors".
     void reportError(const std::string& file, std::int32_t line, const std::string& message);
     // "PARSER ERROR at line N: " and the message, for the text being parsed.
     void reportParseError(std::int32_t line, const std::string& message);
+    // Rules past InputBudget::kStyleRules stored rules (selectors x
+    // declarations) are dropped, reported once.
     void addRule(const tRule& rule);
 
     const std::vector<tRule>& rules() const { return m_rules; }
@@ -119,6 +123,7 @@ public:
 
 private:
     bool parseImport(const std::string& resolved);
+    void reportDroppedErrors();
 
     tImportSource m_imports;
     std::vector<tRule> m_rules;
@@ -130,6 +135,10 @@ private:
     std::set<std::string> m_imported;
     int m_importDepth = 0;
     int m_importCount = 0;
+    std::uint64_t m_storedRules = 0;
+    bool m_rulesDropped = false;
+    std::uint64_t m_errorCount = 0;
+    std::uint64_t m_droppedErrors = 0;
 };
 
 }  // namespace VM::VWL
