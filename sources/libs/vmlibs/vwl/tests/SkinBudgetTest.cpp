@@ -78,9 +78,9 @@ protected:
 };
 
 TEST_F(SkinBudgetTest, NamesOfDevicesAreRefusedInAnyComponentCaseAndExtension) {
-    const char* const devices[] = {"CON",        "con.png",    "Aux.ttf",       "deep/PRN/x.png", "nul",
-                                   "COM3",       "com9.jpg",   "LPT1 .png",     "lpt5.a.b",       "x\\Com1\\y.png",
-                                   "CONIN$.png", "conout$",    "lpt\xC2\xB9.png", "COM\xC2\xB3"};
+    const char* const devices[] = {"CON",        "con.png",  "Aux.ttf",         "deep/PRN/x.png", "nul",
+                                   "COM3",       "com9.jpg", "LPT1 .png",       "lpt5.a.b",       "x\\Com1\\y.png",
+                                   "CONIN$.png", "conout$",  "lpt\xC2\xB9.png", "COM\xC2\xB3"};
     ManagerContainer container;
     for (const char* name : devices) {
         SCOPED_TRACE(name);
@@ -182,8 +182,8 @@ TEST_F(SkinBudgetTest, KeptPicturesStopAtTheirTotal) {
         std::int32_t frames;
         bool kept;
     } rows[] = {
-        {"big.png", 1, true},    {"big.png", 2, true},  {"big.png", 4, true},
-        {"big.png", 8, false},   {"big.png", 8, false}, {"small.png", 1, false},
+        {"big.png", 1, true},  {"big.png", 2, true},  {"big.png", 4, true},
+        {"big.png", 8, false}, {"big.png", 8, false}, {"small.png", 1, false},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string(row.name) + " in " + std::to_string(row.frames) + " frames");
@@ -245,6 +245,38 @@ TEST(StyleBudgetTest, ASheetStoresAtMostItsRuleBudget) {
                           row.droppedAtLine, "more than 20000 rules: this rule and those after it are dropped")},
                       diagnostics.messages());
         }
+    }
+}
+
+// Recovering from a syntax error costs far more than reading a character:
+// a text of nothing but errors is read up to its budget of errors and no further.
+TEST(StyleBudgetTest, AParseStopsReadingAtItsBudgetOfErrors) {
+    static_assert(UIA::InputBudget::kStyleErrorsRead == 10000, "the rows below count to 10000");
+    const struct {
+        const char* name;
+        std::string sheet;
+        std::size_t rules;
+        const char* last;
+    } rows[] = {
+        {"one-character errors",
+         std::string("A { a: 1 }\n") +
+             [] {
+                 std::string errors;
+                 for (int i = 0; i < 200000; ++i)
+                     errors += "%\n";
+                 return errors;
+             }() +
+             "B { b: 1 }\n",
+         1, "... and 9900 more errors, the rest is not read"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        DiagnosticsRecorder diagnostics;
+        StyleParser2 parser;
+        parser.processString(row.sheet.c_str());
+        EXPECT_EQ(row.rules, parser.rules().size());
+        ASSERT_EQ(101u, diagnostics.messages().size());
+        EXPECT_EQ(std::string("Stylesheet error: :0 - ") + row.last, diagnostics.messages().back());
     }
 }
 

@@ -191,7 +191,9 @@ void StyleParser2::reportDroppedErrors() {
     if (m_droppedErrors == 0)
         return;
     const std::string file = pathUtf8();
-    const std::string message = fmt::format("... and {} more errors", m_droppedErrors);
+    std::string message = fmt::format("... and {} more errors", m_droppedErrors);
+    if (stopsReading())
+        message += ", the rest is not read";
     m_errors[file].emplace(0, message);
     broadcastDiagnostic(fmt::format("Stylesheet error: {0}:{1} - {2}", file, 0, message));
     m_droppedErrors = 0;

@@ -26,6 +26,8 @@ constexpr std::uint64_t kStyleRules = 20000;
 // Errors one parse records and reports one by one; the rest are counted in
 // one last line.
 constexpr std::uint64_t kStyleErrors = 100;
+// A parse stops reading at this many errors: each recovery costs time.
+constexpr std::uint64_t kStyleErrorsRead = 10000;
 // Largest magnitude of a number in a style sheet (sizes, margins, offsets,
 // indices, scales); larger ones are taken as this. The window is 627 pixels.
 constexpr std::int32_t kStyleNumber = 1 << 20;

@@ -5,6 +5,7 @@
 
 #include "vm/gp/Geometry.h"
 #include "vm/gp/Identifier.h"
+#include "vm/uia/InputBudget.h"
 #include "vm/vwl/AttibuteSelector.h"
 #include "vm/vwl/LazyPicture.h"
 #include "vm/vwl/Property.h"
@@ -110,6 +111,9 @@ public:
     void reportError(const std::string& file, std::int32_t line, const std::string& message);
     // "PARSER ERROR at line N: " and the message, for the text being parsed.
     void reportParseError(std::int32_t line, const std::string& message);
+    // True once a parse has met InputBudget::kStyleErrorsRead errors: the
+    // grammar reads no further.
+    bool stopsReading() const { return m_errorCount + m_droppedErrors >= UIA::InputBudget::kStyleErrorsRead; }
     // Rules past InputBudget::kStyleRules stored rules (selectors x
     // declarations) are dropped, reported once.
     void addRule(const tRule& rule);
