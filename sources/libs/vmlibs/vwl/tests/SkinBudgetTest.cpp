@@ -199,6 +199,44 @@ TEST_F(SkinBudgetTest, KeptPicturesStopAtTheirTotal) {
               m_diagnostics.messages());
 }
 
+// A sheet of the size in bytes: one rule, then a comment that fills it.
+std::string sheetOf(std::size_t bytes, const std::string& rule) {
+    std::string text = rule + "\n/*";
+    text.append(bytes - text.size() - 2, ' ');
+    return text + "*/";
+}
+
+TEST_F(SkinBudgetTest, TheSheetsOfOneParseStopAtTheirBytes) {
+    static_assert(UIA::InputBudget::kStyleSheetBytes == 1 << 20, "the rows below count to 1 MB");
+    const std::size_t half = 600000;
+    m_folder.write("skin/stylesheets/main.txt",
+                   "@import url(\"a.txt\");\n@import url(\"b.txt\");\n@import url(\"c.txt\");\nM { m: 1 }\n");
+    m_folder.write("skin/stylesheets/a.txt", sheetOf(half, "A { a: 1 }"));
+    m_folder.write("skin/stylesheets/b.txt", sheetOf(half, "B { b: 1 }"));
+    m_folder.write("skin/stylesheets/c.txt", sheetOf(1000, "C { c: 1 }"));
+    m_folder.write("skin/stylesheets/big.txt", sheetOf((std::size_t{1} << 20) + 1, "X { x: 1 }"));
+    ManagerContainer container;
+
+    StyleParser2 parser(&container);
+    std::shared_ptr<GP::Stream> main = container.getResourceStream("main.txt", ManagerContainer::KindStyleSheet, true);
+    ASSERT_TRUE(main);
+    EXPECT_TRUE(parser.parseStream(*main, "main.txt"));
+    EXPECT_EQ("A { a=i1/0 } | C { c=i1/0 } | M { m=i1/0 }", Testing::renderRules(parser.rules()));
+    const std::vector<std::string> expected = {
+        "Stylesheet error: b.txt:0 - Stylesheet of 600000 bytes refused: the sheets of one parse hold at most "
+        "1048576 bytes",
+        "Stylesheet error: :2 - PARSER ERROR at line 2: Failed to import stylesheet b.txt"};
+    EXPECT_EQ(expected, m_diagnostics.messages());
+
+    m_diagnostics.clear();
+    StyleParser2 alone(&container);
+    std::shared_ptr<GP::Stream> big = container.getResourceStream("big.txt", ManagerContainer::KindStyleSheet, true);
+    ASSERT_TRUE(big);
+    EXPECT_FALSE(alone.parseStream(*big, "big.txt"));
+    EXPECT_TRUE(alone.rules().empty());
+    EXPECT_EQ(1u, m_diagnostics.messages().size());
+}
+
 std::string ruleOf(int selectors, int declarations, const char* prefix) {
     std::string text;
     for (int i = 0; i < selectors; ++i)

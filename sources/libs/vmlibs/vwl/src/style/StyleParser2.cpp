@@ -79,6 +79,14 @@ bool StyleParser2::parseStream(GP::Stream& stream, const std::string& sourceName
     if (size < 0)
         return false;
     storage->seek64(0, GP::IStorage::FromStart);
+    // The sheets of one parse together: text is quick to write and slow to parse.
+    if (static_cast<std::uint64_t>(size) > UIA::InputBudget::kStyleSheetBytes - m_sheetBytes) {
+        reportError(pathUtf8(), 0,
+                    fmt::format("Stylesheet of {} bytes refused: the sheets of one parse hold at most {} bytes", size,
+                                UIA::InputBudget::kStyleSheetBytes));
+        return false;
+    }
+    m_sheetBytes += static_cast<std::uint64_t>(size);
     std::string bytes(static_cast<std::size_t>(size), '\0');
     const std::size_t read = bytes.empty() ? 0 : storage->read(bytes.data(), bytes.size());
     // Bytes a short read leaves out would be parsed as NULs, and the sheet

@@ -20,6 +20,9 @@ constexpr std::uint64_t kSkinFileBytes = kSkinFolderBytes;
 // The decoded pictures the widget toolkit keeps, all together; a picture that
 // would pass it is refused.
 constexpr std::uint64_t kKeptPictureBytes = std::uint64_t{96} << 20;
+// The sheets one parse reads (a sheet and its imports together): 64 times
+// the updater's own sheet of 16 KB.
+constexpr std::uint64_t kStyleSheetBytes = std::uint64_t{1} << 20;
 // Stored rules one style sheet may expand to (each selector of a rule with
 // each of its declarations); the updater's own sheet needs a few hundred.
 constexpr std::uint64_t kStyleRules = 20000;

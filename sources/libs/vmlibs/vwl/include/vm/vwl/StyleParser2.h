@@ -98,6 +98,8 @@ public:
     // A text held in memory, up to its NUL, under the source name
     // "(StyleParser2::processString)". True when all of it was parsed.
     bool processString(const char* text);
+    // A stream that would take the sheets of this parse past
+    // InputBudget::kStyleSheetBytes is refused unread, and reported.
     bool parseStream(GP::Stream& stream, const std::string& sourceName);
     bool parseBuffer(const std::string& bytes, const std::string& sourceName);
     bool parseFile(const std::wstring& path);
@@ -139,6 +141,7 @@ private:
     std::set<std::string> m_imported;
     int m_importDepth = 0;
     int m_importCount = 0;
+    std::uint64_t m_sheetBytes = 0;
     std::uint64_t m_storedRules = 0;
     bool m_rulesDropped = false;
     std::uint64_t m_errorCount = 0;
