@@ -55,9 +55,9 @@ TEST(DecodeLimit, SidesAndBytes) {
         std::uint64_t width, height;
         bool allowed;
     } cases[] = {
-        {0, 0, true},         {16384, 4096, true},  // 256 MB exactly
-        {16384, 4097, false}, {16385, 1, false},     {1, 16385, false},
-        {8192, 8193, false},  {30000, 30000, false}, {UINT32_MAX, UINT32_MAX, false},
+        {0, 0, true},        {4096, 2048, true},  // 32 MB exactly
+        {4096, 2049, false}, {16384, 512, true},   {16384, 513, false},   {16385, 1, false},
+        {1, 16385, false},   {16384, 4096, false}, {30000, 30000, false}, {UINT32_MAX, UINT32_MAX, false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.allowed, Picture::decodedSizeAllowed(c.width, c.height)) << c.width << " x " << c.height;
@@ -74,9 +74,10 @@ TEST(DecodeLimit, OversizedPicturesFailBeforeAllocating) {
     } cases[] = {
         {"PNG of 30000 by 30000", pngOfSize(30000, 30000), "UIA.Picture.load: PNG: "},
         {"PNG of 16384 by 16384", pngOfSize(16384, 16384),
-         "UIA.Picture.load: PNG: 16384 x 16384 pixels is above the limit of 16384 a side and 268435456 bytes"},
+         "UIA.Picture.load: PNG: 16384 x 16384 pixels is above the limit of 16384 a side and 33554432 bytes"},
+        // Skipped unread, as the decoder never uses it: no block of its length is asked for.
         {"PNG with an sPLT chunk claiming 1.5 GB", pngWithHugeSuggestedPalette(),
-         "UIA.Picture.load: PNG: a block of 1593835521 bytes is above the limit of 16777216"},
+         "UIA.Picture.load: PNG: sPLT: chunk data is too large"},
         {"JPEG of 30000 by 30000 without scan data", jpegWithoutScanData(30000, 30000),
          "UIA.Picture.load: JPEG: 30000 x 30000 pixels is above the limit"},
         {"TGA of 16384 by 16384", tgaWithoutPixels(16384, 16384),
@@ -91,7 +92,6 @@ TEST(DecodeLimit, OversizedPicturesFailBeforeAllocating) {
         EXPECT_FALSE(picture.load(in.stream, 0, true));
         EXPECT_EQ(std::vector<std::uint64_t>{}, picture.requests());
         EXPECT_EQ(nullptr, picture.pixels());
-        // libpng only warns about the chunk's length and asks for the block, which is refused.
         const auto& lines = log.lines();
         EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&c](const std::string& line) {
             return line.rfind(c.logged, 0) == 0;

@@ -74,6 +74,31 @@ TEST(CreateScaled, FailsWhenTheCopyCannotBeMade) {
     EXPECT_NE(nullptr, p.createScaled(0.5f, true));
 }
 
+// A copy is held to the decoders' picture limit: a picture within it, scaled
+// for a display, could otherwise take four times as much.
+TEST(CreateScaled, CopiesAboveThePictureLimitAreRefused) {
+    const struct {
+        const char* name;
+        std::uint32_t width, height;
+        float factor;
+        bool made;
+    } cases[] = {
+        {"doubled to the limit exactly", 2048, 1024, 2.0f, true},
+        {"doubled to one row of 4096 above it", 2048, 1025, 2.0f, false},
+        {"halved from a picture above it", 4096, 2050, 0.5f, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Picture p;
+        ASSERT_TRUE(p.resize(c.width, c.height, true));
+        p.fill(0xFF336699);
+        const auto scaled = p.createScaled(c.factor, true);
+        EXPECT_EQ(c.made, scaled != nullptr);
+        if (scaled)
+            EXPECT_TRUE(Picture::decodedSizeAllowed(scaled->width(), scaled->height()));
+    }
+}
+
 TEST(ScaledPictureName, InsertsTheSuffixBeforeTheExtension) {
     const struct {
         const char* name;

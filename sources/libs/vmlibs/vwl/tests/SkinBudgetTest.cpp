@@ -171,10 +171,10 @@ TEST_F(SkinBudgetTest, OnePictureUnderManySpellingsIsDecodedOnce) {
 }
 
 // Each frame count is its own cache entry, so the same file is decoded and
-// kept again: 32 MB each, three fit the 96 MB budget, the fourth does not.
+// kept again: 16 MB each, six fit the 96 MB budget, the seventh does not.
 TEST_F(SkinBudgetTest, KeptPicturesStopAtTheirTotal) {
-    static_assert(UIA::InputBudget::kKeptPictureBytes == std::uint64_t{96} << 20, "the rows below count to 96 MB");
-    m_folder.write("skin/pictures/big.png", greyPng(4096, 2048));
+    static_assert(UIA::InputBudget::kDecodedPicturesBytes == std::uint64_t{96} << 20, "the rows below count to 96 MB");
+    m_folder.write("skin/pictures/big.png", greyPng(2048, 2048));
     m_folder.write("skin/pictures/small.png", moduleResource("TILE.PNG", "PICTURE"));
     ManagerContainer container;
     const struct {
@@ -182,8 +182,9 @@ TEST_F(SkinBudgetTest, KeptPicturesStopAtTheirTotal) {
         std::int32_t frames;
         bool kept;
     } rows[] = {
-        {"big.png", 1, true},  {"big.png", 2, true},  {"big.png", 4, true},
-        {"big.png", 8, false}, {"big.png", 8, false}, {"small.png", 1, false},
+        {"big.png", 1, true},  {"big.png", 2, true},  {"big.png", 4, true},   {"big.png", 8, true},
+        {"big.png", 16, true}, {"big.png", 32, true}, {"big.png", 64, false}, {"big.png", 64, false},
+        {"small.png", 1, false},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string(row.name) + " in " + std::to_string(row.frames) + " frames");
@@ -192,14 +193,13 @@ TEST_F(SkinBudgetTest, KeptPicturesStopAtTheirTotal) {
         EXPECT_EQ(row.kept, picture.get(1.0f) != nullptr);
     }
     EXPECT_EQ((std::vector<std::string>{
-                  "VWL::ManagerContainer::loadPicture - refused picture big.png: its 33554432 bytes would take the "
+                  "VWL::ManagerContainer::loadPicture - refused picture big.png: its 16777216 bytes would take the "
                   "pictures kept past 100663296 bytes",
                   "VWL::ManagerContainer::loadPicture - refused picture small.png: its 4096 bytes would take the "
                   "pictures kept past 100663296 bytes"}),
               m_diagnostics.messages());
 }
 
-// A sheet of the size in bytes: one rule, then a comment that fills it.
 std::string sheetOf(std::size_t bytes, const std::string& rule) {
     std::string text = rule + "\n/*";
     text.append(bytes - text.size() - 2, ' ');

@@ -2,6 +2,7 @@
 
 #include "picture/PixelChannel.h"
 #include "picture/RectOps.h"
+#include "picture/SliceMargins.h"
 #include "vm/uia/ImageKernels.h"
 
 #include <algorithm>
@@ -328,17 +329,13 @@ std::int32_t Picture::frameHeight() const {
 
 void Picture::computePatchMasks() {
     m_patchMasks.clear();
-    const std::uint32_t flags = fixedMarginFlags();
-    if (!m_block || flags == 0 || !hasAlpha())
+    if (!m_block || fixedMarginFlags() == 0 || !hasAlpha())
         return;
-    const int top = (flags & kFixedTopBottom) ? fixedTop() : 0;
-    const int bottom = (flags & kFixedTopBottom) ? fixedBottom() : 0;
-    const int left = (flags & kFixedLeftRight) ? fixedLeft() : 0;
-    const int right = (flags & kFixedLeftRight) ? fixedRight() : 0;
-    const int fw = frameWidth(), fh = frameHeight();
-    // A negative margin would scan outside the frame.
-    if (fw - left - right < 1 || fh - top - bottom < 1 || std::min({left, right, top, bottom}) < 0)
+    const auto margins = DETAIL::sliceMargins(*this);
+    if (!margins)
         return;
+    const int left = margins->left, right = margins->right, top = margins->top, bottom = margins->bottom;
+    const int fw = margins->frameWidth, fh = margins->frameHeight;
     const int columnStart[4] = {0, left, fw - right, fw};
     const int rowStart[4] = {0, top, fh - bottom, fh};
     const int frames = std::max(frameCount(), 1);

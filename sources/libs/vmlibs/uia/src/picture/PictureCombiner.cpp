@@ -2,6 +2,7 @@
 
 #include "picture/RectOps.h"
 #include "picture/PictureCopy.h"
+#include "picture/SliceMargins.h"
 #include "vm/uia/Picture.h"
 
 #include <algorithm>
@@ -9,9 +10,32 @@
 
 namespace VM::UIA {
 
+using DETAIL::clampedSum;
 using DETAIL::frameOffset;
 using DETAIL::intersection;
 using DETAIL::makeRect;
+
+template <class Functor>
+void PictureCombiner<Functor>::run(const GP::Rect& d, const Picture& source, int sourceX, int sourceY) {
+    // Neither picture is read or written outside itself, whatever geometry the
+    // caller worked out: the destination is cut to the target and to what the
+    // source holds at the same offset.
+    const std::int64_t shiftX = std::int64_t{sourceX} - d.left, shiftY = std::int64_t{sourceY} - d.top;
+    const std::int64_t left = std::max(
+        {std::int64_t{d.left}, std::int64_t{-m_target->origin().x}, std::int64_t{-source.origin().x} - shiftX});
+    const std::int64_t top =
+        std::max({std::int64_t{d.top}, std::int64_t{-m_target->origin().y}, std::int64_t{-source.origin().y} - shiftY});
+    const std::int64_t right = std::min({std::int64_t{d.right}, std::int64_t{m_target->width()} - m_target->origin().x,
+                                         std::int64_t{source.width()} - source.origin().x - shiftX});
+    const std::int64_t bottom =
+        std::min({std::int64_t{d.bottom}, std::int64_t{m_target->height()} - m_target->origin().y,
+                  std::int64_t{source.height()} - source.origin().y - shiftY});
+    if (left >= right || top >= bottom || !m_target->pixels() || !source.pixels())
+        return;
+    const GP::Rect cut =
+        makeRect(static_cast<int>(left), static_cast<int>(top), static_cast<int>(right), static_cast<int>(bottom));
+    Functor::apply(m_data, *m_target, cut, source, static_cast<int>(left + shiftX), static_cast<int>(top + shiftY));
+}
 
 template <class Functor>
 void PictureCombiner<Functor>::drawFrame(int x, int y, const Picture& source, std::uint32_t frame,
@@ -21,18 +45,18 @@ void PictureCombiner<Functor>::drawFrame(int x, int y, const Picture& source, st
         makeRect(offset.x, offset.y, offset.x + source.frameWidth(), offset.y + source.frameHeight());
     GP::Rect region = frameRect;
     if (sourceRect) {
-        region.left = offset.x + sourceRect->left;
-        region.top = offset.y + sourceRect->top;
-        region.right = region.left + (sourceRect->right - sourceRect->left);
-        region.bottom = region.top + (sourceRect->bottom - sourceRect->top);
+        region.left = clampedSum(offset.x, sourceRect->left);
+        region.top = clampedSum(offset.y, sourceRect->top);
+        region.right = clampedSum(region.left, std::int64_t{sourceRect->right} - sourceRect->left);
+        region.bottom = clampedSum(region.top, std::int64_t{sourceRect->bottom} - sourceRect->top);
     }
     // Only the frame is read: what lies outside it draws nothing, and what is
     // left keeps its place at (x, y).
     const GP::Rect inside = intersection(region, frameRect);
     if (inside.isEmpty())
         return;
-    blit(x + (inside.left - region.left), y + (inside.top - region.top), inside.right - inside.left,
-         inside.bottom - inside.top, source, inside.left, inside.top);
+    blit(clampedSum(x, std::int64_t{inside.left} - region.left), clampedSum(y, std::int64_t{inside.top} - region.top),
+         inside.right - inside.left, inside.bottom - inside.top, source, inside.left, inside.top);
 }
 
 template <class Functor>
@@ -40,13 +64,13 @@ void PictureCombiner<Functor>::blit(int x, int y, int width, int height, const P
                                     int sourceY) {
     if (width <= 0 || height <= 0)
         return;
-    GP::Rect destination = makeRect(x, y, x + width, y + height);
+    GP::Rect destination = makeRect(x, y, clampedSum(x, width), clampedSum(y, height));
     if (m_target->clipActive()) {
         destination = intersection(destination, m_target->clip());
         if (destination.isEmpty())
             return;
-        sourceX += destination.left - x;
-        sourceY += destination.top - y;
+        sourceX = clampedSum(sourceX, std::int64_t{destination.left} - x);
+        sourceY = clampedSum(sourceY, std::int64_t{destination.top} - y);
     }
     run(destination, source, sourceX, sourceY);
 }
@@ -56,23 +80,27 @@ void PictureCombiner<Functor>::tile(int x, int y, int width, int height, const P
                                     int sourceY, int tileWidth, int tileHeight) {
     if (width <= 0 || height <= 0 || tileWidth <= 0 || tileHeight <= 0)
         return;
-    GP::Rect destination = makeRect(x, y, x + width, y + height);
-    int phaseX = 0, phaseY = 0;
-    if (m_target->clipActive()) {
-        destination = intersection(destination, m_target->clip());
-        if (destination.isEmpty())
-            return;
-        // The pattern stays anchored at (x, y) however much the clip cut away.
-        phaseX = (destination.left - x) % tileWidth;
-        phaseY = (destination.top - y) % tileHeight;
-    }
+    // Cut to the clip, or to the target without one, so that a far or huge
+    // rectangle costs no more than the pixels it covers.
+    const GP::Point o = m_target->origin();
+    const GP::Rect limit = m_target->clipActive()
+                               ? m_target->clip()
+                               : makeRect(-o.x, -o.y, clampedSum(m_target->width(), -std::int64_t{o.x}),
+                                          clampedSum(m_target->height(), -std::int64_t{o.y}));
+    const GP::Rect destination = intersection(makeRect(x, y, clampedSum(x, width), clampedSum(y, height)), limit);
+    if (destination.isEmpty())
+        return;
+    // The pattern stays anchored at (x, y) however much was cut away.
+    const int phaseX = static_cast<int>((std::int64_t{destination.left} - x) % tileWidth);
+    const int phaseY = static_cast<int>((std::int64_t{destination.top} - y) % tileHeight);
     int ty = phaseY;
     for (int top = destination.top; top < destination.bottom; ty = 0) {
         const int bandHeight = std::min(tileHeight - ty, destination.bottom - top);
         int tx = phaseX;
         for (int left = destination.left; left < destination.right; tx = 0) {
             const int pieceWidth = std::min(tileWidth - tx, destination.right - left);
-            run(makeRect(left, top, left + pieceWidth, top + bandHeight), source, sourceX + tx, sourceY + ty);
+            run(makeRect(left, top, left + pieceWidth, top + bandHeight), source, clampedSum(sourceX, tx),
+                clampedSum(sourceY, ty));
             left += pieceWidth;
         }
         top += bandHeight;
@@ -84,7 +112,7 @@ void PictureCombiner<Functor>::drawNineSlice(const GP::Rect& d, const Picture& s
                                              const GP::Rect* clip) {
     const std::uint32_t flags = source.fixedMarginFlags();
     const auto hasSourceSize = [&source](const GP::Rect& r) {
-        return r.width() == source.width() && r.height() == source.height();
+        return std::int64_t{r.right} - r.left == source.width() && std::int64_t{r.bottom} - r.top == source.height();
     };
     if (flags == 0 || (hasSourceSize(d) && (!clip || hasSourceSize(*clip)))) {
         // Unsliced, at the destination; a clip still limits it.
@@ -95,16 +123,14 @@ void PictureCombiner<Functor>::drawNineSlice(const GP::Rect& d, const Picture& s
         return;
     }
 
-    const GP::Point f = frameOffset(source, frame);
-    const int left = (flags & PictureProperties::kFixedLeftRight) ? source.fixedLeft() : 0;
-    const int right = (flags & PictureProperties::kFixedLeftRight) ? source.fixedRight() : 0;
-    const int top = (flags & PictureProperties::kFixedTopBottom) ? source.fixedTop() : 0;
-    const int bottom = (flags & PictureProperties::kFixedTopBottom) ? source.fixedBottom() : 0;
-    const int cw = source.frameWidth() - left - right;
-    const int ch = source.frameHeight() - top - bottom;
-    // A negative margin would take patches from outside the frame.
-    if (cw < 1 || ch < 1 || std::min({left, right, top, bottom}) < 0)
+    // Margins that do not fit the frame would take patches from outside it.
+    const auto margins = DETAIL::sliceMargins(source);
+    if (!margins)
         return;
+    const GP::Point f = frameOffset(source, frame);
+    const int left = margins->left, right = margins->right, top = margins->top, bottom = margins->bottom;
+    const int cw = margins->frameWidth - left - right;
+    const int ch = margins->frameHeight - top - bottom;
 
     int mask = 0;
     if (source.frameCount() >= 2) {
@@ -117,32 +143,35 @@ void PictureCombiner<Functor>::drawNineSlice(const GP::Rect& d, const Picture& s
     const auto visible = [mask](int bit) { return !(mask & (1 << bit)); };
 
     ClipScope scope(*m_target, clip ? *clip : d);
-    const int R = d.right - right, B = d.bottom - bottom, A = d.top + top;
-    const int innerLeft = d.left + left;
-    const int sx2 = f.x + source.frameWidth() - right;
-    const int sourceRows[3] = {f.y, f.y + top, f.y + top + ch};
-    const int rowTops[3] = {d.top, A, B};
-    const int rowHeights[3] = {top, B - A, bottom};
+    const GP::Rect limit = m_target->clip();
+    // One patch repeated over a band. The bands' edges are 64-bit: the
+    // destination may span all of int32. Cut to the clip first, and moved by
+    // whole patches only, the pattern stays anchored at the band's corner.
+    const auto band = [&](std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1, int sx, int sy,
+                          int patchWidth, int patchHeight) {
+        if (patchWidth <= 0 || patchHeight <= 0)
+            return;
+        const std::int64_t left = std::max<std::int64_t>(x0, limit.left), top = std::max<std::int64_t>(y0, limit.top);
+        const std::int64_t right = std::min<std::int64_t>(x1, limit.right);
+        const std::int64_t bottom = std::min<std::int64_t>(y1, limit.bottom);
+        if (left >= right || top >= bottom)
+            return;
+        const std::int64_t x = x0 + (left - x0) / patchWidth * patchWidth;
+        const std::int64_t y = y0 + (top - y0) / patchHeight * patchHeight;
+        tile(static_cast<int>(x), static_cast<int>(y), static_cast<int>(right - x), static_cast<int>(bottom - y),
+             source, sx, sy, patchWidth, patchHeight);
+    };
+    const std::int64_t columnEdges[4] = {d.left, std::int64_t{d.left} + left, std::int64_t{d.right} - right, d.right};
+    const std::int64_t rowEdges[4] = {d.top, std::int64_t{d.top} + top, std::int64_t{d.bottom} - bottom, d.bottom};
+    const int patchWidths[3] = {left, cw, right};
     const int patchHeights[3] = {top, ch, bottom};
-    for (int row = 0; row < 3; ++row) {
-        if (row != 1 && patchHeights[row] <= 0)
-            continue;
-        const int sy = sourceRows[row], y = rowTops[row], h = rowHeights[row];
-        if (left > 0 && visible(3 * row)) {
-            if (row == 1)
-                tile(d.left, y, left, h, source, f.x, sy, left, ch);
-            else
-                blit(d.left, y, left, h, source, f.x, sy);
-        }
-        if (visible(3 * row + 1))
-            tile(innerLeft, y, R - innerLeft, h, source, f.x + left, sy, cw, patchHeights[row]);
-        if (right > 0 && visible(3 * row + 2)) {
-            if (row == 1)
-                tile(R, y, right, h, source, sx2, sy, right, ch);
-            else
-                blit(R, y, right, h, source, sx2, sy);
-        }
-    }
+    const int sourceColumns[3] = {f.x, f.x + left, f.x + left + cw};
+    const int sourceRows[3] = {f.y, f.y + top, f.y + top + ch};
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 3; ++column)
+            if (visible(3 * row + column))
+                band(columnEdges[column], rowEdges[row], columnEdges[column + 1], rowEdges[row + 1],
+                     sourceColumns[column], sourceRows[row], patchWidths[column], patchHeights[row]);
 }
 
 template class PictureCombiner<PictureCombinerFunctors::BlendUsingAlpha>;

@@ -1,5 +1,6 @@
 #include "picture/PictureCopy.h"
 
+#include "picture/RectOps.h"
 #include "vm/uia/Picture.h"
 
 #include <algorithm>
@@ -52,7 +53,8 @@ GP::Rect frameSource(const Picture& picture, std::uint32_t frame, const GP::Rect
     if (picture.frameCount() < 2)
         return part ? source : GP::Rect{0, 0, picture.width(), picture.height()};
     const GP::Point d = frameOffset(picture, frame);
-    return GP::Rect{source.left + d.x, source.top + d.y, source.right + d.x, source.bottom + d.y};
+    return GP::Rect{clampedSum(source.left, d.x), clampedSum(source.top, d.y), clampedSum(source.right, d.x),
+                    clampedSum(source.bottom, d.y)};
 }
 
 }  // namespace VM::UIA::DETAIL

@@ -3,12 +3,14 @@
 #include "picture/DecodeLog.h"
 #include "vm/gp/IStorage.h"
 #include "vm/gp/Stream.h"
+#include "vm/uia/InputBudget.h"
 
 #include <cstdio>  // jpeglib.h needs FILE
 #include <csetjmp>
 #include <jpeglib.h>
 #include <lcms2.h>
 
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -72,17 +74,54 @@ void termSource(j_decompress_ptr) {}
 struct JumpingErrors {
     jpeg_error_mgr manager;
     std::jmp_buf jump;
+    // Set once the header is read: the file is a JPEG, and why it fails is worth a line.
+    bool logged = false;
 };
 
 // Besides the picture, libjpeg's own buffers (whole-image coefficients of a
-// progressive file) stay within this.
+// progressive file) stay within this: without a backing store, libjpeg refuses
+// a file that needs more.
 constexpr long kJpegMemoryMax = static_cast<long>(2 * Picture::kMaxDecodedBytes);
+static_assert(2 * Picture::kMaxDecodedBytes <= LONG_MAX, "max_memory_to_use is a long");
 
 struct FreeDeleter {
     void operator()(JOCTET* p) const { std::free(p); }
 };
 
-void errorExit(j_common_ptr cinfo) { std::longjmp(reinterpret_cast<JumpingErrors*>(cinfo->err)->jump, 1); }
+void jump(j_common_ptr cinfo) { std::longjmp(reinterpret_cast<JumpingErrors*>(cinfo->err)->jump, 1); }
+
+void logProblem(const char* reason) noexcept {
+    try {
+        DETAIL::logDecodeProblem("JPEG", reason);
+    } catch (...) {
+        // No exception may unwind through libjpeg; the refusal stands without its line.
+    }
+}
+
+void errorExit(j_common_ptr cinfo) {
+    if (reinterpret_cast<JumpingErrors*>(cinfo->err)->logged) {
+        char message[JMSG_LENGTH_MAX] = {};
+        cinfo->err->format_message(cinfo, message);
+        logProblem(message);
+    }
+    jump(cinfo);
+}
+
+// libjpeg reads every scan of a progressive file before the first row, each a
+// pass over the whole picture: a small file of thousands of scans takes minutes.
+void limitScans(j_common_ptr common) {
+    if (!common->is_decompressor)
+        return;
+    const int scan = reinterpret_cast<j_decompress_ptr>(common)->input_scan_number;
+    if (scan <= InputBudget::kJpegMaxScans)
+        return;
+    char reason[80];
+    std::snprintf(reason, sizeof reason, "more than %d scans, the limit of a progressive file",
+                  InputBudget::kJpegMaxScans);
+    logProblem(reason);
+    jump(common);
+}
+
 void silentMessage(j_common_ptr) {}
 
 // Converts rows without a profile pair.
@@ -115,6 +154,7 @@ struct JpegJob {
     jpeg_decompress_struct cinfo{};
     JumpingErrors errors{};
     StorageSource source;
+    jpeg_progress_mgr progress{};
     bool created = false;
     std::unique_ptr<JOCTET, FreeDeleter> profileBytes;
     unsigned int profileSize = 0;
@@ -200,6 +240,8 @@ bool decodeGuarded(JpegJob* job) {
     jpeg_create_decompress(cinfo);
     job->created = true;
     cinfo->mem->max_memory_to_use = kJpegMemoryMax;
+    job->progress.progress_monitor = limitScans;
+    cinfo->progress = &job->progress;
     cinfo->src = &job->source.manager;
     jpeg_save_markers(cinfo, JPEG_APP0 + 2, 0xFFFF);
     if (jpeg_read_header(cinfo, TRUE) != JPEG_HEADER_OK)
@@ -207,6 +249,7 @@ bool decodeGuarded(JpegJob* job) {
     // Before anything of the picture's size exists, libjpeg's buffers included.
     if (!DETAIL::acceptDeclaredSize("JPEG", cinfo->image_width, cinfo->image_height))
         return false;
+    job->errors.logged = true;
 
     bool profileUsed = false;
     cmsUInt32Number inputFormat = 0;

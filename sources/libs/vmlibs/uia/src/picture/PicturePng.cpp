@@ -177,6 +177,10 @@ bool Picture::decodePng(GP::Stream& stream, int, bool determineAlpha) {
     png_set_user_limits(png, Picture::kMaxDecodedSide, Picture::kMaxDecodedSide);
     png_set_chunk_malloc_max(png, kChunkMallocMax);
     png_set_chunk_cache_max(png, kChunkCacheMax);
+    // Only IHDR, PLTE, tRNS and the image data shape the pixels (no gamma or
+    // profile is applied): every other chunk, text chunks that inflate to
+    // megabytes included, is skipped unread instead of decoded and kept.
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
     PngJob job{this, {}};
     const bool decoded = decodeGuarded(png, info, &job);
     png_destroy_read_struct(&png, &info, nullptr);

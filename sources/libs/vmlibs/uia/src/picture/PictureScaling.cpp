@@ -3,15 +3,34 @@
 #include "vm/uia/ImageKernels.h"
 
 #include <cmath>
+#include <cstdint>
 #include <new>
 
 namespace VM::UIA {
+
+namespace {
+
+// A margin at another scale, held to int32 (lroundf has no result beyond long);
+// whether it still fits the picture is checked where it is used.
+std::int32_t scaledMargin(std::int32_t margin, float factor) {
+    const float scaled = static_cast<float>(margin) * factor;
+    if (!(scaled > -2147483648.0f && scaled < 2147483648.0f))
+        return scaled > 0 ? INT32_MAX : INT32_MIN;
+    return static_cast<std::int32_t>(std::lroundf(scaled));
+}
+
+}  // namespace
 
 std::unique_ptr<Picture> Picture::createScaled(float factor, bool nearest) const {
     const float scaledWidth = static_cast<float>(m_width) * factor;
     const float scaledHeight = static_cast<float>(m_height) * factor;
     // Also false for NaN; lroundf has no result beyond long.
     if (!(scaledWidth >= 0.0f && scaledWidth < 2147483648.0f && scaledHeight >= 0.0f && scaledHeight < 2147483648.0f))
+        return nullptr;
+    // A copy is cached like a decoded picture and held to the same limit.
+    const auto width = static_cast<std::uint32_t>(std::lroundf(scaledWidth));
+    const auto height = static_cast<std::uint32_t>(std::lroundf(scaledHeight));
+    if (!decodedSizeAllowed(width, height))
         return nullptr;
     auto scaled = std::make_unique<Picture>();
     scaled->setHasAlpha(hasAlpha());
@@ -21,16 +40,15 @@ std::unique_ptr<Picture> Picture::createScaled(float factor, bool nearest) const
     scaled->setFixedLeftRight(fixedMarginFlags() & kFixedLeftRight);
     // A copy without pixels would stand in for the picture at this scale: no copy at all.
     try {
-        if (!scaled->resize(static_cast<std::uint32_t>(std::lroundf(scaledWidth)),
-                            static_cast<std::uint32_t>(std::lroundf(scaledHeight)), true))
+        if (!scaled->resize(width, height, true))
             return nullptr;
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
-    scaled->setFixedTop(static_cast<std::int32_t>(std::lroundf(static_cast<float>(fixedTop()) * factor)));
-    scaled->setFixedBottom(static_cast<std::int32_t>(std::lroundf(static_cast<float>(fixedBottom()) * factor)));
-    scaled->setFixedLeft(static_cast<std::int32_t>(std::lroundf(static_cast<float>(fixedLeft()) * factor)));
-    scaled->setFixedRight(static_cast<std::int32_t>(std::lroundf(static_cast<float>(fixedRight()) * factor)));
+    scaled->setFixedTop(scaledMargin(fixedTop(), factor));
+    scaled->setFixedBottom(scaledMargin(fixedBottom(), factor));
+    scaled->setFixedLeft(scaledMargin(fixedLeft(), factor));
+    scaled->setFixedRight(scaledMargin(fixedRight(), factor));
     try {
         if (m_pixels && scaled->pixels())
             ImageKernels::resize(m_pixels, m_width, m_height, scaled->pixels(), scaled->width(), scaled->height(),

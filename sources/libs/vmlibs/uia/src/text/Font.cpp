@@ -4,6 +4,7 @@
 #include "vm/gp/Module.h"
 #include "vm/gp/ResourceStream.h"
 #include "vm/gp/Stream.h"
+#include "vm/uia/InputBudget.h"
 #include "vm/uia/Utf8CharacterIterator.h"
 
 #include <cmath>
@@ -20,7 +21,8 @@ bool readWhole(GP::Stream& stream, std::vector<std::uint8_t>& bytes) {
     storage->seek64(0, GP::IStorage::FromEnd);
     const std::int64_t size = storage->tell64();
     storage->seek64(0, GP::IStorage::FromStart);
-    if (size < 0)
+    // A file above the limit is refused before anything of its size is read.
+    if (size < 0 || static_cast<std::uint64_t>(size) > InputBudget::kFontFileBytes)
         return false;
     try {
         bytes.resize(static_cast<std::size_t>(size));

@@ -4,6 +4,7 @@
 
 #include <zlib.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -81,6 +82,88 @@ inline Bytes jpegWithoutScanData(std::uint16_t width, std::uint16_t height) {
     jpeg.insert(jpeg.end(), {0xFF, 0xDA, 0x00, 0x08, 0x01, 0x01, 0x00, 0x00, 0x3F, 0x00});
     jpeg.insert(jpeg.end(), {0xFF, 0xD9});
     return jpeg;
+}
+
+// zlib's stream of the given bytes.
+inline Bytes deflated(const Bytes& data) {
+    uLongf size = compressBound(static_cast<uLong>(data.size()));
+    Bytes out(size);
+    compress2(out.data(), &size, data.data(), static_cast<uLong>(data.size()), Z_BEST_COMPRESSION);
+    out.resize(size);
+    return out;
+}
+
+// A 1 by 1 opaque RGBA PNG carrying `count` zTXt chunks, each of which
+// inflates to `textBytes` bytes of spaces: about 1/1000 of that on disk.
+inline Bytes pngWithCompressedTexts(int count, std::size_t textBytes) {
+    Bytes png = pngSignature();
+    appendPngChunk(png, "IHDR", pngHeader(1, 1, 8, 6));
+    Bytes text = {'C', 'o', 'm', 'm', 'e', 'n', 't', 0, 0};
+    const Bytes packed = deflated(Bytes(textBytes, ' '));
+    text.insert(text.end(), packed.begin(), packed.end());
+    for (int i = 0; i < count; ++i)
+        appendPngChunk(png, "zTXt", text);
+    appendPngChunk(png, "IDAT", deflated({0, 10, 20, 30, 255}));
+    appendPngChunk(png, "IEND", {});
+    return png;
+}
+
+// Where the marker segments and scans of a JPEG lie.
+struct JpegLayout {
+    std::size_t frameHeader = 0;          // the SOFn marker
+    std::vector<std::size_t> scanStarts;  // each SOS marker, or the DHT right before it
+    std::size_t end = 0;                  // the EOI marker
+};
+
+inline JpegLayout jpegLayout(const Bytes& jpeg) {
+    JpegLayout layout;
+    std::size_t at = 2, previous = 0;
+    while (at + 2 <= jpeg.size() && jpeg[at] == 0xFF) {
+        const std::uint8_t marker = jpeg[at + 1];
+        if (marker == 0xD9 || at + 4 > jpeg.size()) {
+            layout.end = at;
+            break;
+        }
+        const std::size_t length = std::size_t{jpeg[at + 2]} << 8 | jpeg[at + 3];
+        if (marker >= 0xC0 && marker <= 0xC2)
+            layout.frameHeader = at;
+        std::size_t next = at + 2 + length;
+        if (marker == 0xDA) {
+            layout.scanStarts.push_back(previous != 0 && jpeg[previous + 1] == 0xC4 ? previous : at);
+            // Entropy-coded data runs to the next marker that is neither a stuffed byte nor a restart.
+            while (next + 1 < jpeg.size() &&
+                   !(jpeg[next] == 0xFF && jpeg[next + 1] != 0 && (jpeg[next + 1] < 0xD0 || jpeg[next + 1] > 0xD7)))
+                ++next;
+        }
+        previous = at;
+        at = next;
+    }
+    return layout;
+}
+
+// The JPEG with the width and height of its frame header replaced: a few
+// hundred bytes that declare any size, the missing data read as zeros.
+inline Bytes jpegDeclaring(Bytes jpeg, std::uint16_t width, std::uint16_t height) {
+    const std::size_t sof = jpegLayout(jpeg).frameHeader;
+    jpeg[sof + 5] = static_cast<std::uint8_t>(height >> 8);
+    jpeg[sof + 6] = static_cast<std::uint8_t>(height);
+    jpeg[sof + 7] = static_cast<std::uint8_t>(width >> 8);
+    jpeg[sof + 8] = static_cast<std::uint8_t>(width);
+    return jpeg;
+}
+
+// A progressive JPEG with its last scan (and the tables before it) repeated
+// until it holds `scans` scans: each repeat is a few bytes of file and a pass
+// over the whole picture for the decoder.
+inline Bytes jpegWithScans(const Bytes& progressive, std::size_t scans) {
+    const JpegLayout layout = jpegLayout(progressive);
+    Bytes out(progressive.begin(), progressive.begin() + static_cast<std::ptrdiff_t>(layout.end));
+    const Bytes last(progressive.begin() + static_cast<std::ptrdiff_t>(layout.scanStarts.back()),
+                     progressive.begin() + static_cast<std::ptrdiff_t>(layout.end));
+    for (std::size_t n = layout.scanStarts.size(); n < scans; ++n)
+        out.insert(out.end(), last.begin(), last.end());
+    out.insert(out.end(), {0xFF, 0xD9});
+    return out;
 }
 
 // An uncompressed 32-bit TGA header of the given size, with no pixels after it.

@@ -18,9 +18,11 @@ using Bytes = std::vector<std::uint8_t>;
 struct Options {
     int quality = 100;
     bool progressive = false;
+    int width = 16;
+    int height = 8;
 };
 
-// A flat-coloured 16 x 8 JPEG in the given colour space; `colour` holds one
+// A flat-coloured JPEG (16 x 8 unless the options say otherwise) in the given colour space; `colour` holds one
 // sample per input channel (1 grey, 3 RGB, 4 CMYK). The APP2 payloads follow the
 // JPEG's own markers.
 inline Bytes makeJpeg(J_COLOR_SPACE space, const Bytes& colour, const std::vector<Bytes>& app2 = {},
@@ -32,8 +34,8 @@ inline Bytes makeJpeg(J_COLOR_SPACE space, const Bytes& colour, const std::vecto
     unsigned char* buffer = nullptr;
     unsigned long size = 0;
     jpeg_mem_dest(&cinfo, &buffer, &size);
-    cinfo.image_width = 16;
-    cinfo.image_height = 8;
+    cinfo.image_width = static_cast<JDIMENSION>(options.width);
+    cinfo.image_height = static_cast<JDIMENSION>(options.height);
     cinfo.input_components = static_cast<int>(colour.size());
     cinfo.in_color_space = colour.size() == 1 ? JCS_GRAYSCALE : colour.size() == 3 ? JCS_RGB : JCS_CMYK;
     jpeg_set_defaults(&cinfo);
@@ -45,7 +47,7 @@ inline Bytes makeJpeg(J_COLOR_SPACE space, const Bytes& colour, const std::vecto
     for (const Bytes& payload : app2)
         jpeg_write_marker(&cinfo, JPEG_APP0 + 2, payload.data(), static_cast<unsigned>(payload.size()));
     Bytes row;
-    for (int x = 0; x < 16; ++x)
+    for (int x = 0; x < options.width; ++x)
         row.insert(row.end(), colour.begin(), colour.end());
     while (cinfo.next_scanline < cinfo.image_height) {
         JSAMPROW rows[1] = {row.data()};

@@ -214,10 +214,10 @@ ManagerContainer::cachedPicture(const std::string& name, const UIA::PicturePrope
 bool ManagerContainer::keepPicture(const std::string& name, const UIA::Picture& picture) {
     const std::uint64_t bytes = static_cast<std::uint64_t>(std::max(picture.width(), 0)) *
                                 static_cast<std::uint64_t>(std::max(picture.height(), 0)) * sizeof(std::uint32_t);
-    if (bytes > UIA::InputBudget::kKeptPictureBytes - m_keptPictureBytes) {
+    if (bytes > UIA::InputBudget::kDecodedPicturesBytes - m_keptPictureBytes) {
         refuseOnce(fmt::format("VWL::ManagerContainer::loadPicture - refused picture {0}: its {1} bytes would "
                                "take the pictures kept past {2} bytes",
-                               name, bytes, UIA::InputBudget::kKeptPictureBytes));
+                               name, bytes, UIA::InputBudget::kDecodedPicturesBytes));
         return false;
     }
     m_keptPictureBytes += bytes;

@@ -14,12 +14,32 @@ constexpr std::uint64_t kSkinFolderBytes = std::uint64_t{32} << 20;
 constexpr std::uint64_t kProcessBytes = std::uint64_t{300} << 20;
 constexpr int kWindowSeconds = 10;
 
+// All decoded pictures kept at once (the toolkit's caches count against it):
+// under a third of the process, leaving the rest to the program, its fonts and
+// the one picture being decoded.
+constexpr std::uint64_t kDecodedPicturesBytes = std::uint64_t{96} << 20;
+// One decoded picture: 96 MB / 3 = 32 MB, so its pixels and the decoder's own
+// buffers (up to twice the pixels) fit beside a full cache: 96 + 3 * 32 < 300 MB.
+constexpr std::uint64_t kDecodedPictureBytes = kDecodedPicturesBytes / 3;
+// Scans of one progressive JPEG: each costs a pass over the whole picture.
+constexpr int kJpegMaxScans = 500;
+
+// One font file, whose bytes stay in memory while any of its sizes is in use:
+// an eighth of the folder, and far above any face a skin needs.
+constexpr std::uint64_t kFontFileBytes = kSkinFolderBytes / 8;
+// A glyph's bitmap may reach this many times the pixel size on a side, plus a
+// few pixels of rounding; text faces stay within about three.
+constexpr int kGlyphSidePerPixelSize = 4;
+constexpr int kGlyphSideSlack = 32;
+// A face whose bounding box spans more em than this on a side is refused whole
+// (its line height alone would be absurd).
+constexpr int kFaceBoxPerEm = 32;
+
+static_assert(kDecodedPicturesBytes + 3 * kDecodedPictureBytes < kProcessBytes, "one decode beside a full cache");
+
 // A skin file is read whole before it is looked at: none may be larger than
 // the folder it belongs to.
 constexpr std::uint64_t kSkinFileBytes = kSkinFolderBytes;
-// The decoded pictures the widget toolkit keeps, all together; a picture that
-// would pass it is refused.
-constexpr std::uint64_t kKeptPictureBytes = std::uint64_t{96} << 20;
 // The sheets one parse reads (a sheet and its imports together): 64 times
 // the updater's own sheet of 16 KB.
 constexpr std::uint64_t kStyleSheetBytes = std::uint64_t{1} << 20;

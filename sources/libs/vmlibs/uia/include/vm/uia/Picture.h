@@ -4,6 +4,7 @@
 // bitmap header so the block can be blitted as a packed DIB.
 
 #include "vm/gp/Geometry.h"
+#include "vm/uia/InputBudget.h"
 #include "vm/uia/PictureProperties.h"
 
 #include <cstdint>
@@ -23,7 +24,7 @@ public:
     // The decoders refuse a picture larger than this before allocating
     // anything: a few bytes of a file in a skin folder can declare any size.
     static constexpr std::uint32_t kMaxDecodedSide = 16384;
-    static constexpr std::uint64_t kMaxDecodedBytes = std::uint64_t{256} << 20;
+    static constexpr std::uint64_t kMaxDecodedBytes = InputBudget::kDecodedPictureBytes;
     static bool decodedSizeAllowed(std::uint64_t width, std::uint64_t height);
 
     Picture() = default;

@@ -57,9 +57,8 @@ public:
     void drawNineSlice(const GP::Rect& destination, const Picture& source, std::uint32_t frame, const GP::Rect* clip);
 
 private:
-    void run(const GP::Rect& destination, const Picture& source, int sourceX, int sourceY) {
-        Functor::apply(m_data, *m_target, destination, source, sourceX, sourceY);
-    }
+    // The functor over the part of the destination both pictures hold.
+    void run(const GP::Rect& destination, const Picture& source, int sourceX, int sourceY);
 
     Picture* m_target;
     const void* m_data;
