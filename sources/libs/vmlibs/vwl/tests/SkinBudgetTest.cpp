@@ -3,10 +3,9 @@
 // kept pictures, and the stored rules and errors of one sheet.
 
 #include "HostilePictures.h"
+#include "SkinFolderSupport.h"
 #include "StyleTestSupport.h"
-#include "TempFolder.h"
 
-#include "vm/gp/ResourceStream.h"
 #include "vm/gp/Text.h"
 #include "vm/uia/InputBudget.h"
 #include "vm/uia/Picture.h"
@@ -22,22 +21,8 @@
 namespace VM::VWL {
 namespace {
 
-using GP::Testing::TempFolder;
 using Testing::DiagnosticsRecorder;
-
-std::string moduleResource(const char* name, const char* type) {
-    HINSTANCE module = nullptr;
-    GP::moduleHandle(module);
-    GP::ResourceStream stream;
-    if (!stream.open(module, name, type))
-        return {};
-    GP::IStorage& storage = stream.resourceStorage();
-    storage.seek64(0, GP::IStorage::FromEnd);
-    std::string bytes(static_cast<std::size_t>(storage.tell64()), '\0');
-    storage.seek64(0, GP::IStorage::FromStart);
-    bytes.resize(storage.read(bytes.data(), bytes.size()));
-    return bytes;
-}
+using Testing::moduleResource;
 
 // A whole grey PNG of the size, black, each row unfiltered.
 std::string greyPng(std::uint32_t width, std::uint32_t height) {
@@ -58,23 +43,14 @@ struct Properties : UIA::PictureProperties {
     explicit Properties(std::int32_t frameCount = 1) { setFrameCount(frameCount); }
 };
 
-class SkinBudgetTest : public ::testing::Test {
+// A skin folder with its three subfolders.
+class SkinBudgetTest : public Testing::SkinFolderTest {
 protected:
     void SetUp() override {
-        m_savedDirectory = std::filesystem::current_path();
-        std::filesystem::current_path(m_folder.path());
+        SkinFolderTest::SetUp();
         std::filesystem::create_directories(m_folder.path() / "skin" / "pictures");
         std::filesystem::create_directories(m_folder.path() / "skin" / "fonts");
-        setSkinFolderEnabled(true);
     }
-    void TearDown() override {
-        setSkinFolderEnabled(false);
-        std::filesystem::current_path(m_savedDirectory);
-    }
-
-    TempFolder m_folder;
-    std::filesystem::path m_savedDirectory;
-    DiagnosticsRecorder m_diagnostics;
 };
 
 TEST_F(SkinBudgetTest, NamesOfDevicesAreRefusedInAnyComponentCaseAndExtension) {
@@ -182,9 +158,9 @@ TEST_F(SkinBudgetTest, KeptPicturesStopAtTheirTotal) {
         std::int32_t frames;
         bool kept;
     } rows[] = {
-        {"big.png", 1, true},  {"big.png", 2, true},  {"big.png", 4, true},   {"big.png", 8, true},
-        {"big.png", 16, true}, {"big.png", 32, true}, {"big.png", 64, false}, {"big.png", 64, false},
-        {"small.png", 1, false},
+        {"big.png", 1, true},   {"big.png", 2, true},   {"big.png", 4, true},
+        {"big.png", 8, true},   {"big.png", 16, true},  {"big.png", 32, true},
+        {"big.png", 64, false}, {"big.png", 64, false}, {"small.png", 1, false},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string(row.name) + " in " + std::to_string(row.frames) + " frames");
