@@ -111,6 +111,25 @@ def append_sheet(skin, text):
         sheet.write("\n" + text + "\n")
 
 
+def prepend_sheet(skin, text):
+    """Rules that come first: of two rules as specific, the first one wins."""
+    path = os.path.join(skin, "stylesheets", SHEET)
+    with open(path) as sheet:
+        rest = sheet.read()
+    with open(path, "w") as sheet:
+        sheet.write(text + "\n" + rest)
+
+
+# The page's own widgets, each named by its id.
+SHOWN_LABELS = ("Label#FirmwareUpdaterTitlePanelHeadline", "MultilineLabel#FirmwareUpdaterInfoPanelLabel")
+SHOWN_BUTTONS = ("Button#FirmwareUpdaterButtonAction", "Button#FirmwareUpdaterButtonQuit")
+SHOWN_BARS = ("Bar#FirmwareUpdaterBodyPanel", "Bar#FirmwareUpdaterTitlePanel", "Bar#FirmwareUpdaterInfoPanel")
+
+
+def on_each(selectors, declarations):
+    return "\n".join("%s { %s }" % (selector, declarations) for selector in selectors)
+
+
 def write(skin, folder, name, data):
     with open(os.path.join(skin, folder, name), "wb") as out:
         out.write(data)
@@ -163,22 +182,33 @@ ROWS = {
         append_sheet(skin, "\n".join("Label#spelling%d { font-name: url(\"%s\"); font-size: 13; }" % (i, name)
                                      for i, name in enumerate(spellings_of("raldo.ttf", 100))))),
     "font-over-the-file-budget": lambda skin, font: write(skin, "fonts", "raldo.ttf", big_font(font, 33 << 20)),
-    "nine-slice-margins-near-int-max": lambda skin, font: append_sheet(
-        skin, "Bar#FirmwareUpdaterBodyPanel { fixed-left: 2147483600; fixed-right: 2147483600; "
-              "fixed-top: 2147483647; fixed-bottom: -2147483648; }"),
-    "nine-slice-margins-larger-than-the-picture": lambda skin, font: append_sheet(
-        skin, "Bar#FirmwareUpdaterBodyPanel { fixed-left: 100000; fixed-right: 100000; fixed-top: -5; }"),
-    "sheet-numbers-near-int-max": lambda skin, font: append_sheet(
-        skin, "* { relative-left: 2147483647; relative-top: -2147483648; foreground-relative-left: 2147483647; "
-              "margin-left: 2147483647; margin-right: 2147483647; animations: 2147483647; "
-              "animation-index: 2147483647; outer-margin: 2147483647; font-size: 2147483647; }"),
+    "nine-slice-margins-near-int-max": lambda skin, font: prepend_sheet(
+        skin, on_each(SHOWN_BARS, "image: url(\"Bg_Inner_FU.png\"); fixed-left: 2147483600; fixed-right: 2147483600; "
+                                  "fixed-top: 2147483647; fixed-bottom: -2147483648;")),
+    "nine-slice-margins-larger-than-the-picture": lambda skin, font: prepend_sheet(
+        skin, on_each(SHOWN_BARS, "image: url(\"Bg_Inner_FU.png\"); fixed-left: 100000; fixed-right: 100000; "
+                                  "fixed-top: -5; fixed-bottom: 40;")),
+    "sheet-numbers-near-int-max": lambda skin, font: prepend_sheet(
+        skin, on_each(SHOWN_BARS + SHOWN_BUTTONS + SHOWN_LABELS,
+                      "image: url(\"Busywheel.png\"); animations: 2147483647; animation-index: -2147483648; "
+                      "relative-left: 2147483647; relative-top: -2147483648; foreground-relative-left: 2147483647; "
+                      "margin-left: 2147483647; margin-right: 2147483647; outer-margin: 2147483647; "
+                      "width: 2147483647; height: -2147483648;")),
+    "font-sizes-huge-everywhere": lambda skin, font: prepend_sheet(
+        skin, on_each(SHOWN_LABELS + SHOWN_BUTTONS,
+                      "font-name: url(\"raldo.ttf\"); font-size: 2147483647;")),
+    "font-sizes-many": lambda skin, font: prepend_sheet(
+        skin, "\n".join(on_each(SHOWN_LABELS + SHOWN_BUTTONS,
+                                 "font-name: url(\"raldo.ttf\"); font-size: %d;" % size)
+                         for size in (300, 700, 1500, 5000, 65535))),
     "png-of-127-text-chunks": lambda skin, font: write(skin, "pictures", "device.png",
                                                        png_of_text_chunks(127, 7900000)),
-    "device-names": lambda skin, font: append_sheet(
+    "device-names": lambda skin, font: prepend_sheet(
         skin, "@import url(\"AUX.txt\");\n@import url(\"sub/con.txt\");\n"
-              "Bar#FirmwareUpdaterBodyPanel { image: url(\"COM3.png\"); }\n"
-              "Label#FirmwareUpdaterTitlePanelHeadline { font-name: url(\"nul.ttf\"); }\n"
-              "Button#FirmwareUpdaterTitlePanelAbout { image: url(\"LPT1 .png\"); }"),
+              + on_each(SHOWN_BARS[:1], "image: url(\"COM3.png\");") + "\n"
+              + on_each(SHOWN_BARS[1:2], "image: url(\"pictures/LPT1 .png\");") + "\n"
+              + on_each(SHOWN_LABELS, "font-name: url(\"nul.ttf\");") + "\n"
+              + on_each(SHOWN_BUTTONS, "font-name: url(\"fonts/CON.ttf\"); image: url(\"CONIN$\");")),
     # Each of about 32 MB decoded, the most one picture may take: together far past the total kept.
     "pictures-past-their-total": lambda skin, font: [
         write(skin, "pictures", name, png(2896, 2896))
