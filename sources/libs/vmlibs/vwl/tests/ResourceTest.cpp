@@ -2,6 +2,7 @@
 // folder, and the font and picture caches.
 
 #include "HostilePictures.h"
+#include "SkinFolderSupport.h"
 #include "StyleTestSupport.h"
 #include "TempFolder.h"
 
@@ -23,20 +24,8 @@ namespace {
 
 using GP::Testing::TempFolder;
 using Testing::DiagnosticsRecorder;
-
-std::string moduleResource(const char* name, const char* type) {
-    HINSTANCE module = nullptr;
-    GP::moduleHandle(module);
-    GP::ResourceStream stream;
-    if (!stream.open(module, name, type))
-        return {};
-    GP::IStorage& storage = stream.resourceStorage();
-    storage.seek64(0, GP::IStorage::FromEnd);
-    std::string bytes(static_cast<std::size_t>(storage.tell64()), '\0');
-    storage.seek64(0, GP::IStorage::FromStart);
-    bytes.resize(storage.read(bytes.data(), bytes.size()));
-    return bytes;
-}
+using Testing::moduleResource;
+using Testing::SkinFolderTest;
 
 struct Properties : UIA::PictureProperties {};
 
@@ -207,27 +196,6 @@ TEST(LazyPictureTest, AScaleThatCannotBeMadeIsNotTriedAgain) {
     EXPECT_EQ(base.get(), picture.get(1.0f));
     EXPECT_EQ((std::vector<float>{1000.0f, 1.0f}), asked);
 }
-
-// A skin folder in the current directory of a clean temporary folder.
-class SkinFolderTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        m_savedDirectory = std::filesystem::current_path();
-        std::filesystem::current_path(m_folder.path());
-        setSkinFolderEnabled(true);
-    }
-    void TearDown() override {
-        setSkinFolderEnabled(false);
-        std::filesystem::current_path(m_savedDirectory);
-    }
-    std::string skinPath(const std::string& name) {
-        return GP::utf16ToUtf8((m_folder.path() / "skin" / std::filesystem::path(name).make_preferred()).wstring());
-    }
-
-    TempFolder m_folder;
-    std::filesystem::path m_savedDirectory;
-    DiagnosticsRecorder m_diagnostics;
-};
 
 TEST_F(SkinFolderTest, ResourcesComeOnlyFromTheSkinFolder) {
     m_folder.write("skin/pictures/tile.png", moduleResource("TILE-WIDE.PNG", "PICTURE"));

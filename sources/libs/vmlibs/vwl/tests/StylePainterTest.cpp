@@ -316,5 +316,25 @@ TEST_F(PainterTest, TheFrameAndThePictureOffsetFollowTheState) {
     EXPECT_EQ(restyles, m_widget->restyles);
 }
 
+// A frame index the picture does not have paints its nearest frame: the
+// first below, the last above, whatever the number.
+TEST_F(PainterTest, AFrameIndexOutsideThePicturePaintsItsNearestFrame) {
+    const struct {
+        const char* index;
+        std::uint32_t topRight;
+    } rows[] = {
+        {"0", 0xFFFF0008u},          {"1", 0xFF04FF00u},  {"2", 0xFF04FF00u},
+        {"2147483647", 0xFF04FF00u}, {"-1", 0xFFFF0008u}, {"-2147483648", 0xFFFF0008u},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.index);
+        show(
+            ("* { image: url(\"tile.png\"); animations: 2; animation-index: " + std::string(row.index) + " }").c_str());
+        ASSERT_EQ((GP::Size{32, 16}), m_widget->size());
+        paint();
+        EXPECT_EQ(row.topRight, pixel(31, 0));
+    }
+}
+
 }  // namespace
 }  // namespace VM::VWL

@@ -2,9 +2,11 @@
 
 #include "core/ResourceName.h"
 #include "vm/gp/FileStream.h"
+#include "vm/gp/Log.h"
 #include "vm/gp/Module.h"
 #include "vm/gp/ResourceStream.h"
 #include "vm/gp/Text.h"
+#include "vm/uia/InputBudget.h"
 #include "vm/uia/Picture.h"
 #include "vm/vwl/Library.h"
 #include "vm/vwl/StyleSheetManager.h"
@@ -20,6 +22,8 @@ namespace {
 
 const char* const kSkinSubfolders[] = {"pictures", "stylesheets", "fonts"};
 const char* const kResourceTypes[] = {"PICTURE", "STYLESHEET", "TTFd"};
+
+const char* const kResourceLogChannel = "+VWL.Resources";
 
 bool validKind(int kind) { return kind >= 0 && kind <= 2; }
 
@@ -71,8 +75,16 @@ std::shared_ptr<GP::Stream> ManagerContainer::getResourceStream(const std::strin
         return nullptr;
 
     if (!DETAIL::isConfinedName(name)) {
-        broadcastDiagnostic(
-            "VWL::ManagerContainer::getResourceStream - refused resource name outside the skin folder: " + name);
+        refuseOnce("VWL::ManagerContainer::getResourceStream - refused resource name outside the skin folder: " + name);
+        return nullptr;
+    }
+    return openSkinFile(name, kind, report);
+}
+
+std::shared_ptr<GP::Stream> ManagerContainer::openSkinFile(const std::string& name, int kind, bool report) {
+    // Opening such a name would open the device itself, and reading it may never end.
+    if (DETAIL::namesDevice(name)) {
+        refuseOnce("VWL::ManagerContainer::getResourceStream - refused resource name of a device: " + name);
         return nullptr;
     }
     std::string relative = name;
@@ -80,6 +92,16 @@ std::shared_ptr<GP::Stream> ManagerContainer::getResourceStream(const std::strin
     // A narrow path in the file-system code page, as the file APIs read it.
     const boost::filesystem::path path =
         boost::filesystem::path(m_skinFolder) / kSkinSubfolders[kind] / boost::filesystem::path(relative);
+
+    // Every reader takes the whole file into memory: the size is checked first.
+    boost::system::error_code error;
+    const std::uintmax_t size = boost::filesystem::file_size(path, error);
+    if (!error && size > UIA::InputBudget::kSkinFileBytes) {
+        refuseOnce(fmt::format("VWL::ManagerContainer::getResourceStream - refused resource of {0} bytes, more "
+                               "than {1}: {2}",
+                               size, UIA::InputBudget::kSkinFileBytes, GP::utf16ToUtf8(path.wstring())));
+        return nullptr;
+    }
 
     auto stream = std::make_shared<GP::FileStream>();
     if (stream->fileStorage().open(path.wstring(), GP::IStorage::AccessRead, GP::FileStorage::NoLock))
@@ -89,6 +111,13 @@ std::shared_ptr<GP::Stream> ManagerContainer::getResourceStream(const std::strin
                                         GP::utf16ToUtf8(path.wstring())));
     }
     return nullptr;
+}
+
+void ManagerContainer::refuseOnce(const std::string& message) {
+    if (!m_refused.insert(message).second)
+        return;
+    broadcastDiagnostic(message);
+    GP::Log::write(kResourceLogChannel, message.data(), message.size());
 }
 
 std::shared_ptr<GP::Stream> ManagerContainer::getStreamFromGPResources(const std::string& name, int kind, bool report) {
@@ -105,17 +134,33 @@ std::shared_ptr<GP::Stream> ManagerContainer::getStreamFromGPResources(const std
 }
 
 UIA::Font* ManagerContainer::getFont(const UIA::FontDescription& description) {
-    std::shared_ptr<UIA::Font>& entry = m_fontCache[description];
-    if (!entry) {
+    const bool fromFile =
+        description.resourceId == 0 && (description.styleFlags & UIA::FontDescription::FamilyName) == 0;
+    // One font per file whatever its spelling; the engine keeps the file's bytes under this name too.
+    UIA::FontDescription key = description;
+    if (fromFile)
+        key.name = DETAIL::resourceKey(description.name);
+    std::shared_ptr<UIA::Font>& entry = m_fontCache[key];
+    if (!entry && m_failedFonts.count(key) == 0) {
         std::shared_ptr<UIA::Font> font;
-        if (description.resourceId != 0 || (description.styleFlags & UIA::FontDescription::FamilyName) != 0) {
+        if (!fromFile) {
             font = std::make_shared<UIA::Font>(description);
         } else if (auto stream = getResourceStream(description.name, KindFont, true)) {
-            font = std::make_shared<UIA::Font>(*stream, description);
+            font = std::make_shared<UIA::Font>(*stream, key);
+        } else {
+            // A missing file is cheap to look for again and may appear later.
+            return nullptr;
         }
-        // A font without glyphs is no font: the entry stays empty and is tried again.
-        if (font && font->renderCache())
+        // A font without glyphs is no font; it is not read again.
+        if (font && font->renderCache()) {
             entry = std::move(font);
+        } else {
+            m_failedFonts.insert(key);
+            refuseOnce(fmt::format("VWL::ManagerContainer::getFont - can't load font {0} at size {1}; the default "
+                                   "font is used instead",
+                                   key.name.empty() ? std::to_string(description.resourceId) : key.name,
+                                   description.size));
+        }
     }
     return entry.get();
 }
@@ -154,13 +199,29 @@ ManagerContainer::tPictureKey ManagerContainer::pictureKey(const std::string& na
 std::shared_ptr<const UIA::Picture>
 ManagerContainer::cachedPicture(const std::string& name, const UIA::PictureProperties& properties, float scale) {
     const std::string scaledName = UIA::scaledPictureName(name, scale);
-    const tPictureKey key = pictureKey(scaledName, properties);
+    // One picture per file whatever its spelling.
+    const tPictureKey key = pictureKey(DETAIL::resourceKey(scaledName), properties);
     if (auto cached = m_pictureCache.find(key); cached != m_pictureCache.end())
         return cached->second;
     std::shared_ptr<const UIA::Picture> picture = loadPicture(scaledName, properties, scale);
+    if (picture && !keepPicture(scaledName, *picture))
+        picture.reset();
     // A failure is kept as null: a missing or broken picture is looked up and reported once.
     m_pictureCache.emplace(key, picture);
     return picture;
+}
+
+bool ManagerContainer::keepPicture(const std::string& name, const UIA::Picture& picture) {
+    const std::uint64_t bytes = static_cast<std::uint64_t>(std::max(picture.width(), 0)) *
+                                static_cast<std::uint64_t>(std::max(picture.height(), 0)) * sizeof(std::uint32_t);
+    if (bytes > UIA::InputBudget::kDecodedPicturesBytes - m_keptPictureBytes) {
+        refuseOnce(fmt::format("VWL::ManagerContainer::loadPicture - refused picture {0}: its {1} bytes would "
+                               "take the pictures kept past {2} bytes",
+                               name, bytes, UIA::InputBudget::kDecodedPicturesBytes));
+        return false;
+    }
+    m_keptPictureBytes += bytes;
+    return true;
 }
 
 LazyPicture::tProvider ManagerContainer::pictureProvider(const std::string& name,

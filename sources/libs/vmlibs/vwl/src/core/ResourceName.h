@@ -11,4 +11,12 @@ namespace VM::VWL::DETAIL {
 // that climbs: "..", or dots and blanks that Windows reads as "..".
 bool isConfinedName(const std::string& name);
 
+// True when a component names a device ("CON", "nul.png", "fonts/COM3.ttf",
+// "LPT1 .txt"): Windows opens the device whatever the folder and extension.
+bool namesDevice(const std::string& name);
+
+// One spelling per file, as the file system sees it: "./X.txt", ".//X.txt",
+// "x.TXT" and "X.txt." name the same file.
+std::string resourceKey(const std::string& name);
+
 }  // namespace VM::VWL::DETAIL

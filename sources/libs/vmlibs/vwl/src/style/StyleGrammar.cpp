@@ -10,11 +10,15 @@
 
 #include "style/StyleGrammar.h"
 
+#include "vm/uia/InputBudget.h"
+
 #include <boost/phoenix/bind/bind_function.hpp>
 #include <boost/phoenix/bind/bind_member_function.hpp>
 #include <boost/phoenix/operator.hpp>
 #include <boost/spirit/include/qi.hpp>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <mutex>
 #include <type_traits>
@@ -29,8 +33,14 @@ namespace phx = boost::phoenix;
 using Iterator = const char*;
 using Value = StyleParser2::tPropertyValue;
 
-Value intValue(std::int32_t number) { return {number, Property::UnitNone}; }
-Value floatValue(float number) { return {number, Property::UnitNone}; }
+// Sheet numbers feed sizes, margins, offsets and indices: kept within
+// kStyleNumber they stay far from overflow in any sum with a window's sizes.
+constexpr std::int32_t kNumberLimit = UIA::InputBudget::kStyleNumber;
+Value intValue(std::int32_t number) { return {std::clamp(number, -kNumberLimit, kNumberLimit), Property::UnitNone}; }
+Value floatValue(float number) {
+    const float limit = static_cast<float>(kNumberLimit);
+    return {std::isnan(number) ? 0.0f : std::clamp(number, -limit, limit), Property::UnitNone};
+}
 Value withUnit(Value value, int unit) {
     value.unit = static_cast<Property::eUnit>(unit);
     return value;

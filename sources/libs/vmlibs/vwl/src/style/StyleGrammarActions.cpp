@@ -156,6 +156,10 @@ const char* StyleGrammar::onError(const char* errorAt, const char* end, const st
         break;
     }
 
+    // Past so many errors the text is no sheet, and each recovery has its cost: the rest is not read.
+    if (m_parser.stopsReading())
+        return end;
+
     bool inLineComment = false;
     bool inBlockComment = false;
     const char* p = errorAt;

@@ -6,6 +6,7 @@
 #include "vm/vwl/StyleSheetManager.h"
 #include "vm/vwl/Widget.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace VM::VWL {
@@ -13,6 +14,11 @@ namespace {
 
 GP::Rect moved(const GP::Rect& rect, const GP::Point& by) {
     return {rect.left + by.x, rect.top + by.y, rect.right + by.x, rect.bottom + by.y};
+}
+
+// The sheet's frame index, within the frames the picture has.
+std::int32_t frameWithin(const UIA::Picture& picture, std::int32_t index) {
+    return std::clamp(index, 0, std::max(picture.frameCount(), 1) - 1);
 }
 
 }  // namespace
@@ -48,20 +54,25 @@ void StylePainter::paintLayer(const Widget& widget, const GP::Rect& rect, int la
     const UIA::Picture* made = picture ? picture->get(context.scale()) : nullptr;
     if (!made)
         return;
-    std::int32_t index = style.currentFrame();
-    if (m_frameHook)
+    std::int32_t index = frameWithin(*made, style.currentFrame());
+    if (m_frameHook) {
         m_frameHook(index);
+        index = frameWithin(*made, index);
+    }
     context.drawPicture(moved(pictureTarget(widget, rect), style.pictureOffset()), made, index, false);
 }
 
 void StylePainter::paintDyeMask(const Widget& widget, const GP::Rect& rect, PaintContext& context) {
     ResolvedStyle& style = lookUp(widget);
     LazyPicture* mask = style.currentDyeMask();
-    if (!mask || !mask->get(context.scale()))
+    const UIA::Picture* made = mask ? mask->get(context.scale()) : nullptr;
+    if (!made)
         return;
-    std::int32_t index = style.currentDyeMaskFrame();
-    if (m_frameHook)
+    std::int32_t index = frameWithin(*made, style.currentDyeMaskFrame());
+    if (m_frameHook) {
         m_frameHook(index);
+        index = frameWithin(*made, index);
+    }
     const std::uint32_t colour = style.colour(4, false, m_paletteIndex);
     context.dyePicture(moved(pictureTarget(widget, rect), style.pictureOffset()), colour, *mask, index);
 }

@@ -4,6 +4,7 @@
 #include "style/StyleGrammar.h"
 #include "vm/gp/Stream.h"
 #include "vm/gp/Text.h"
+#include "vm/uia/InputBudget.h"
 #include "vm/vwl/Library.h"
 
 #include <fmt/format.h>
@@ -36,29 +37,6 @@ std::size_t markLength(std::int32_t encoding) {
     return encoding >= 0 && encoding <= 5 ? lengths[encoding] : 0;
 }
 
-// One spelling per sheet, as the file system sees it: "./X.txt", ".//X.txt"
-// and "x.TXT" name the same sheet, so each must count as the same import.
-std::string importKey(const std::string& resolved) {
-    std::string key;
-    std::size_t start = 0;
-    while (start <= resolved.size()) {
-        std::size_t end = resolved.find_first_of("/\\", start);
-        if (end == std::string::npos)
-            end = resolved.size();
-        const std::string component = resolved.substr(start, end - start);
-        if (!component.empty() && component != ".") {
-            if (!key.empty())
-                key += '/';
-            key += component;
-        }
-        start = end + 1;
-    }
-    // Windows folds case in file and resource names alike.
-    std::transform(key.begin(), key.end(), key.begin(),
-                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
-    return key;
-}
-
 }  // namespace
 
 std::optional<bool> StyleParser2::tPropertyValue::asBool() const {
@@ -87,7 +65,9 @@ std::string StyleParser2::pathUtf8() const { return GP::utf16ToUtf8(m_path); }
 bool StyleParser2::processString(const char* text) {
     m_encoding = NoMark;
     StyleGrammar grammar(*this, kProcessStringSource);
-    return grammar.parse(text, text + std::strlen(text));
+    const bool parsed = grammar.parse(text, text + std::strlen(text));
+    reportDroppedErrors();
+    return parsed;
 }
 
 bool StyleParser2::parseStream(GP::Stream& stream, const std::string& sourceName) {
@@ -99,6 +79,14 @@ bool StyleParser2::parseStream(GP::Stream& stream, const std::string& sourceName
     if (size < 0)
         return false;
     storage->seek64(0, GP::IStorage::FromStart);
+    // The sheets of one parse together: text is quick to write and slow to parse.
+    if (static_cast<std::uint64_t>(size) > UIA::InputBudget::kStyleSheetBytes - m_sheetBytes) {
+        reportError(pathUtf8(), 0,
+                    fmt::format("Stylesheet of {} bytes refused: the sheets of one parse hold at most {} bytes", size,
+                                UIA::InputBudget::kStyleSheetBytes));
+        return false;
+    }
+    m_sheetBytes += static_cast<std::uint64_t>(size);
     std::string bytes(static_cast<std::size_t>(size), '\0');
     const std::size_t read = bytes.empty() ? 0 : storage->read(bytes.data(), bytes.size());
     // Bytes a short read leaves out would be parsed as NULs, and the sheet
@@ -118,7 +106,10 @@ bool StyleParser2::parseBuffer(const std::string& bytes, const std::string& sour
     }
     StyleGrammar grammar(*this, sourceName);
     const std::size_t skip = std::min(markLength(m_encoding), bytes.size());
-    return grammar.parse(bytes.data() + skip, bytes.data() + bytes.size());
+    const bool parsed = grammar.parse(bytes.data() + skip, bytes.data() + bytes.size());
+    if (m_importDepth == 0)
+        reportDroppedErrors();
+    return parsed;
 }
 
 void StyleParser2::importStyleSheet(std::uint32_t line, const std::string& name) {
@@ -155,7 +146,7 @@ void StyleParser2::importStyleSheet(std::uint32_t line, const std::string& name)
     const std::size_t slash = file.find_last_of("/\\");
     std::string resolved = (slash == std::string::npos ? std::string() : file.substr(0, slash + 1)) + name;
     std::replace(resolved.begin(), resolved.end(), '\\', '/');
-    const std::string key = importKey(resolved);
+    const std::string key = DETAIL::resourceKey(resolved);
     if (m_imported.count(key) != 0) {
         report("recursive import of stylesheet " + name);
         return;
@@ -194,15 +185,50 @@ StyleParser2::tPropertyValue StyleParser2::constantValue(const std::string& name
 }
 
 void StyleParser2::reportError(const std::string& file, std::int32_t line, const std::string& message) {
+    // A sheet of nothing but errors must not cost more than the sheet itself.
+    if (m_errorCount >= UIA::InputBudget::kStyleErrors) {
+        ++m_droppedErrors;
+        return;
+    }
+    ++m_errorCount;
     m_errors[file].emplace(line, message);
     broadcastDiagnostic(fmt::format("Stylesheet error: {0}:{1} - {2}", file, line, message));
 }
 
+void StyleParser2::reportDroppedErrors() {
+    if (m_droppedErrors == 0)
+        return;
+    const std::string file = pathUtf8();
+    std::string message = fmt::format("... and {} more errors", m_droppedErrors);
+    if (stopsReading())
+        message += ", the rest is not read";
+    m_errors[file].emplace(0, message);
+    broadcastDiagnostic(fmt::format("Stylesheet error: {0}:{1} - {2}", file, 0, message));
+    m_droppedErrors = 0;
+}
+
 void StyleParser2::reportParseError(std::int32_t line, const std::string& message) {
+    if (m_errorCount >= UIA::InputBudget::kStyleErrors) {
+        ++m_droppedErrors;
+        return;
+    }
     // The line goes in by itself: names in the message are never read as a format.
     reportError(pathUtf8(), line, fmt::format("PARSER ERROR at line {}: ", line) + message);
 }
 
-void StyleParser2::addRule(const tRule& rule) { m_rules.push_back(rule); }
+void StyleParser2::addRule(const tRule& rule) {
+    // Each selector is stored with each declaration: a short rule can stand for millions.
+    const std::uint64_t stored = static_cast<std::uint64_t>(rule.selectors.size()) * rule.declarations.size();
+    if (m_rulesDropped || stored > UIA::InputBudget::kStyleRules - m_storedRules) {
+        if (!m_rulesDropped) {
+            m_rulesDropped = true;
+            reportParseError(rule.startLine, fmt::format("more than {} rules: this rule and those after it are dropped",
+                                                         UIA::InputBudget::kStyleRules));
+        }
+        return;
+    }
+    m_storedRules += stored;
+    m_rules.push_back(rule);
+}
 
 }  // namespace VM::VWL

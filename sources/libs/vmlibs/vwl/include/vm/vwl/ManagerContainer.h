@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <tuple>
 
@@ -43,15 +44,17 @@ public:
     std::shared_ptr<GP::Stream> getStreamFromGPResources(const std::string& name, int kind, bool report);
     void resolveResourceMode();
 
-    // The cached font for the description, or null; a font that cannot be
-    // loaded is tried again at the next call.
+    // The cached font for the description, or null. Fonts from files are kept
+    // per file (spellings of one name are one font); a file that is missing is
+    // looked for again at the next call, one that does not load is not.
     UIA::Font* getFont(const UIA::FontDescription& description);
     // One uncached load; margins are scaled. At scale 1.0 a missing or
     // undecodable picture is reported.
     std::shared_ptr<UIA::Picture> loadPicture(const std::string& name, const UIA::PictureProperties& properties,
                                               float scale);
     // Loads through the picture cache, the "@2x" name for scale 2; a picture
-    // that fails is remembered as failed (null) and not loaded again.
+    // that fails, or would take the pictures kept past their budget, is
+    // remembered as failed (null) and not loaded again.
     LazyPicture::tProvider pictureProvider(const std::string& name, const UIA::PictureProperties& properties);
 
     StyleSheetManager* styleSheetManager() const { return m_styleSheets.get(); }
@@ -72,12 +75,21 @@ private:
     static tPictureKey pictureKey(const std::string& name, const UIA::PictureProperties& properties);
     std::shared_ptr<const UIA::Picture> cachedPicture(const std::string& name, const UIA::PictureProperties& properties,
                                                       float scale);
+    // Counts the picture's pixels against the budget of kept pictures; false when it would pass it.
+    bool keepPicture(const std::string& name, const UIA::Picture& picture);
+    // The skin-folder half of getResourceStream, for a name that stays in the folder.
+    std::shared_ptr<GP::Stream> openSkinFile(const std::string& name, int kind, bool report);
+    // Broadcasts and logs a refusal the first time it happens.
+    void refuseOnce(const std::string& message);
 
     std::unique_ptr<StyleSheetManager> m_styleSheets;
     std::int32_t m_resourceMode = ModeUndecided;
     std::wstring m_skinFolder;
     std::map<UIA::FontDescription, std::shared_ptr<UIA::Font>, FontDescriptionLess> m_fontCache;
     std::map<tPictureKey, std::shared_ptr<const UIA::Picture>> m_pictureCache;
+    std::set<UIA::FontDescription, FontDescriptionLess> m_failedFonts;
+    std::uint64_t m_keptPictureBytes = 0;
+    std::set<std::string> m_refused;
 };
 
 }  // namespace VM::VWL

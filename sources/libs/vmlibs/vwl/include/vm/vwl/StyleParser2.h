@@ -5,6 +5,7 @@
 
 #include "vm/gp/Geometry.h"
 #include "vm/gp/Identifier.h"
+#include "vm/uia/InputBudget.h"
 #include "vm/vwl/AttibuteSelector.h"
 #include "vm/vwl/LazyPicture.h"
 #include "vm/vwl/Property.h"
@@ -97,6 +98,8 @@ public:
     // A text held in memory, up to its NUL, under the source name
     // "(StyleParser2::processString)". True when all of it was parsed.
     bool processString(const char* text);
+    // A stream that would take the sheets of this parse past
+    // InputBudget::kStyleSheetBytes is refused unread, and reported.
     bool parseStream(GP::Stream& stream, const std::string& sourceName);
     bool parseBuffer(const std::string& bytes, const std::string& sourceName);
     bool parseFile(const std::wstring& path);
@@ -105,9 +108,16 @@ public:
     void importStyleSheet(std::uint32_t line, const std::string& name);
     void defineConstant(std::uint32_t line, const tConstant& constant);
     tPropertyValue constantValue(const std::string& name, std::int32_t line);
+    // The first InputBudget::kStyleErrors errors of a parse are recorded and
+    // broadcast; the rest are counted into one last "... and N more errors".
     void reportError(const std::string& file, std::int32_t line, const std::string& message);
     // "PARSER ERROR at line N: " and the message, for the text being parsed.
     void reportParseError(std::int32_t line, const std::string& message);
+    // True once a parse has met InputBudget::kStyleErrorsRead errors: the
+    // grammar reads no further.
+    bool stopsReading() const { return m_errorCount + m_droppedErrors >= UIA::InputBudget::kStyleErrorsRead; }
+    // Rules past InputBudget::kStyleRules stored rules (selectors x
+    // declarations) are dropped, reported once.
     void addRule(const tRule& rule);
 
     const std::vector<tRule>& rules() const { return m_rules; }
@@ -119,6 +129,7 @@ public:
 
 private:
     bool parseImport(const std::string& resolved);
+    void reportDroppedErrors();
 
     tImportSource m_imports;
     std::vector<tRule> m_rules;
@@ -130,6 +141,11 @@ private:
     std::set<std::string> m_imported;
     int m_importDepth = 0;
     int m_importCount = 0;
+    std::uint64_t m_sheetBytes = 0;
+    std::uint64_t m_storedRules = 0;
+    bool m_rulesDropped = false;
+    std::uint64_t m_errorCount = 0;
+    std::uint64_t m_droppedErrors = 0;
 };
 
 }  // namespace VM::VWL

@@ -1,0 +1,386 @@
+#!/usr/bin/python3
+"""Starts the updater on skins that each carry one hostile change, side by side, and
+checks what a user would meet: its window within 10 s, its peak memory under 300 MB,
+and the program still running afterwards. Each skin is the updater's own (its sheet,
+pictures and display font) copied into a "skin" folder in the current directory of
+the program, then changed once. Needs WINEPREFIX of a Wine session.
+
+  hostile_skins.py --program EXE --resources DIR --font TTF --out DIR [ROW ...]
+
+Exit code 0 when every row held."""
+
+import argparse
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import threading
+import time
+import zlib
+
+from walk_updater import TITLE, start_xvfb
+
+WINDOW_SECONDS = 10
+PROCESS_BYTES = 300 << 20
+# How long the window is watched after it shows: the page's first ticks paint every picture.
+SETTLE_SECONDS = 3
+SHEET = "FirmwareUpdaterStyles.txt"
+PARALLEL_ROWS = 8
+
+
+# --- hostile files ------------------------------------------------------------------------
+def png_chunk(kind, data):
+    body = kind + data
+    return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body))
+
+
+def png(width, height, extra_chunks=b""):
+    """A whole black grey picture, each row unfiltered."""
+    header = struct.pack(">IIBBBBB", width, height, 8, 0, 0, 0, 0)
+    rows = zlib.compress(bytes((width + 1) * height), 9)
+    return (b"\x89PNG\r\n\x1a\n" + png_chunk(b"IHDR", header) + extra_chunks + png_chunk(b"IDAT", rows)
+            + png_chunk(b"IEND", b""))
+
+
+def png_of_text_chunks(count, unpacked):
+    """A small picture whose compressed text chunks each unpack to the given size."""
+    text = b"k\x00\x00" + zlib.compress(bytes(unpacked), 9)
+    return png(8, 8, b"".join(png_chunk(b"zTXt", text) for _ in range(count)))
+
+
+def jpeg_marker(code, payload):
+    return bytes((0xFF, code)) + struct.pack(">H", len(payload) + 2) + payload
+
+
+def progressive_jpeg(width, height, ac_scans, blocks_per_eob_symbol=16384):
+    """One grey component: a DC scan of zeros, then the same AC scan again and again, each
+    a run of end-of-bands (EOB14) over every block. Without AC scans: no scan data at all."""
+    blocks = ((width + 7) // 8) * ((height + 7) // 8)
+    out = b"\xFF\xD8" + jpeg_marker(0xDB, b"\x00" + bytes([1] * 64))
+    out += jpeg_marker(0xC2, struct.pack(">BHHB", 8, height, width, 1) + b"\x01\x11\x00")
+    # One code of one bit in each table: DC category 0, AC symbol EOB14.
+    out += jpeg_marker(0xC4, b"\x00" + bytes([1] + [0] * 15) + b"\x00")
+    out += jpeg_marker(0xC4, b"\x10" + bytes([1] + [0] * 15) + b"\xE0")
+    out += jpeg_marker(0xDA, b"\x01\x01\x00\x00\x00\x00")
+    if ac_scans:
+        out += bytes(blocks // 8)
+        symbols = blocks // blocks_per_eob_symbol
+        bits = "".join("0" + format(blocks_per_eob_symbol - 16384, "014b") for _ in range(symbols))
+        bits += "1" * (-len(bits) % 8)
+        data = int(bits, 2).to_bytes(len(bits) // 8, "big").replace(b"\xFF", b"\xFF\x00")
+        scan = jpeg_marker(0xDA, b"\x01\x01\x00\x01\x3F\x00") + data
+        out += scan * ac_scans
+    return out + b"\xFF\xD9"
+
+
+def font_of_huge_outline():
+    """A TrueType font of about 500 bytes: every printable character is one square of
+    30000 units on an em of 16 units."""
+    side = 30000
+    outline = struct.pack(">hhhhh", 1, 0, 0, side, side) + struct.pack(">HH", 3, 0) + bytes([1] * 4)
+    outline += struct.pack(">hhhh", 0, side, 0, -side) + struct.pack(">hhhh", 0, 0, side, 0)
+    tables = {
+        b"head": struct.pack(">IIIIHHqqhhhhHHhhh", 0x10000, 0x10000, 0, 0x5F0F3CF5, 0x000B, 16, 0, 0, 0, 0,
+                             side, side, 0, 8, 2, 0, 0),
+        b"hhea": struct.pack(">Ihhh" + "H" + "hhhhhh" + "hhhh" + "h" + "H", 0x10000, 16, -4, 0, side, 0, 0, side, 1,
+                             0, 0, 0, 0, 0, 0, 0, 2),
+        b"maxp": struct.pack(">I" + "H" * 14, 0x10000, 2, 4, 1, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0),
+        b"hmtx": struct.pack(">HhHh", 0, 0, side, 0),
+        b"glyf": outline,
+        b"loca": struct.pack(">HHH", 0, 0, len(outline) // 2),
+        b"cmap": struct.pack(">HHHHI", 0, 1, 3, 1, 12)
+        + struct.pack(">HHHHHHH", 4, 32, 0, 4, 4, 1, 0)
+        + struct.pack(">9H", 0x7E, 0xFFFF, 0, 0x20, 0xFFFF, (1 - 0x20) & 0xFFFF, 1, 0, 0),
+        b"post": struct.pack(">IihhIIIII", 0x30000, 0, -2, 1, 0, 0, 0, 0, 0),
+    }
+    directory = struct.pack(">IHHHH", 0x10000, len(tables), 128, 3, len(tables) * 16 - 128)
+    body = b""
+    offset = 12 + 16 * len(tables)
+    for tag in sorted(tables):
+        data = tables[tag] + bytes(-len(tables[tag]) % 4)
+        checksum = sum(struct.unpack(">%dI" % (len(data) // 4), data)) & 0xFFFFFFFF
+        directory += tag + struct.pack(">III", checksum, offset + len(body), len(tables[tag]))
+        body += data
+    return directory + body
+
+
+# --- the rows -------------------------------------------------------------------------------
+def append_sheet(skin, text):
+    with open(os.path.join(skin, "stylesheets", SHEET), "a") as sheet:
+        sheet.write("\n" + text + "\n")
+
+
+def prepend_sheet(skin, text):
+    """Rules that come first: of two rules as specific, the first one wins."""
+    path = os.path.join(skin, "stylesheets", SHEET)
+    with open(path) as sheet:
+        rest = sheet.read()
+    with open(path, "w") as sheet:
+        sheet.write(text + "\n" + rest)
+
+
+# The page's own widgets, each named by its id.
+SHOWN_LABELS = ("Label#FirmwareUpdaterTitlePanelHeadline", "MultilineLabel#FirmwareUpdaterInfoPanelLabel")
+SHOWN_BUTTONS = ("Button#FirmwareUpdaterButtonAction", "Button#FirmwareUpdaterButtonQuit")
+SHOWN_BARS = ("Bar#FirmwareUpdaterBodyPanel", "Bar#FirmwareUpdaterTitlePanel", "Bar#FirmwareUpdaterInfoPanel")
+
+
+def on_each(selectors, declarations):
+    return "\n".join("%s { %s }" % (selector, declarations) for selector in selectors)
+
+
+def write(skin, folder, name, data):
+    with open(os.path.join(skin, folder, name), "wb") as out:
+        out.write(data)
+
+
+def rule_of(selectors, declarations):
+    return (", ".join("Label#s%d" % i for i in range(selectors)) + " {\n"
+            + "".join("    p%d: 1;\n" % i for i in range(declarations)) + "}")
+
+
+def spellings_of(name, count):
+    forms = ["./" * k + name for k in range(count // 2)] + [".\\" * k + name.upper() for k in range(count - count // 2)]
+    return forms[:count]
+
+
+def big_font(font, size):
+    with open(font, "rb") as source:
+        data = source.read()
+    return data + bytes(size - len(data))
+
+
+ROWS = {
+    "own-skin": lambda skin, font: None,
+    "font-huge-outline": lambda skin, font: write(skin, "fonts", "raldo.ttf", font_of_huge_outline()),
+    "font-huge-outline-every-size": lambda skin, font: (
+        write(skin, "fonts", "raldo.ttf", font_of_huge_outline()),
+        append_sheet(skin, "\n".join("Label#size%d { font-name: url(\"raldo.ttf\"); font-size: %d; }" % (s, s)
+                                     for s in (8, 40, 200)))),
+    "rule-2000-selectors-2000-declarations": lambda skin, font: append_sheet(skin, rule_of(2000, 2000)),
+    "rules-within-the-budget-many-times": lambda skin, font: append_sheet(
+        skin, "\n".join(rule_of(140, 140) for _ in range(40))),
+    "jpeg-progressive-16384x4096": lambda skin, font: write(skin, "pictures", "device.png",
+                                                            progressive_jpeg(16384, 4096, 0)),
+    "jpeg-20000-scans": lambda skin, font: write(skin, "pictures", "device.png",
+                                                 progressive_jpeg(4096, 4096, 20000)),
+    "jpeg-20000-scans-in-the-header": lambda skin, font: write(skin, "pictures", "Bg_Header_FU.png",
+                                                               progressive_jpeg(4096, 4096, 20000)),
+    "sheet-of-2-million-errors": lambda skin, font: append_sheet(skin, "%\n" * 2000000),
+    "sheet-of-400000-undefined-constants": lambda skin, font: append_sheet(
+        skin, "Label#x { a: $u; }\n" * 400000),
+    # Within the bytes a sheet may have: the errors themselves are what is bounded.
+    "sheet-of-450000-errors": lambda skin, font: append_sheet(skin, "%\n" * 450000),
+    "sheet-of-50000-undefined-constants": lambda skin, font: append_sheet(skin, "Label#x { a: $u; }\n" * 50000),
+    "font-30mb-under-100-spellings": lambda skin, font: (
+        write(skin, "fonts", "raldo.ttf", big_font(font, 30 << 20)),
+        append_sheet(skin, "\n".join("Label#spelling%d { font-name: url(\"%s\"); font-size: 13; }" % (i, name)
+                                     for i, name in enumerate(spellings_of("raldo.ttf", 100))))),
+    "font-3mb-under-100-spellings": lambda skin, font: (
+        write(skin, "fonts", "raldo.ttf", big_font(font, 3 << 20)),
+        append_sheet(skin, "\n".join("Label#spelling%d { font-name: url(\"%s\"); font-size: 13; }" % (i, name)
+                                     for i, name in enumerate(spellings_of("raldo.ttf", 100))))),
+    "font-over-the-file-budget": lambda skin, font: write(skin, "fonts", "raldo.ttf", big_font(font, 33 << 20)),
+    "nine-slice-margins-near-int-max": lambda skin, font: prepend_sheet(
+        skin, on_each(SHOWN_BARS, "image: url(\"Bg_Inner_FU.png\"); fixed-left: 2147483600; fixed-right: 2147483600; "
+                                  "fixed-top: 2147483647; fixed-bottom: -2147483648;")),
+    "nine-slice-margins-larger-than-the-picture": lambda skin, font: prepend_sheet(
+        skin, on_each(SHOWN_BARS, "image: url(\"Bg_Inner_FU.png\"); fixed-left: 100000; fixed-right: 100000; "
+                                  "fixed-top: -5; fixed-bottom: 40;")),
+    "sheet-numbers-near-int-max": lambda skin, font: prepend_sheet(
+        skin, on_each(SHOWN_BARS + SHOWN_BUTTONS + SHOWN_LABELS,
+                      "image: url(\"Busywheel.png\"); animations: 2147483647; animation-index: -2147483648; "
+                      "relative-left: 2147483647; relative-top: -2147483648; foreground-relative-left: 2147483647; "
+                      "margin-left: 2147483647; margin-right: 2147483647; outer-margin: 2147483647; "
+                      "width: 2147483647; height: -2147483648;")),
+    "font-sizes-huge-everywhere": lambda skin, font: prepend_sheet(
+        skin, on_each(SHOWN_LABELS + SHOWN_BUTTONS,
+                      "font-name: url(\"raldo.ttf\"); font-size: 2147483647;")),
+    "font-sizes-many": lambda skin, font: prepend_sheet(
+        skin, "\n".join(on_each(SHOWN_LABELS + SHOWN_BUTTONS,
+                                 "font-name: url(\"raldo.ttf\"); font-size: %d;" % size)
+                         for size in (300, 700, 1500, 5000, 65535))),
+    "png-of-127-text-chunks": lambda skin, font: write(skin, "pictures", "device.png",
+                                                       png_of_text_chunks(127, 7900000)),
+    "device-names": lambda skin, font: prepend_sheet(
+        skin, "@import url(\"AUX.txt\");\n@import url(\"sub/con.txt\");\n"
+              + on_each(SHOWN_BARS[:1], "image: url(\"COM3.png\");") + "\n"
+              + on_each(SHOWN_BARS[1:2], "image: url(\"pictures/LPT1 .png\");") + "\n"
+              + on_each(SHOWN_LABELS, "font-name: url(\"nul.ttf\");") + "\n"
+              + on_each(SHOWN_BUTTONS, "font-name: url(\"fonts/CON.ttf\"); image: url(\"CONIN$\");")),
+    # Each of about 32 MB decoded, the most one picture may take: together far past the total kept.
+    "pictures-past-their-total": lambda skin, font: [
+        write(skin, "pictures", name, png(2896, 2896))
+        for name in ("Bg_Header_FU.png", "Bg_Inner_FU.png", "Bg_Content.png", "device.png", "Bg_Status.png",
+                     "Text_Display.png", "Logo_VM.png", "Icon_Big_Status.png", "button.png", "button_forward_FU.png",
+                     "bottom_bar.png", "top_bar.png")],
+}
+
+
+# --- one row ---------------------------------------------------------------------------------
+def row_processes(marker):
+    """The Linux processes of this row, each with its command line: their environment names the row."""
+    found = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open("/proc/%s/environ" % entry, "rb") as environ:
+                if marker not in environ.read().split(b"\0"):
+                    continue
+            with open("/proc/%s/cmdline" % entry, "rb") as cmdline:
+                found.append((int(entry), cmdline.read().replace(b"\0", b" ").lower()))
+        except OSError:
+            continue
+    return found
+
+
+def program_pid(marker, program):
+    """The process that runs the program itself (not Wine's launcher or the desktop)."""
+    name = os.path.basename(program).lower().encode()
+    for pid, cmdline in row_processes(marker):
+        if name in cmdline and b"explorer" not in cmdline:
+            return pid
+    return None
+
+
+def peak_bytes(pid):
+    try:
+        with open("/proc/%d/status" % pid) as status:
+            for line in status:
+                if line.startswith("VmHWM:"):
+                    return int(line.split()[1]) * 1024
+    except OSError:
+        pass
+    return None
+
+
+def window_shown(display):
+    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^%s$" % TITLE],
+                           capture_output=True, text=True, env=dict(os.environ, DISPLAY=display))
+    return bool(found.stdout.split())
+
+
+class Row:
+    def __init__(self, name, args):
+        self.name = name
+        self.args = args
+        self.folder = os.path.abspath(os.path.join(args.out, name))
+        self.lines = []
+        self.failed = False
+
+    def say(self, text):
+        self.lines.append(text)
+
+    def fail(self, text):
+        self.failed = True
+        self.say("FAILED: " + text)
+
+    def make_skin(self):
+        shutil.rmtree(self.folder, ignore_errors=True)
+        skin = os.path.join(self.folder, "skin")
+        for sub in ("pictures", "stylesheets", "fonts"):
+            os.makedirs(os.path.join(skin, sub))
+        resources = self.args.resources
+        for picture in os.listdir(os.path.join(resources, "pictures")):
+            shutil.copy(os.path.join(resources, "pictures", picture), os.path.join(skin, "pictures"))
+        shutil.copy(os.path.join(resources, "stylesheets", SHEET), os.path.join(skin, "stylesheets"))
+        shutil.copy(self.args.font, os.path.join(skin, "fonts", "raldo.ttf"))
+        ROWS[self.name](skin, self.args.font)
+        size = sum(os.path.getsize(os.path.join(root, f)) for root, _, files in os.walk(skin) for f in files)
+        self.say("skin of %d bytes" % size)
+
+    def run(self):
+        try:
+            self.make_skin()
+            xvfb, display = start_xvfb()
+        except Exception as error:  # noqa: BLE001 - a row that cannot start is a failed row
+            self.fail("could not prepare the row: %s" % error)
+            return
+        marker = ("Q7_HOSTILE_SKIN_ROW=%s-%d" % (self.name, os.getpid())).encode()
+        env = dict(os.environ, DISPLAY=display, Q7_SIMULATED_SCENARIO="up-to-date")
+        env["Q7_HOSTILE_SKIN_ROW"] = marker.split(b"=", 1)[1].decode()
+        command = ["wine", "explorer", "/desktop=q7-skin-%s,800x500" % self.name, self.args.program]
+        stderr = open(os.path.join(self.folder, "program-stderr.txt"), "w")
+        process = subprocess.Popen(command, cwd=self.folder, env=env, stdin=subprocess.DEVNULL,
+                                   stdout=subprocess.DEVNULL, stderr=stderr)
+        started = time.monotonic()
+        pid, peak, shown_after = None, 0, None
+        try:
+            while time.monotonic() - started < WINDOW_SECONDS + SETTLE_SECONDS:
+                pid = pid or program_pid(marker, self.args.program)
+                if pid:
+                    peak = max(peak, peak_bytes(pid) or 0)
+                # Past the budget the row has failed: it is stopped before it takes the machine.
+                if peak >= PROCESS_BYTES:
+                    break
+                if shown_after is None and window_shown(display):
+                    shown_after = time.monotonic() - started
+                if shown_after is not None and time.monotonic() - started > shown_after + SETTLE_SECONDS:
+                    break
+                if shown_after is None and time.monotonic() - started > WINDOW_SECONDS:
+                    break
+                time.sleep(0.05)
+            alive = pid is not None and peak_bytes(pid) is not None
+            if pid:
+                peak = max(peak, peak_bytes(pid) or 0)
+            if shown_after is None:
+                self.fail("no window within %d s" % WINDOW_SECONDS)
+            else:
+                self.say("window after %.1f s" % shown_after)
+            self.say("peak memory %.0f MB" % (peak / 1048576.0))
+            if peak >= PROCESS_BYTES:
+                self.fail("peak memory %.0f MB, not under %d MB" % (peak / 1048576.0, PROCESS_BYTES >> 20))
+            if pid is None:
+                self.fail("the program's process was never found")
+            elif not alive:
+                self.fail("the program is no longer running")
+        finally:
+            for other, _ in row_processes(marker):
+                subprocess.run(["kill", "-9", str(other)], check=False)
+            process.kill()
+            process.wait()
+            stderr.close()
+            xvfb.kill()
+            xvfb.wait()
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    for name in ("--program", "--resources", "--font", "--out"):
+        parser.add_argument(name, required=True)
+    parser.add_argument("rows", nargs="*", help="rows to run (all when none): " + ", ".join(ROWS))
+    args = parser.parse_args()
+    unknown = [row for row in args.rows if row not in ROWS]
+    if unknown:
+        print("unknown rows: %s" % ", ".join(unknown))
+        return 64
+    for path in (args.program, args.font, os.path.join(args.resources, "stylesheets", SHEET)):
+        if not os.path.isfile(path):
+            print("missing input: %s" % path)
+            return 1
+    started = time.monotonic()
+    rows = [Row(name, args) for name in (args.rows or ROWS)]
+    # A few at a time: on the old code one row alone may reach for gigabytes before it is stopped.
+    slots = threading.Semaphore(PARALLEL_ROWS)
+
+    def run(row):
+        with slots:
+            row.run()
+
+    threads = [threading.Thread(target=run, args=(row,)) for row in rows]
+    for thread in threads:
+        thread.start()
+    for thread in threads:
+        thread.join()
+    for row in rows:
+        print("=== %s: %s\n    %s" % (row.name, "FAILED" if row.failed else "ok", "\n    ".join(row.lines)))
+    failed = [row.name for row in rows if row.failed]
+    print("%d hostile skins in %.1f s; failed: %s" % (len(rows), time.monotonic() - started,
+                                                      ", ".join(failed) or "none"))
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

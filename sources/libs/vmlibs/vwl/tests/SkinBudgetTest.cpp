@@ -1,0 +1,331 @@
+// What a skin folder may cost: names that open devices, files past the
+// per-file size, one file under many spellings, fonts that fail, the total of
+// kept pictures, and the stored rules and errors of one sheet.
+
+#include "HostilePictures.h"
+#include "SkinFolderSupport.h"
+#include "StyleTestSupport.h"
+
+#include "vm/gp/Text.h"
+#include "vm/uia/InputBudget.h"
+#include "vm/uia/Picture.h"
+#include "vm/uia/PictureProperties.h"
+#include "vm/vwl/ManagerContainer.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace VM::VWL {
+namespace {
+
+using Testing::DiagnosticsRecorder;
+using Testing::moduleResource;
+
+// A whole grey PNG of the size, black, each row unfiltered.
+std::string greyPng(std::uint32_t width, std::uint32_t height) {
+    using namespace HostilePictures;
+    const Bytes raw(static_cast<std::size_t>(width + 1) * height, 0);
+    uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
+    Bytes packed(packedSize);
+    EXPECT_EQ(Z_OK, compress(packed.data(), &packedSize, raw.data(), static_cast<uLong>(raw.size())));
+    packed.resize(packedSize);
+    Bytes png = pngSignature();
+    appendPngChunk(png, "IHDR", pngHeader(width, height, 8, 0));
+    appendPngChunk(png, "IDAT", packed);
+    appendPngChunk(png, "IEND", {});
+    return std::string(png.begin(), png.end());
+}
+
+struct Properties : UIA::PictureProperties {
+    explicit Properties(std::int32_t frameCount = 1) { setFrameCount(frameCount); }
+};
+
+// A skin folder with its three subfolders.
+class SkinBudgetTest : public Testing::SkinFolderTest {
+protected:
+    void SetUp() override {
+        SkinFolderTest::SetUp();
+        std::filesystem::create_directories(m_folder.path() / "skin" / "pictures");
+        std::filesystem::create_directories(m_folder.path() / "skin" / "fonts");
+    }
+};
+
+TEST_F(SkinBudgetTest, NamesOfDevicesAreRefusedInAnyComponentCaseAndExtension) {
+    const char* const devices[] = {"CON",        "con.png",  "Aux.ttf",         "deep/PRN/x.png", "nul",
+                                   "COM3",       "com9.jpg", "LPT1 .png",       "lpt5.a.b",       "x\\Com1\\y.png",
+                                   "CONIN$.png", "conout$",  "lpt\xC2\xB9.png", "COM\xC2\xB3"};
+    ManagerContainer container;
+    for (const char* name : devices) {
+        SCOPED_TRACE(name);
+        m_diagnostics.clear();
+        for (int ask = 0; ask < 3; ++ask)
+            EXPECT_FALSE(container.getResourceStream(name, ManagerContainer::KindPicture, true));
+        EXPECT_EQ(std::vector<std::string>{std::string("VWL::ManagerContainer::getResourceStream - refused resource "
+                                                       "name of a device: ") +
+                                           name},
+                  m_diagnostics.messages());
+    }
+    // Names that only look like devices are files.
+    const char* const files[] = {"COM10.png", "console.png", "com0.png", "nulls/x.png", "lpt.png", "auxiliary.png"};
+    for (const char* name : files) {
+        SCOPED_TRACE(name);
+        m_folder.write(std::string("skin/pictures/") + name, "bytes");
+        EXPECT_TRUE(container.getResourceStream(name, ManagerContainer::KindPicture, true));
+    }
+}
+
+TEST_F(SkinBudgetTest, AFileLargerThanTheFileBudgetIsRefusedUnread) {
+    const std::filesystem::path big = m_folder.path() / "skin" / "fonts" / "big.ttf";
+    std::ofstream(big).put('x');
+    std::filesystem::resize_file(big, UIA::InputBudget::kSkinFileBytes + 1);
+    const std::filesystem::path fits = m_folder.path() / "skin" / "fonts" / "fits.ttf";
+    std::ofstream(fits).put('x');
+    std::filesystem::resize_file(fits, UIA::InputBudget::kSkinFileBytes);
+
+    ManagerContainer container;
+    for (int ask = 0; ask < 3; ++ask)
+        EXPECT_FALSE(container.getResourceStream("big.ttf", ManagerContainer::KindFont, true));
+    ASSERT_EQ(1u, m_diagnostics.messages().size());
+    EXPECT_EQ("VWL::ManagerContainer::getResourceStream - refused resource of 33554433 bytes, more than 33554432: " +
+                  GP::utf16ToUtf8(big.wstring()),
+              m_diagnostics.messages()[0]);
+    EXPECT_TRUE(container.getResourceStream("fits.ttf", ManagerContainer::KindFont, true));
+}
+
+TEST_F(SkinBudgetTest, OneFontFileUnderManySpellingsIsOneFont) {
+    m_folder.write("skin/fonts/raldo.ttf", moduleResource("SANS.TTF", "TTFd"));
+    ManagerContainer container;
+    UIA::FontDescription description;
+    description.size = 12;
+    description.name = "raldo.ttf";
+    const UIA::Font* first = container.getFont(description);
+    ASSERT_NE(nullptr, first);
+    const char* const spellings[] = {"./raldo.ttf", ".//raldo.ttf", "RALDO.TTF", "raldo.ttf.", ".\\raldo.ttf"};
+    for (const char* spelling : spellings) {
+        SCOPED_TRACE(spelling);
+        description.name = spelling;
+        EXPECT_EQ(first, container.getFont(description));
+    }
+    EXPECT_TRUE(m_diagnostics.messages().empty());
+}
+
+TEST_F(SkinBudgetTest, AFontThatFailsIsReadOnceReportedOnceAndNotReadAgain) {
+    m_folder.write("skin/fonts/bad.ttf", "not a font at all");
+    ManagerContainer container;
+    UIA::FontDescription description;
+    description.size = 12;
+    const char* const spellings[] = {"bad.ttf", "./bad.ttf", "BAD.ttf", "bad.ttf", ".//bad.ttf"};
+    for (const char* spelling : spellings) {
+        description.name = spelling;
+        EXPECT_EQ(nullptr, container.getFont(description)) << spelling;
+    }
+    EXPECT_EQ(std::vector<std::string>{"VWL::ManagerContainer::getFont - can't load font bad.ttf at size 12; the "
+                                       "default font is used instead"},
+              m_diagnostics.messages());
+    // A good file put in its place is not read by this container: the failure is remembered.
+    m_folder.write("skin/fonts/bad.ttf", moduleResource("SANS.TTF", "TTFd"));
+    description.name = "bad.ttf";
+    EXPECT_EQ(nullptr, container.getFont(description));
+    EXPECT_EQ(1u, m_diagnostics.messages().size());
+}
+
+TEST_F(SkinBudgetTest, OnePictureUnderManySpellingsIsDecodedOnce) {
+    m_folder.write("skin/pictures/tile.png", moduleResource("TILE.PNG", "PICTURE"));
+    ManagerContainer container;
+    Properties properties;
+    LazyPicture first(container, "tile.png", properties);
+    const UIA::Picture* picture = first.get(1.0f);
+    ASSERT_NE(nullptr, picture);
+    for (const char* spelling : {"./tile.png", ".//TILE.png", "tile.png.", "./\\tile.png"}) {
+        SCOPED_TRACE(spelling);
+        LazyPicture other(container, spelling, properties);
+        EXPECT_EQ(picture, other.get(1.0f));
+    }
+}
+
+// Each frame count is its own cache entry, so the same file is decoded and
+// kept again: 16 MB each, six fit the 96 MB budget, the seventh does not.
+TEST_F(SkinBudgetTest, KeptPicturesStopAtTheirTotal) {
+    static_assert(UIA::InputBudget::kDecodedPicturesBytes == std::uint64_t{96} << 20, "the rows below count to 96 MB");
+    m_folder.write("skin/pictures/big.png", greyPng(2048, 2048));
+    m_folder.write("skin/pictures/small.png", moduleResource("TILE.PNG", "PICTURE"));
+    ManagerContainer container;
+    const struct {
+        const char* name;
+        std::int32_t frames;
+        bool kept;
+    } rows[] = {
+        {"big.png", 1, true},   {"big.png", 2, true},   {"big.png", 4, true},
+        {"big.png", 8, true},   {"big.png", 16, true},  {"big.png", 32, true},
+        {"big.png", 64, false}, {"big.png", 64, false}, {"small.png", 1, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.name) + " in " + std::to_string(row.frames) + " frames");
+        Properties properties(row.frames);
+        LazyPicture picture(container, row.name, properties);
+        EXPECT_EQ(row.kept, picture.get(1.0f) != nullptr);
+    }
+    EXPECT_EQ((std::vector<std::string>{
+                  "VWL::ManagerContainer::loadPicture - refused picture big.png: its 16777216 bytes would take the "
+                  "pictures kept past 100663296 bytes",
+                  "VWL::ManagerContainer::loadPicture - refused picture small.png: its 4096 bytes would take the "
+                  "pictures kept past 100663296 bytes"}),
+              m_diagnostics.messages());
+}
+
+std::string sheetOf(std::size_t bytes, const std::string& rule) {
+    std::string text = rule + "\n/*";
+    text.append(bytes - text.size() - 2, ' ');
+    return text + "*/";
+}
+
+TEST_F(SkinBudgetTest, TheSheetsOfOneParseStopAtTheirBytes) {
+    static_assert(UIA::InputBudget::kStyleSheetBytes == 1 << 20, "the rows below count to 1 MB");
+    const std::size_t half = 600000;
+    m_folder.write("skin/stylesheets/main.txt",
+                   "@import url(\"a.txt\");\n@import url(\"b.txt\");\n@import url(\"c.txt\");\nM { m: 1 }\n");
+    m_folder.write("skin/stylesheets/a.txt", sheetOf(half, "A { a: 1 }"));
+    m_folder.write("skin/stylesheets/b.txt", sheetOf(half, "B { b: 1 }"));
+    m_folder.write("skin/stylesheets/c.txt", sheetOf(1000, "C { c: 1 }"));
+    m_folder.write("skin/stylesheets/big.txt", sheetOf((std::size_t{1} << 20) + 1, "X { x: 1 }"));
+    ManagerContainer container;
+
+    StyleParser2 parser(&container);
+    std::shared_ptr<GP::Stream> main = container.getResourceStream("main.txt", ManagerContainer::KindStyleSheet, true);
+    ASSERT_TRUE(main);
+    EXPECT_TRUE(parser.parseStream(*main, "main.txt"));
+    EXPECT_EQ("A { a=i1/0 } | C { c=i1/0 } | M { m=i1/0 }", Testing::renderRules(parser.rules()));
+    const std::vector<std::string> expected = {
+        "Stylesheet error: b.txt:0 - Stylesheet of 600000 bytes refused: the sheets of one parse hold at most "
+        "1048576 bytes",
+        "Stylesheet error: :2 - PARSER ERROR at line 2: Failed to import stylesheet b.txt"};
+    EXPECT_EQ(expected, m_diagnostics.messages());
+
+    m_diagnostics.clear();
+    StyleParser2 alone(&container);
+    std::shared_ptr<GP::Stream> big = container.getResourceStream("big.txt", ManagerContainer::KindStyleSheet, true);
+    ASSERT_TRUE(big);
+    EXPECT_FALSE(alone.parseStream(*big, "big.txt"));
+    EXPECT_TRUE(alone.rules().empty());
+    EXPECT_EQ(1u, m_diagnostics.messages().size());
+}
+
+std::string ruleOf(int selectors, int declarations, const char* prefix) {
+    std::string text;
+    for (int i = 0; i < selectors; ++i)
+        text += (i ? ", " : "") + std::string(prefix) + "s" + std::to_string(i);
+    text += " {";
+    for (int i = 0; i < declarations; ++i)
+        text += " p" + std::to_string(i) + ": 1;";
+    return text + " }\n";
+}
+
+std::uint64_t storedRules(const StyleParser2& parser) {
+    std::uint64_t stored = 0;
+    for (const StyleParser2::tRule& rule : parser.rules())
+        stored += static_cast<std::uint64_t>(rule.selectors.size()) * rule.declarations.size();
+    return stored;
+}
+
+TEST(StyleBudgetTest, ASheetStoresAtMostItsRuleBudget) {
+    static_assert(UIA::InputBudget::kStyleRules == 20000, "the rows below count to 20000");
+    const struct {
+        const char* name;
+        std::string sheet;
+        std::uint64_t stored;
+        std::size_t rules;
+        int droppedAtLine;
+    } rows[] = {
+        {"within", ruleOf(100, 100, "a") + ruleOf(100, 100, "b"), 20000, 2, 0},
+        {"one rule past", ruleOf(1, 1, "x") + ruleOf(201, 100, "a"), 1, 1, 2},
+        {"2000 x 2000", ruleOf(1, 1, "x") + ruleOf(2000, 2000, "a"), 1, 1, 2},
+        {"the rest after the first past",
+         ruleOf(100, 150, "a") + ruleOf(100, 60, "b") + ruleOf(1, 1, "c") + ruleOf(1, 1, "d"), 15000, 1, 2},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        DiagnosticsRecorder diagnostics;
+        StyleParser2 parser;
+        EXPECT_TRUE(parser.processString(row.sheet.c_str()));
+        EXPECT_EQ(row.stored, storedRules(parser));
+        EXPECT_EQ(row.rules, parser.rules().size());
+        if (row.droppedAtLine == 0) {
+            EXPECT_TRUE(diagnostics.messages().empty());
+        } else {
+            EXPECT_EQ(std::vector<std::string>{Testing::parseError(
+                          row.droppedAtLine, "more than 20000 rules: this rule and those after it are dropped")},
+                      diagnostics.messages());
+        }
+    }
+}
+
+// Recovering from a syntax error costs far more than reading a character:
+// a text of nothing but errors is read up to its budget of errors and no further.
+TEST(StyleBudgetTest, AParseStopsReadingAtItsBudgetOfErrors) {
+    static_assert(UIA::InputBudget::kStyleErrorsRead == 10000, "the rows below count to 10000");
+    const struct {
+        const char* name;
+        std::string sheet;
+        std::size_t rules;
+        const char* last;
+    } rows[] = {
+        {"one-character errors",
+         std::string("A { a: 1 }\n") +
+             [] {
+                 std::string errors;
+                 for (int i = 0; i < 200000; ++i)
+                     errors += "%\n";
+                 return errors;
+             }() +
+             "B { b: 1 }\n",
+         1, "... and 9900 more errors, the rest is not read"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        DiagnosticsRecorder diagnostics;
+        StyleParser2 parser;
+        parser.processString(row.sheet.c_str());
+        EXPECT_EQ(row.rules, parser.rules().size());
+        ASSERT_EQ(101u, diagnostics.messages().size());
+        EXPECT_EQ(std::string("Stylesheet error: :0 - ") + row.last, diagnostics.messages().back());
+    }
+}
+
+TEST(StyleBudgetTest, ErrorsPastTheBudgetAreCountedInOneLastLine) {
+    static_assert(UIA::InputBudget::kStyleErrors == 100, "the rows below count to 100");
+    const struct {
+        const char* name;
+        int errors;
+        const char* last;
+    } rows[] = {
+        {"within", 100, nullptr},
+        {"one past", 101, "... and 1 more errors"},
+        {"many past", 5000, "... and 4900 more errors"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::string sheet;
+        for (int i = 0; i < row.errors; ++i)
+            sheet += "A { a: $u; }\n";
+        DiagnosticsRecorder diagnostics;
+        StyleParser2 parser;
+        EXPECT_TRUE(parser.processString(sheet.c_str()));
+        EXPECT_EQ(static_cast<std::size_t>(row.errors), parser.rules().size());
+        const std::size_t reported = row.last ? 101 : 100;
+        ASSERT_EQ(reported, diagnostics.messages().size());
+        EXPECT_EQ(Testing::parseError(100, "use of undefined constant u"), diagnostics.messages()[99]);
+        std::size_t recorded = 0;
+        for (const auto& [file, errors] : parser.errors())
+            recorded += errors.size();
+        EXPECT_EQ(reported, recorded);
+        if (row.last) {
+            EXPECT_EQ(std::string("Stylesheet error: :0 - ") + row.last, diagnostics.messages().back());
+        }
+    }
+}
+
+}  // namespace
+}  // namespace VM::VWL
