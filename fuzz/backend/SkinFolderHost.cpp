@@ -1,0 +1,206 @@
+// The file back end on the fuzzing host. Only the skin folder exists: a path in
+// it is matched as Windows matches names (either slash, case-blind, trailing
+// dots and blanks dropped, "." skipped), a name Windows refuses fails, and a
+// reserved device name ends the run, since on Windows it opens the device. The
+// look-up only reads, so a write ends the run as well.
+
+#include "SkinFolderHost.h"
+
+#include "win32/FileWin32.h"
+
+#include <boost/filesystem/path.hpp>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <locale>
+#include <optional>
+#include <vector>
+
+namespace VM::FUZZ {
+namespace {
+
+// Narrow paths as a one-byte code page reads them: every byte is one
+// character, so no name fails to convert (as on Windows, unlike UTF-8).
+class ByteCodecvt : public std::codecvt<wchar_t, char, std::mbstate_t> {
+protected:
+    result do_out(std::mbstate_t&, const wchar_t* from, const wchar_t* fromEnd, const wchar_t*& fromNext, char* to,
+                  char* toEnd, char*& toNext) const override {
+        result outcome = ok;
+        while (from != fromEnd && to != toEnd) {
+            if (*from < 0 || *from > 0xFF) {
+                outcome = error;
+                break;
+            }
+            *to++ = static_cast<char>(static_cast<unsigned char>(*from++));
+        }
+        fromNext = from;
+        toNext = to;
+        return outcome == ok && from != fromEnd ? partial : outcome;
+    }
+    result do_in(std::mbstate_t&, const char* from, const char* fromEnd, const char*& fromNext, wchar_t* to,
+                 wchar_t* toEnd, wchar_t*& toNext) const override {
+        while (from != fromEnd && to != toEnd)
+            *to++ = static_cast<wchar_t>(static_cast<unsigned char>(*from++));
+        fromNext = from;
+        toNext = to;
+        return from == fromEnd ? ok : partial;
+    }
+    result do_unshift(std::mbstate_t&, char* to, char*, char*& toNext) const override {
+        toNext = to;
+        return noconv;
+    }
+    int do_encoding() const noexcept override { return 1; }
+    bool do_always_noconv() const noexcept override { return false; }
+    int do_length(std::mbstate_t&, const char* from, const char* fromEnd, std::size_t most) const override {
+        return static_cast<int>(std::min<std::size_t>(most, static_cast<std::size_t>(fromEnd - from)));
+    }
+    int do_max_length() const noexcept override { return 1; }
+};
+
+[[noreturn]] void fail(const char* what, const std::string& path) {
+    std::fprintf(stderr, "fuzz_skin: %s: %s\n", what, path.c_str());
+    std::abort();
+}
+
+std::string& moduleNarrow() {
+    static std::string folder;
+    return folder;
+}
+
+void removeModuleFolder() {
+    rmdir((moduleNarrow() + "/skin").c_str());
+    rmdir(moduleNarrow().c_str());
+}
+
+std::string narrow(const std::wstring& wide) {
+    std::string out;
+    for (wchar_t c : wide)
+        out.push_back(c >= 0 && c <= 0xFF ? static_cast<char>(static_cast<unsigned char>(c)) : '\x01');
+    return out;
+}
+
+bool reservedDevice(std::string component) {
+    component = component.substr(0, component.find('.'));
+    while (!component.empty() && component.back() == ' ')
+        component.pop_back();
+    static const char* const names[] = {"con", "prn", "aux", "nul", "conin$", "conout$"};
+    for (const char* name : names) {
+        if (component == name)
+            return true;
+    }
+    return component.size() == 4 && (component.compare(0, 3, "com") == 0 || component.compare(0, 3, "lpt") == 0) &&
+           component[3] >= '1' && component[3] <= '9';
+}
+
+// The name Windows opens for a path inside the skin folder, lower case; none
+// for a name it refuses.
+std::optional<std::string> windowsName(const std::string& relative) {
+    std::vector<std::string> components;
+    std::size_t start = 0;
+    while (start <= relative.size()) {
+        std::size_t end = relative.find_first_of("/\\", start);
+        if (end == std::string::npos)
+            end = relative.size();
+        std::string component = relative.substr(start, end - start);
+        start = end + 1;
+        for (char c : component) {
+            if (static_cast<unsigned char>(c) < 32 || std::strchr("<>:\"|?*", c))
+                return std::nullopt;
+        }
+        if (component == "..") {
+            if (components.empty())
+                return std::nullopt;
+            components.pop_back();
+            continue;
+        }
+        while (!component.empty() && (component.back() == '.' || component.back() == ' '))
+            component.pop_back();
+        if (component.empty())
+            continue;
+        std::transform(component.begin(), component.end(), component.begin(),
+                       [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+        components.push_back(component);
+    }
+    if (components.empty())
+        return std::nullopt;
+    if (reservedDevice(components.back()))
+        fail("a reserved device name opens the device on Windows", relative);
+    std::string name;
+    for (const std::string& component : components)
+        name += (name.empty() ? "" : "/") + component;
+    return name;
+}
+
+std::map<std::string, std::string>& files() {
+    static std::map<std::string, std::string> held;
+    return held;
+}
+
+}  // namespace
+
+const std::wstring& moduleFolder() {
+    static const std::wstring made = [] {
+        // Windows reads narrow paths in its code page, which takes every byte.
+        boost::filesystem::path::imbue(std::locale(std::locale::classic(), new ByteCodecvt));
+        const char* temporary = std::getenv("TMPDIR");
+        std::string pattern = std::string(temporary && *temporary ? temporary : "/tmp") + "/fuzz_skin.XXXXXX";
+        std::vector<char> buffer(pattern.begin(), pattern.end());
+        buffer.push_back('\0');
+        if (!mkdtemp(buffer.data()))
+            fail("cannot make the module folder", pattern);
+        moduleNarrow() = buffer.data();
+        std::atexit(removeModuleFolder);
+        if (mkdir((moduleNarrow() + "/skin").c_str(), 0700) != 0)
+            fail("cannot make the skin folder in", moduleNarrow());
+        return std::wstring(moduleNarrow().begin(), moduleNarrow().end());
+    }();
+    return made;
+}
+
+void setSkinFiles(const std::map<std::string, std::string>& given) {
+    files().clear();
+    for (const auto& file : given) {
+        if (const std::optional<std::string> name = windowsName(file.first))
+            files().emplace(*name, file.second);
+    }
+}
+
+}  // namespace VM::FUZZ
+
+namespace VM::GP::DETAIL {
+
+std::FILE* openFileWin32(const std::wstring& path, const wchar_t* mode) {
+    const std::string narrowPath = FUZZ::narrow(path);
+    if (std::wstring(mode) != L"rb")
+        FUZZ::fail("the skin folder is only read, yet was opened to write", narrowPath);
+    const std::string skin = FUZZ::narrow(FUZZ::moduleFolder()) + "/skin/";
+    if (narrowPath.compare(0, skin.size(), skin) != 0)
+        return nullptr;
+    const std::optional<std::string> name = FUZZ::windowsName(narrowPath.substr(skin.size()));
+    if (!name)
+        return nullptr;
+    const auto found = FUZZ::files().find(*name);
+    if (found == FUZZ::files().end())
+        return nullptr;
+    // The stream reads the held bytes in place; they stay until the next input.
+    static char none;
+    std::string& bytes = found->second;
+    return fmemopen(bytes.empty() ? &none : bytes.data(), bytes.size(), "rb");
+}
+
+std::int64_t tellFileWin32(std::FILE* file) { return ftello(file); }
+
+bool seekFileWin32(std::FILE* file, std::int64_t offset, int whence) { return fseeko(file, offset, whence) == 0; }
+
+// No other process shares the folder.
+bool lockFileWin32(std::FILE*, bool) { return true; }
+bool unlockFileWin32(std::FILE*) { return true; }
+
+bool truncateFileWin32(std::FILE*) { return false; }
+
+}  // namespace VM::GP::DETAIL

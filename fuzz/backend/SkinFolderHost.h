@@ -1,0 +1,20 @@
+#pragma once
+// The fuzzing host's skin folder: files held in memory in a "skin" folder beside
+// a stand-in module, opened through the file back end as Windows would open them.
+
+#include <map>
+#include <string>
+
+namespace VM::FUZZ {
+
+// The stand-in module's folder, made once under the temporary folder with an
+// empty, real "skin" folder in it (the look-up asks the file system whether
+// that folder exists); both go at exit.
+const std::wstring& moduleFolder();
+
+// Replaces the skin folder's files; each name is a path inside the folder
+// ("pictures/logo.png"). Names that Windows would take for the same file
+// keep the first one's bytes.
+void setSkinFiles(const std::map<std::string, std::string>& files);
+
+}  // namespace VM::FUZZ
