@@ -14,8 +14,8 @@
 
 namespace VM::GP {
 
-MessageBoxAnswer messageBox(const char* text, std::size_t length, MessageBoxButtons, MessageBoxAnswer,
-                            MessageBoxIcon, const char*) {
+MessageBoxAnswer messageBox(const char* text, std::size_t length, MessageBoxButtons, MessageBoxAnswer, MessageBoxIcon,
+                            const char*) {
     std::fprintf(stderr, "fuzz_skin: a message box was shown:\n%.*s\n", static_cast<int>(text ? length : 0),
                  text ? text : "");
     std::abort();

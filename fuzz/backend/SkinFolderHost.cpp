@@ -24,28 +24,28 @@
 namespace VM::FUZZ {
 namespace {
 
-// Narrow paths as a one-byte code page reads them: every byte is one
-// character, so no name fails to convert (as on Windows, unlike UTF-8).
-class ByteCodecvt : public std::codecvt<wchar_t, char, std::mbstate_t> {
+// Narrow paths as a Windows code page reads them: no name fails to convert. Bytes
+// beyond ASCII become '?', which no file name holds, since this host's standard
+// library cannot take other wide characters into a path (Windows keeps them wide):
+// such a name is not found here.
+class AsciiCodecvt : public std::codecvt<wchar_t, char, std::mbstate_t> {
 protected:
     result do_out(std::mbstate_t&, const wchar_t* from, const wchar_t* fromEnd, const wchar_t*& fromNext, char* to,
                   char* toEnd, char*& toNext) const override {
-        result outcome = ok;
         while (from != fromEnd && to != toEnd) {
-            if (*from < 0 || *from > 0xFF) {
-                outcome = error;
-                break;
-            }
-            *to++ = static_cast<char>(static_cast<unsigned char>(*from++));
+            const wchar_t c = *from++;
+            *to++ = c >= 0 && c < 0x80 ? static_cast<char>(c) : '?';
         }
         fromNext = from;
         toNext = to;
-        return outcome == ok && from != fromEnd ? partial : outcome;
+        return from == fromEnd ? ok : partial;
     }
     result do_in(std::mbstate_t&, const char* from, const char* fromEnd, const char*& fromNext, wchar_t* to,
                  wchar_t* toEnd, wchar_t*& toNext) const override {
-        while (from != fromEnd && to != toEnd)
-            *to++ = static_cast<wchar_t>(static_cast<unsigned char>(*from++));
+        while (from != fromEnd && to != toEnd) {
+            const unsigned char c = static_cast<unsigned char>(*from++);
+            *to++ = c < 0x80 ? static_cast<wchar_t>(c) : L'?';
+        }
         fromNext = from;
         toNext = to;
         return from == fromEnd ? ok : partial;
@@ -80,7 +80,7 @@ void removeModuleFolder() {
 std::string narrow(const std::wstring& wide) {
     std::string out;
     for (wchar_t c : wide)
-        out.push_back(c >= 0 && c <= 0xFF ? static_cast<char>(static_cast<unsigned char>(c)) : '\x01');
+        out.push_back(c >= 0 && c < 0x80 ? static_cast<char>(c) : '?');
     return out;
 }
 
@@ -145,8 +145,7 @@ std::map<std::string, std::string>& files() {
 
 const std::wstring& moduleFolder() {
     static const std::wstring made = [] {
-        // Windows reads narrow paths in its code page, which takes every byte.
-        boost::filesystem::path::imbue(std::locale(std::locale::classic(), new ByteCodecvt));
+        boost::filesystem::path::imbue(std::locale(std::locale::classic(), new AsciiCodecvt));
         const char* temporary = std::getenv("TMPDIR");
         std::string pattern = std::string(temporary && *temporary ? temporary : "/tmp") + "/fuzz_skin.XXXXXX";
         std::vector<char> buffer(pattern.begin(), pattern.end());

@@ -65,6 +65,10 @@ std::unique_ptr<FirmwareUpdaterModel> makeModel() {
 
 }  // namespace
 
+// The memory limit stands for the updater's own budget: AddressSanitizer's default
+// quarantine of freed blocks (256 MB) would take most of it.
+extern "C" const char* __asan_default_options() { return "quarantine_size_mb=16"; }
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FUZZ::setSkinFiles(skinFiles(std::string(reinterpret_cast<const char*>(data), size)));
     VWL::setSkinFolderEnabled(true);
