@@ -177,6 +177,9 @@ std::FILE* openFileWin32(const std::wstring& path, const wchar_t* mode) {
     const std::string narrowPath = FUZZ::narrow(path);
     if (std::wstring(mode) != L"rb")
         FUZZ::fail("the skin folder is only read, yet was opened to write", narrowPath);
+    // Without the long-path prefix Windows opens no path of MAX_PATH characters or more.
+    if (path.size() >= 260)
+        return nullptr;
     const std::string skin = FUZZ::narrow(FUZZ::moduleFolder()) + "/skin/";
     if (narrowPath.compare(0, skin.size(), skin) != 0)
         return nullptr;

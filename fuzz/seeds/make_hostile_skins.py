@@ -3,7 +3,8 @@
 nine-slice margins near INT_MAX, one rule of 2000 selectors and 2000 declarations, a
 progressive JPEG that declares 16384 x 4096, a resource named after a Windows device, and a
 small TrueType font whose outline is far larger than its em square. Pictures the change does
-not touch are left out (the page goes on without them).
+not touch are left out (the page goes on without them). They live in fuzz/seeds/hostile-skins
+until the toolkit refuses each within the target's limits, then in fuzz/corpus/fuzz_skin.
     make_hostile_skins.py OUTPUT_FOLDER"""
 
 import os
