@@ -58,12 +58,14 @@ run_target() {
   local seeds="$root/fuzz/corpus/$name" output="$build/logs/$name.log"
   mkdir -p "$work" "$artifacts" "$build/logs"
   [ -d "$seeds" ] && [ -n "$(ls -A "$seeds")" ] || { log "$name: no seed corpus in $seeds"; return 1; }
-  # Seeds the build writes (too large to keep in git) join the corpus.
-  local built=()
-  [ -d "$build/seeds/$name" ] && built=("$build/seeds/$name")
+  # Seeds the build writes (too large to keep in git) join the corpus; a target's
+  # dictionary, fuzz/targets/<name>.dict, is used when there is one.
+  local extra=()
+  [ -d "$build/seeds/$name" ] && extra+=("$build/seeds/$name")
+  [ -f "$root/fuzz/targets/$name.dict" ] && extra+=("-dict=$root/fuzz/targets/$name.dict")
   # Leaks count as findings; a run that takes over 10 s on one input is a hang.
   if ! ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
-       "$build/$name" "$work" "$seeds" "${built[@]}" -max_total_time="$seconds" -timeout=10 \
+       "$build/$name" "$work" "$seeds" "${extra[@]}" -max_total_time="$seconds" -timeout=10 \
          -rss_limit_mb="${rss_limits[$name]:-2048}" -print_final_stats=1 -artifact_prefix="$artifacts/" "$@" \
          >"$output" 2>&1; then
     log "$name: FAILED, see $output; the input is in $artifacts"
