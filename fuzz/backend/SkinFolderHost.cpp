@@ -98,8 +98,9 @@ bool reservedDevice(std::string component) {
 }
 
 // The name Windows opens for a path inside the skin folder, lower case; none
-// for a name it refuses.
-std::optional<std::string> windowsName(const std::string& relative) {
+// for a name it refuses. A device name is no file: opening one ends the run,
+// and no file can hold one.
+std::optional<std::string> windowsName(const std::string& relative, bool opening) {
     std::vector<std::string> components;
     std::size_t start = 0;
     while (start <= relative.size()) {
@@ -128,8 +129,11 @@ std::optional<std::string> windowsName(const std::string& relative) {
     }
     if (components.empty())
         return std::nullopt;
-    if (reservedDevice(components.back()))
-        fail("a reserved device name opens the device on Windows", relative);
+    if (reservedDevice(components.back())) {
+        if (opening)
+            fail("a reserved device name opens the device on Windows", relative);
+        return std::nullopt;
+    }
     std::string name;
     for (const std::string& component : components)
         name += (name.empty() ? "" : "/") + component;
@@ -164,7 +168,7 @@ const std::wstring& moduleFolder() {
 void setSkinFiles(const std::map<std::string, std::string>& given) {
     files().clear();
     for (const auto& file : given) {
-        if (const std::optional<std::string> name = windowsName(file.first))
+        if (const std::optional<std::string> name = windowsName(file.first, false))
             files().emplace(*name, file.second);
     }
 }
@@ -183,7 +187,7 @@ std::FILE* openFileWin32(const std::wstring& path, const wchar_t* mode) {
     const std::string skin = FUZZ::narrow(FUZZ::moduleFolder()) + "/skin/";
     if (narrowPath.compare(0, skin.size(), skin) != 0)
         return nullptr;
-    const std::optional<std::string> name = FUZZ::windowsName(narrowPath.substr(skin.size()));
+    const std::optional<std::string> name = FUZZ::windowsName(narrowPath.substr(skin.size()), true);
     if (!name)
         return nullptr;
     const auto found = FUZZ::files().find(*name);

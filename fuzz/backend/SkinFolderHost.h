@@ -13,8 +13,8 @@ namespace VM::FUZZ {
 const std::wstring& moduleFolder();
 
 // Replaces the skin folder's files; each name is a path inside the folder
-// ("pictures/logo.png"). Names that Windows would take for the same file
-// keep the first one's bytes.
+// ("pictures/logo.png"). Of names that Windows takes for the same file one is
+// kept; names no Windows file can have are dropped.
 void setSkinFiles(const std::map<std::string, std::string>& files);
 
 }  // namespace VM::FUZZ
