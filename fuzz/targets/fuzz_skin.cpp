@@ -2,8 +2,9 @@
 // "\0skin/". The first file is the updater's sheet; each further one starts with
 // its path in the folder ("pictures/device.png") up to the first line end. The
 // updater's page is built with its model, styled by that folder through the
-// toolkit's own look-up, laid out and painted once off screen, as the updater
-// does before its window shows.
+// toolkit's own look-up, laid out and painted off screen as the updater does
+// before its window shows; then with the About overlay open, and once more with
+// the update under way, so that the pictures only those show are read too.
 
 #include "FirmwareUpdaterModel.h"
 #include "SkinFolderHost.h"
@@ -46,14 +47,14 @@ std::map<std::string, std::string> skinFiles(const std::string& input) {
 }
 
 // The updater's model with its own texts; its controller is found and has an
-// update waiting, so the page shows the revisions, the device and the button.
+// update waiting, and an update it is asked for starts and stays under way.
 std::unique_ptr<FirmwareUpdaterModel> makeModel() {
     return std::make_unique<FirmwareUpdaterModel>(
         "Orvex Marvolt Q7", "OMQ7", "OMQ7", "OMQ7 Updater", "ORVEX MARVOLT Q7 UPDATER", "\u00A9 2022", "1.2.0 (R286)",
         "Device access and DFU download: the Q7 updater team", "Window layer and widget toolkit: the Q7 updater team",
         "Update page and its look: the Q7 updater team", "Simulated controller and tests: the Q7 updater team", "",
-        "OMQ7Updater-PROJECT_GUID", [] { return true; }, [] { return false; }, [] { return false; },
-        [](UpdateResult&) { return false; },
+        "OMQ7Updater-PROJECT_GUID", [] { return true; }, [] { return true; }, [] { return true; },
+        [](UpdateResult&) { return true; },
         [](VHL2::USBDeviceInfo& info, std::string& installed, std::string& newest, bool& updateAvailable) {
             info.serialNumber = "Q7-2022-004711";
             installed = "0.1.15";
@@ -84,14 +85,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         VWL::Pane pane;
         pane.setSize({627, 335});
         pane.setRootWidget(page, "FirmwareUpdaterMainWidget");
-        page.reset();
-        pane.tickTimers();
-        GP::Region dirty;
-        pane.updateAndCollect(dirty);
         VWL::BackgroundDrawingCanvas canvas;
         canvas.resize({627, 335});
-        canvas.fill(0);
-        pane.paint(canvas, GP::Region(), VWL::Pane::PaintAll);
+        const auto paint = [&pane, &canvas] {
+            pane.tickTimers();
+            GP::Region dirty;
+            pane.updateAndCollect(dirty);
+            canvas.fill(0);
+            pane.paint(canvas, GP::Region(), VWL::Pane::PaintAll);
+        };
+        paint();
+        page->onAboutButton();
+        paint();
+        page->onAboutOverlayClicked();
+        page->step();
+        paint();
     }
     VWL::exit_vwl();
     return 0;
