@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Writes fuzz_skin inputs that each carry one hostile change to the updater's own skin:
-nine-slice margins near INT_MAX, one rule of 2000 selectors and 2000 declarations, a
-progressive JPEG that declares 16384 x 4096, a resource named after a Windows device, and a
-small TrueType font whose outline is far larger than its em square. Pictures the change does
+nine-slice margins near INT_MAX, one rule of 2000 selectors and 2000 declarations, bar
+margins and spacing near INT_MAX, a progressive JPEG that declares 16384 x 4096, a resource
+named after a Windows device, and a small TrueType font whose outline is far larger than its
+em square. Pictures the change does
 not touch are left out (the page goes on without them). They live in fuzz/seeds/hostile-skins
 until the toolkit refuses each within the target's limits, then in fuzz/corpus/fuzz_skin.
     make_hostile_skins.py OUTPUT_FOLDER"""
@@ -53,6 +54,12 @@ def big_rule():
     selectors = b",".join(kinds[i % len(kinds)] + b"[a%d]" % i if i >= len(kinds) else kinds[i] for i in range(2000))
     declarations = b"".join(b"margin:%d;" % (i % 10) for i in range(2000))
     return skin(SHEET + b"\n" + selectors + b"{" + declarations + b"}\n")
+
+
+def layout_numbers():
+    sheet = replaced(b"    outer-margin: 9;", b"    outer-margin: 2147483647;")
+    sheet = sheet.replace(b"    spacing: 18;", b"    spacing: 2147483647;", 1)
+    return skin(sheet)
 
 
 def huge_progressive_jpeg():
@@ -116,6 +123,7 @@ def main():
     made = {
         "hostile-nine-slice-margins-near-int-max": nine_slice(),
         "hostile-rule-of-2000-selectors-and-declarations": big_rule(),
+        "hostile-bar-outer-margin-and-spacing-near-int-max": layout_numbers(),
         "hostile-progressive-jpeg-16384-by-4096": huge_progressive_jpeg(),
         "hostile-resource-named-com3": device_name(),
         "hostile-font-outline-far-beyond-its-em": huge_outline_font(),
