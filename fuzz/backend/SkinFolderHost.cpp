@@ -11,7 +11,6 @@
 #include <boost/filesystem/path.hpp>
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -65,16 +64,6 @@ protected:
 [[noreturn]] void fail(const char* what, const std::string& path) {
     std::fprintf(stderr, "fuzz_skin: %s: %s\n", what, path.c_str());
     std::abort();
-}
-
-std::string& moduleNarrow() {
-    static std::string folder;
-    return folder;
-}
-
-void removeModuleFolder() {
-    rmdir((moduleNarrow() + "/skin").c_str());
-    rmdir(moduleNarrow().c_str());
 }
 
 std::string narrow(const std::wstring& wide) {
@@ -151,16 +140,13 @@ const std::wstring& moduleFolder() {
     static const std::wstring made = [] {
         boost::filesystem::path::imbue(std::locale(std::locale::classic(), new AsciiCodecvt));
         const char* temporary = std::getenv("TMPDIR");
-        std::string pattern = std::string(temporary && *temporary ? temporary : "/tmp") + "/fuzz_skin.XXXXXX";
-        std::vector<char> buffer(pattern.begin(), pattern.end());
-        buffer.push_back('\0');
-        if (!mkdtemp(buffer.data()))
-            fail("cannot make the module folder", pattern);
-        moduleNarrow() = buffer.data();
-        std::atexit(removeModuleFolder);
-        if (mkdir((moduleNarrow() + "/skin").c_str(), 0700) != 0)
-            fail("cannot make the skin folder in", moduleNarrow());
-        return std::wstring(moduleNarrow().begin(), moduleNarrow().end());
+        const std::string folder = std::string(temporary && *temporary ? temporary : "/tmp") + "/q7-fuzz-skin-module";
+        struct stat status {};
+        for (const std::string& path : {folder, folder + "/skin"}) {
+            if (mkdir(path.c_str(), 0700) != 0 && (stat(path.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)))
+                fail("cannot make the folder", path);
+        }
+        return std::wstring(folder.begin(), folder.end());
     }();
     return made;
 }

@@ -7,9 +7,9 @@
 
 namespace VM::FUZZ {
 
-// The stand-in module's folder, made once under the temporary folder with an
-// empty, real "skin" folder in it (the look-up asks the file system whether
-// that folder exists); both go at exit.
+// The stand-in module's folder under the temporary folder, with an empty, real
+// "skin" folder in it (the look-up asks the file system whether that folder
+// exists). Every fuzzing process shares and keeps them: nothing is written there.
 const std::wstring& moduleFolder();
 
 // Replaces the skin folder's files; each name is a path inside the folder

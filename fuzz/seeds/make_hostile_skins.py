@@ -3,9 +3,9 @@
 nine-slice margins near INT_MAX, one rule of 2000 selectors and 2000 declarations, bar
 margins and spacing near INT_MAX, a progressive JPEG that declares 16384 x 4096, a resource
 named after a Windows device, and a small TrueType font whose outline is far larger than its
-em square. Pictures the change does
-not touch are left out (the page goes on without them). They live in fuzz/seeds/hostile-skins
-until the toolkit refuses each within the target's limits, then in fuzz/corpus/fuzz_skin.
+em square. Pictures the change does not touch are left out (the page goes on without them).
+They live in fuzz/seeds/hostile-skins until the toolkit refuses each within the target's
+limits, then in fuzz/corpus/fuzz_skin.
     make_hostile_skins.py OUTPUT_FOLDER"""
 
 import os
