@@ -21,7 +21,12 @@ mode=${1:-check}
 log() { printf '[fuzz] %s\n' "$*" >&2; }
 
 packages=(clang-14 libclang-rt-14-dev cmake ninja-build pkg-config
-          libboost1.81-dev libfmt-dev libpng-dev libjpeg62-turbo-dev liblcms2-dev)
+          libboost1.81-dev libboost-filesystem1.81-dev libfmt-dev libpng-dev libjpeg62-turbo-dev
+          liblcms2-dev libfreetype-dev libagg-dev libutf8proc-dev fonts-dejavu-core)
+
+# Memory limit of each target in MB, 2048 unless named here: the whole skin is held to
+# the updater's own budget and a margin for the sanitizers.
+declare -A rss_limits=([fuzz_skin]=400)
 
 set_up() {
   local missing=() p
@@ -53,10 +58,15 @@ run_target() {
   local seeds="$root/fuzz/corpus/$name" output="$build/logs/$name.log"
   mkdir -p "$work" "$artifacts" "$build/logs"
   [ -d "$seeds" ] && [ -n "$(ls -A "$seeds")" ] || { log "$name: no seed corpus in $seeds"; return 1; }
+  # Seeds the build writes (too large to keep in git) join the corpus; a target's
+  # dictionary, fuzz/targets/<name>.dict, is used when there is one.
+  local extra=()
+  [ -d "$build/seeds/$name" ] && extra+=("$build/seeds/$name")
+  [ -f "$root/fuzz/targets/$name.dict" ] && extra+=("-dict=$root/fuzz/targets/$name.dict")
   # Leaks count as findings; a run that takes over 10 s on one input is a hang.
   if ! ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
-       "$build/$name" "$work" "$seeds" -max_total_time="$seconds" -timeout=10 \
-         -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$artifacts/" "$@" \
+       "$build/$name" "$work" "$seeds" "${extra[@]}" -max_total_time="$seconds" -timeout=10 \
+         -rss_limit_mb="${rss_limits[$name]:-2048}" -print_final_stats=1 -artifact_prefix="$artifacts/" "$@" \
          >"$output" 2>&1; then
     log "$name: FAILED, see $output; the input is in $artifacts"
     tail -n 40 "$output" >&2

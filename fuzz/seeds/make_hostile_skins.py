@@ -1,0 +1,136 @@
+#!/usr/bin/env python3
+"""Writes fuzz_skin inputs that each carry one hostile change to the updater's own skin:
+nine-slice margins near INT_MAX, one rule of 2000 selectors and 2000 declarations, bar
+margins and spacing near INT_MAX, a progressive JPEG that declares 16384 x 4096, a resource
+named after a Windows device, and a small TrueType font whose outline is far larger than its
+em square. Pictures the change does not touch are left out (the page goes on without them).
+They live in fuzz/seeds/hostile-skins until the toolkit refuses each within the target's
+limits, then in fuzz/corpus/fuzz_skin.
+    make_hostile_skins.py OUTPUT_FOLDER"""
+
+import os
+import struct
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+RESOURCES = os.path.join(HERE, "..", "..", "sources", "app", "resources")
+JPEG = os.path.join(HERE, "..", "corpus", "fuzz_jpeg", "ycbcr-progressive.jpg")
+
+
+def read(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+SHEET = read(os.path.join(RESOURCES, "stylesheets", "FirmwareUpdaterStyles.txt"))
+
+
+def picture(name):
+    return ("pictures/" + name, read(os.path.join(RESOURCES, "pictures", name)))
+
+
+def skin(sheet, *files):
+    out = sheet
+    for name, data in files:
+        out += b"\0skin/" + name.encode() + b"\n" + data
+    return out
+
+
+def replaced(old, new):
+    if old not in SHEET:
+        sys.exit("the sheet no longer holds " + old.decode())
+    return SHEET.replace(old, new, 1)
+
+
+def nine_slice():
+    sheet = replaced(b"    fixed-left: 5;\n    fixed-right: 5;",
+                     b"    fixed-left: 2147483647;\n    fixed-right: 2147483600;")
+    sheet = sheet.replace(b"    fixed: 6;", b"    fixed: 2147483647;", 1)
+    return skin(sheet, picture("Bg_Inner_FU.png"), picture("Bg_Content.png"))
+
+
+def big_rule():
+    kinds = [b"*", b"Bar", b"Label", b"Button", b"MultilineLabel"]
+    selectors = b",".join(kinds[i % len(kinds)] + b"[a%d]" % i if i >= len(kinds) else kinds[i] for i in range(2000))
+    declarations = b"".join(b"margin:%d;" % (i % 10) for i in range(2000))
+    return skin(SHEET + b"\n" + selectors + b"{" + declarations + b"}\n")
+
+
+def layout_numbers():
+    sheet = replaced(b"    outer-margin: 9;", b"    outer-margin: 2147483647;")
+    sheet = sheet.replace(b"    spacing: 18;", b"    spacing: 2147483647;", 1)
+    return skin(sheet)
+
+
+def huge_progressive_jpeg():
+    data = bytearray(read(JPEG))
+    at = data.find(b"\xff\xc2")
+    if at < 0:
+        sys.exit("no progressive frame in " + JPEG)
+    struct.pack_into(">HH", data, at + 5, 4096, 16384)  # height, width
+    return skin(SHEET, ("pictures/device.png", bytes(data)))
+
+
+def device_name():
+    return skin(replaced(b'url("device.png")', b'url("COM3")'))
+
+
+def table(tag, data):
+    return tag, data + b"\0" * (-len(data) % 4)
+
+
+def huge_outline_font():
+    """unitsPerEm 16 and one glyph for every printable character, 2000 em squares wide."""
+    units, low, high = 16, -16000, 16000
+    glyph = struct.pack(">hhhhh", 1, low, low, high, high)  # one contour and its box
+    glyph += struct.pack(">HH", 3, 0)  # last point, no instructions
+    glyph += bytes([1, 1, 1, 1])  # four on-curve points, two-byte coordinates
+    glyph += struct.pack(">hhhh", low, high - low, 0, low - high)  # x, as steps
+    glyph += struct.pack(">hhhh", low, 0, high - low, 0)  # y, as steps
+    glyf = glyph + b"\0" * (-len(glyph) % 4)
+    loca = struct.pack(">III", 0, 0, len(glyf))
+    head = struct.pack(">IIIIHHqqhhhhHHhhh", 0x00010000, 0, 0, 0x5F0F3CF5, 0, units, 0, 0,
+                       low, low, high, high, 0, 8, 2, 1, 0)
+    hhea = struct.pack(">Ihhhhhhhhhhhhhhhh", 0x00010000, high, low, 0, high - low, 0, 0, high,
+                       1, 0, 0, 0, 0, 0, 0, 0, 2)
+    maxp = struct.pack(">IHHHHHHHHHHHHHH", 0x00010000, 2, 4, 1, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0)
+    hmtx = struct.pack(">HhHh", units, 0, high - low, low)
+    # Format 4: 0x20 to 0x7E all on glyph 1, then the closing segment.
+    segments = [(0x20, 0x7E, 1 - 0x20), (0xFFFF, 0xFFFF, 1)]
+    count = len(segments)
+    sub = struct.pack(">HHHHHHH", 4, 16 + 8 * count, 0, 2 * count, 4, 1, 0)
+    sub += b"".join(struct.pack(">H", e) for _, e, _ in segments) + b"\0\0"
+    sub += b"".join(struct.pack(">H", s) for s, _, _ in segments)
+    sub += b"".join(struct.pack(">h", d) for _, _, d in segments)
+    sub += b"\0\0" * count
+    cmap = struct.pack(">HHHHI", 0, 1, 3, 1, 12) + sub
+    post = struct.pack(">IIhhIIIII", 0x00030000, 0, 0, 0, 0, 0, 0, 0, 0)
+    tables = sorted([table(b"cmap", cmap), table(b"glyf", glyf), table(b"head", head),
+                     table(b"hhea", hhea), table(b"hmtx", hmtx), table(b"loca", loca),
+                     table(b"maxp", maxp), table(b"post", post)])
+    offset = 12 + 16 * len(tables)
+    directory, body = b"", b""
+    for tag, data in tables:
+        directory += tag + struct.pack(">III", 0, offset + len(body), len(data))
+        body += data
+    font = struct.pack(">IHHHH", 0x00010000, len(tables), 128, 3, len(tables) * 16 - 128) + directory + body
+    return skin(SHEET, ("fonts/raldo.ttf", font))
+
+
+def main():
+    if len(sys.argv) != 2:
+        sys.exit(__doc__)
+    made = {
+        "hostile-nine-slice-margins-near-int-max": nine_slice(),
+        "hostile-rule-of-2000-selectors-and-declarations": big_rule(),
+        "hostile-bar-outer-margin-and-spacing-near-int-max": layout_numbers(),
+        "hostile-progressive-jpeg-16384-by-4096": huge_progressive_jpeg(),
+        "hostile-resource-named-com3": device_name(),
+        "hostile-font-outline-far-beyond-its-em": huge_outline_font(),
+    }
+    for name, data in made.items():
+        with open(os.path.join(sys.argv[1], name), "wb") as f:
+            f.write(data)
+
+
+main()
