@@ -4,8 +4,7 @@ nine-slice margins near INT_MAX, one rule of 2000 selectors and 2000 declaration
 margins and spacing near INT_MAX, a progressive JPEG that declares 16384 x 4096, a resource
 named after a Windows device, and a small TrueType font whose outline is far larger than its
 em square. Pictures the change does not touch are left out (the page goes on without them).
-They live in fuzz/seeds/hostile-skins until the toolkit refuses each within the target's
-limits, then in fuzz/corpus/fuzz_skin.
+They live in fuzz/corpus/fuzz_skin, where CI's fuzz check runs each.
     make_hostile_skins.py OUTPUT_FOLDER"""
 
 import os
