@@ -43,7 +43,9 @@ wine_session_start() {
 wine_session_display() {
   local display_file
   display_file=$(mktemp)
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
+  # -noreset: by default Xvfb resets when its last client leaves (setxkbmap, below), dropping the
+  # layout and refusing the Wine program that connects meanwhile.
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$display_file" >/dev/null 2>&1 &
   _wine_session_xvfb=$!
   local i
   for i in $(seq 100); do
