@@ -10,21 +10,7 @@ wine_session_start() {
   export WINEARCH=win64
   # No Mono or Gecko prompts while the prefix is made.
   export WINEDLLOVERRIDES="mscoree,mshtml="
-
-  local display_file
-  display_file=$(mktemp)
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
-  _wine_session_xvfb=$!
-  local i
-  for i in $(seq 100); do
-    [ -s "$display_file" ] && break
-    sleep 0.1
-  done
-  [ -s "$display_file" ] || { echo "Xvfb did not start" >&2; rm -f "$display_file"; return 1; }
-  export DISPLAY=":$(tr -d '[:space:]' <"$display_file")"
-  rm -f "$display_file"
-  # A fixed layout, so that key tests see the same characters on every machine.
-  setxkbmap -layout us -model pc105 || { echo "setxkbmap failed" >&2; return 1; }
+  wine_session_display || return 1
 
   mkdir -p "$WINEPREFIX"
   wineserver -p
@@ -51,6 +37,26 @@ wine_session_start() {
   # No window manager runs on Xvfb: windows that Wine leaves to one would wait
   # for it (2 s on every hide) and never get frame drags or the keyboard focus.
   wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >/dev/null 2>&1
+}
+
+# A free Xvfb display in DISPLAY, its process in _wine_session_xvfb.
+wine_session_display() {
+  local display_file
+  display_file=$(mktemp)
+  # -noreset: by default Xvfb resets when its last client leaves (setxkbmap, below), dropping the
+  # layout and refusing the Wine program that connects meanwhile.
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$display_file" >/dev/null 2>&1 &
+  _wine_session_xvfb=$!
+  local i
+  for i in $(seq 100); do
+    [ -s "$display_file" ] && break
+    sleep 0.1
+  done
+  [ -s "$display_file" ] || { echo "Xvfb did not start" >&2; rm -f "$display_file"; return 1; }
+  export DISPLAY=":$(tr -d '[:space:]' <"$display_file")"
+  rm -f "$display_file"
+  # A fixed layout, so that key tests see the same characters on every machine.
+  setxkbmap -layout us -model pc105 || { echo "setxkbmap failed" >&2; return 1; }
 }
 
 # Wine draws the caption buttons with its own Marlett face. Debian's Wine looks for
