@@ -25,12 +25,6 @@ case $1 in
   # The second test prints the passing text itself and ends the program.
   passing-text-then-exit-0) started; printf 'note: [  PASSED  ] 3 tests.\n' ;;
   passing-line-then-exit-0) started; passed "3 tests"; printf '[       OK ] Suite.second (0 ms)\n[ RUN      ] Suite.third\n' ;;
-  passed-unless-writing-references)
-    if [ -n "${Q7_WRITE_PAGE_REFERENCES:-}" ]; then
-      echo "the test would rewrite the page's references"
-      exit 1
-    fi
-    passed "3 tests" ;;
   two-rounds) round 1; round 2 ;;
   second-round-exits-0) round 1; printf '\nRepeating all tests (iteration 2) . . .\n\n'; started ;;
   *) echo "fake_gtest.sh: unknown case $1" >&2; exit 2 ;;

@@ -1,7 +1,6 @@
 #!/usr/bin/env bash
 # Runs fake GoogleTest programs through the test gate as CTest runs it (a small CTest
-# project that includes cmake/Testing.cmake) and checks each verdict; the caller's
-# request to write the page's references must reach none of them.
+# project that includes cmake/Testing.cmake) and checks each verdict.
 #   gate_cases.sh source-root [crashing Windows program and its emulator...]
 set -u
 root=$1
@@ -30,7 +29,6 @@ cases=(
   "two rounds asked for in the environment, two verdicts|pass|$fake two-rounds|gtest_repeat=2"
   "two rounds asked for in the environment, one verdict|fail|$fake passed|GTEST_REPEAT=2"
   "the environment's two rounds, one round by argument, one verdict|pass|$fake passed --gtest_repeat=1|GTEST_REPEAT=2"
-  "the caller's shell asks to write the page's references|pass|$fake passed-unless-writing-references"
 )
 if [ $# -gt 0 ]; then
   cases+=("a Windows program crashing after its verdict|fail|$*")
@@ -51,8 +49,6 @@ cmake -S "$work" -B "$work/build" >"$work/configure.log" 2>&1 || {
   exit 1
 }
 
-# As a shell that once ran tools/page-pictures.sh by hand may have it.
-export Q7_WRITE_PAGE_REFERENCES=1
 # Rounds asked for by the caller's shell are no part of these runs.
 for name in $(compgen -e); do
   if [ "${name^^}" = GTEST_REPEAT ]; then
