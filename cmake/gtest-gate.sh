@@ -6,7 +6,7 @@
 # prints the verdict and exits non-zero: either alone is no pass. Nor is a passing text
 # that a test printed itself before it ended the program with exit 0, nor the first
 # round's verdict when a later round ended so: a verdict is GoogleTest's line from its
-# start, there is one for each round, and the last one is the last of GoogleTest's lines.
+# start, outside every test, there is one for each round, and the last one ends the run.
 #   gtest-gate.sh program [arguments...]    (the program may be an emulator and its program)
 set -u
 
@@ -53,26 +53,57 @@ if grep -q '\[  FAILED  \]' "$output"; then
   echo "gtest-gate: the program reported failed tests" >&2
   exit 1
 fi
-# GoogleTest's own lines start with a bracketed tag ([ RUN      ], [       OK ], ...);
-# only the list of skipped tests may follow the verdict. A Windows program ends its
-# lines with CR LF.
-tagged=$(tr -d '\r' <"$output" | grep -E '^\[[^]]{10}\]' | grep -v '^\[  SKIPPED \]')
-verdicts=$(grep '^\[  PASSED  \]' <<<"$tagged")
-passed='^\[  PASSED  \] [1-9][0-9]* tests?\.$'
-if [ -z "$verdicts" ]; then
+# GoogleTest's own lines start with a tag in brackets, "[ RUN      ] name" opens a test and
+# "[       OK ] name" (or FAILED, SKIPPED) closes it. A test's own output, between the two,
+# may hold another GoogleTest program's whole run (a copy of the program started as a
+# second process): only the verdicts outside every test are this program's. After the
+# last one only the list of skipped tests may follow. A Windows program ends its lines
+# with CR LF.
+read -r verdicts empty_verdicts open_tests ends_with_verdict < <(tr -d '\r' <"$output" | awk '
+  function name(line) {
+    line = substr(line, 14)
+    sub(/ \([0-9]+ ms\)$/, "", line)
+    return line
+  }
+  substr($0, 1, 1) != "[" || substr($0, 12, 1) != "]" { next }
+  /^\[ RUN      \] / {
+    if (depth == 0) last = "test"
+    running[++depth] = name($0)
+    next
+  }
+  /^\[       OK \] |^\[  FAILED  \] |^\[  SKIPPED \] / {
+    if (depth > 0 && running[depth] == name($0)) {
+      depth--
+      next
+    }
+    if (depth == 0 && /^\[  SKIPPED \] /) next
+  }
+  depth > 0 { next }
+  /^\[  PASSED  \] / {
+    verdicts++
+    if ($0 !~ /^\[  PASSED  \] [1-9][0-9]* tests?\.$/) empty++
+    last = "verdict"
+    next
+  }
+  { last = "other" }
+  END { print verdicts + 0, empty + 0, depth + 0, (last == "verdict") ? 1 : 0 }')
+if [ "$open_tests" -ne 0 ]; then
+  echo "gtest-gate: the program ended inside a test" >&2
+  exit 1
+fi
+if [ "$verdicts" -eq 0 ]; then
   echo "gtest-gate: no verdict of one or more passed tests" >&2
   exit 1
 fi
-if grep -Evq "$passed" <<<"$verdicts"; then
+if [ "$empty_verdicts" -ne 0 ]; then
   echo "gtest-gate: a verdict of no passed tests" >&2
   exit 1
 fi
-count=$(wc -l <<<"$verdicts")
-if [ "$count" -ne "$rounds" ]; then
-  echo "gtest-gate: $count verdict(s) for $rounds round(s)" >&2
+if [ "$verdicts" -ne "$rounds" ]; then
+  echo "gtest-gate: $verdicts verdict(s) for $rounds round(s)" >&2
   exit 1
 fi
-if ! tail -n 1 <<<"$tagged" | grep -Eq "$passed"; then
+if [ "$ends_with_verdict" -ne 1 ]; then
   echo "gtest-gate: the tests went on after the verdict" >&2
   exit 1
 fi
