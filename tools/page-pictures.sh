@@ -8,7 +8,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${Q7_BUILD_DIR:-$root/build}
 
 "$root/tools/build.sh"
-Q7_WRITE_PAGE_REFERENCES=1 "$root/tools/in-wine.sh" wine "$build/sources/app/app_tests.exe" \
+"$root/tools/in-wine.sh" wine "$build/sources/app/app_tests.exe" --write-page-references \
   --gtest_filter='UpdateWizardPictureTest.*:UpdateErrorPictureTest.*'
 rm -f "$root"/docs/page/*.failed.png
 git -C "$root" status --short -- docs/page

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <vector>
 
@@ -12,6 +12,9 @@ namespace VM::TEST {
 namespace {
 
 namespace fs = std::filesystem;
+
+bool writeReferences = false;
+fs::path referenceFolder(Q7_PAGE_PICTURES_DIR);
 
 bool writePng(const UIA::Picture& picture, const fs::path& path) {
     // MinGW's library refuses to overwrite.
@@ -38,12 +41,25 @@ bool readPng(const fs::path& path, png_image& image, std::vector<std::uint32_t>&
 
 }  // namespace
 
+void takePageReferenceSwitches(int& argc, char** argv) {
+    const std::size_t folderSwitchLength = std::strlen(kPagePicturesSwitch);
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], kWritePageReferencesSwitch) == 0)
+            writeReferences = true;
+        else if (std::strncmp(argv[i], kPagePicturesSwitch, folderSwitchLength) == 0)
+            referenceFolder = argv[i] + folderSwitchLength;
+        else
+            argv[kept++] = argv[i];
+    }
+    argv[kept] = nullptr;
+    argc = kept;
+}
+
 ::testing::AssertionResult matchesPageReference(const UIA::Picture& picture, const std::string& name) {
-    const fs::path folder(Q7_PAGE_PICTURES_DIR);
-    const fs::path reference = folder / (name + ".png");
-    const fs::path failed = folder / (name + ".failed.png");
-    const char* write = std::getenv(kWritePageReferencesVariable);
-    if (write && *write) {
+    const fs::path reference = referenceFolder / (name + ".png");
+    const fs::path failed = referenceFolder / (name + ".failed.png");
+    if (writeReferences) {
         if (!writePng(picture, reference))
             return ::testing::AssertionFailure() << "could not write the reference " << reference.string();
         std::printf("reference written: %s\n", reference.string().c_str());
