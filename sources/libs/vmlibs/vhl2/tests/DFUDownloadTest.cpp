@@ -362,6 +362,37 @@ TEST_F(DFUDownloadTest, EveryRoadHonoursTheAnnouncedManifestationTime) {
     }
 }
 
+// A reset while the unit still writes, here the updater's after a stop, cuts the write
+// short: the unit does not show the carried revision, although it ran it before.
+TEST_F(DFUDownloadTest, ResetWithinTheManifestationTimeLeavesTheUnitWithoutTheNewRevision) {
+    const auto image = testImage(4 * 4096);
+    controller.setCarriedImage(image.data(), image.size());
+    setDescriptor(0x01, 4096);
+    openInDfuMode();
+    ASSERT_TRUE(download(image));
+    ASSERT_EQ(device.info().bcdDevice, SimulatedController::carriedImageRevision);
+    device.close();
+
+    controller.setMode(SimulatedController::eModeDfu);
+    drivers.replug(controller);
+    changeBehaviour([](auto& behaviour) { behaviour.manifestationMs = DFUDevice::maxAnnouncedWaitMs; });
+    SimulatedController::tDfuFaults faults;
+    faults.silentWhileManifesting = true;
+    setDfuFaults(faults);
+    openInDfuMode();
+    device.setStopRequest([] { return true; });
+    EXPECT_FALSE(download(image));
+    device.setStopRequest(nullptr);
+    ASSERT_TRUE(device.stoppedInManifestation());
+    ASSERT_EQ(controller.dfuState(), eDfuManifest);
+    ASSERT_TRUE(device.leaveDfuMode());
+    device.close();
+    waitForTheRestart();
+    ASSERT_TRUE(device.openIfDfu({dfuPath()}));
+    EXPECT_EQ(device.interfaceProtocol, DFUDevice::eRuntimeMode);
+    EXPECT_EQ(device.info().bcdDevice, SimulatedController::defaultIdentity().bcdDevice);
+}
+
 // A stop once the image is written ends the manifestation's wait within a check interval,
 // with no request after it: the unit, still writing, gets neither a state question nor a
 // reset.
@@ -448,20 +479,37 @@ TEST_F(DFUDownloadTest, UnitBackWithinTheLastWaitIsFound) {
     }
 }
 
-TEST_F(DFUDownloadTest, UnitKeepsItsRevisionUnlessTheImageArrivedIntact) {
+// The unit shows the revision of the image it was last sent, whatever it ran before: the
+// carried one's after the intact image, the one it was plugged in with after a damaged one.
+TEST_F(DFUDownloadTest, UnitShowsTheRevisionOfTheImageItWasLastSent) {
     const auto image = testImage(8192);
     controller.setCarriedImage(image.data(), image.size());
     auto damaged = image;
     damaged[5000] ^= 1;
-    const std::vector<uint8_t>* sent_images[] = {&damaged, &image};
-    for (const auto* sent : sent_images) {
-        openInDfuMode();
-        ASSERT_TRUE(download(*sent));
-        ASSERT_TRUE(device.leaveDfuMode());  // Reset: back in runtime mode
-        device.close();
-        waitForTheRestart();
-        ASSERT_TRUE(device.openIfDfu({dfuPath()}));
-        EXPECT_EQ(device.info().bcdDevice, sent == &image ? SimulatedController::carriedImageRevision : 0x0012);
+    const uint16_t plugged = SimulatedController::defaultIdentity().bcdDevice;
+    const struct {
+        const char* name;
+        const std::vector<uint8_t>* sent;
+        uint16_t revision;
+    } steps[] = {
+        {"damaged", &damaged, plugged},
+        {"intact", &image, SimulatedController::carriedImageRevision},
+        {"damaged after intact", &damaged, plugged},
+        {"intact again", &image, SimulatedController::carriedImageRevision},
+    };
+    for (const uint8_t bmAttributes : {0x05, 0x01}) {  // tolerant, waits for a reset
+        for (const auto& step : steps) {
+            SCOPED_TRACE(std::string(step.name) + ", bmAttributes " + std::to_string(bmAttributes));
+            setDescriptor(bmAttributes, 4096);
+            openInDfuMode();
+            ASSERT_TRUE(download(*step.sent));
+            ASSERT_TRUE(device.leaveDfuMode());  // Reset: back in runtime mode
+            device.close();
+            waitForTheRestart();
+            ASSERT_TRUE(device.openIfDfu({dfuPath()}));
+            EXPECT_EQ(device.interfaceProtocol, DFUDevice::eRuntimeMode);
+            EXPECT_EQ(device.info().bcdDevice, step.revision);
+        }
     }
 }
 
