@@ -147,6 +147,7 @@ DfuFunction::tAnswer DfuFunction::download(const uint8_t* input, uint32_t inputS
         m_imageHash = imageHash(nullptr, 0);
         m_lastBlock = -1;
         m_manifestationEnded = false;
+        m_resetsToIgnore = m_faults.ignoredResets;
         m_state = manifestSync;
         return done();
     }
@@ -280,6 +281,9 @@ DfuFunction::tAnswer DfuFunction::reset(uint64_t nowMs) {
         // The write is cut short: what the unit holds is damaged.
         m_manifestEndMs = 0;
         m_revision = m_pluggedRevision;
+    } else if (m_dfuMode && m_state == manifestWaitReset && m_resetsToIgnore > 0) {
+        --m_resetsToIgnore;
+        return done();
     }
     return done(eReenumerateNormal);
 }

@@ -74,6 +74,9 @@ public:
         // A USB reset during the manifestation time is ignored (the write goes on); without
         // this switch it cuts the write short and the unit holds a damaged image.
         bool ignoresResetWhileManifesting = false;
+        // This many USB resets after the manifestation time are accepted by the driver but
+        // never reach the unit, which stays in DFU mode waiting for the next.
+        uint32_t ignoredResets = 0;
     };
 
     // What the unit does on the bus after answering.
@@ -160,6 +163,7 @@ private:
     uint16_t m_pluggedRevision = 0;
     uint16_t m_carriedRevision = 0;
     uint16_t m_revision = 0;
+    uint32_t m_resetsToIgnore = 0;  // of the image in manifestation
 };
 
 }  // namespace VM::VHL2::SIM
