@@ -129,12 +129,17 @@ TEST(SimulatedScenario, RefusesUnknownNames) {
 }
 
 // The page's road through every way a unit ends its manifestation, each unit as strict as
-// DFU 1.1 allows (silent while it manifests, an early reset ignored, a bitWillDetach unit
-// that waits for its reset), announcing each manifestation time up to the host's ceiling
-// and taking its time to come back: updated, never error -2.
+// DFU 1.1 allows (silent while it manifests, its write cut short by an early reset, a
+// bitWillDetach unit that waits for its reset, one that ignores its first reset), announcing
+// each manifestation time up to the host's ceiling (and beyond it, the roads that end with
+// a reset: a tolerant unit is asked at the ceiling), and taking its time to come back:
+// updated, never error -2.
 TEST_F(ConsoleUpdateTest, EveryManifestationRoadEndsUpdated) {
     for (const auto& road : VHL2::SIM::manifestationRoads) {
-        for (const uint32_t announcedMs : {0u, 1000u, 3000u, VHL2::DFUDevice::maxAnnouncedWaitMs}) {
+        const bool tolerant = road.bmAttributes & VHL2::SIM::DfuFunction::bitManifestationTolerant;
+        for (const uint32_t announcedMs : {0u, 1000u, 3000u, VHL2::DFUDevice::maxAnnouncedWaitMs, 90000u}) {
+            if (tolerant && announcedMs > VHL2::DFUDevice::maxAnnouncedWaitMs)
+                continue;
             for (const uint32_t delayMs : {0u, 3000u}) {
                 SCOPED_TRACE(std::string(road.name) + ", announces " + std::to_string(announcedMs) + " ms, away " +
                              std::to_string(delayMs) + " ms");

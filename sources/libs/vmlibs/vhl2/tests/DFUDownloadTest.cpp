@@ -317,15 +317,30 @@ TEST_F(DFUDownloadTest, UnitThatTakesItsTimeToComeBackIsFoundWithTheNewRevision)
     }
 }
 
+// The resets the host sends before the road's unit is back: none to a tolerant unit or one
+// that detaches by itself, else one, and one more for the reset the unit ignores.
+std::size_t resetsOf(const SIM::tManifestationRoad& road) {
+    const bool tolerant = road.bmAttributes & SIM::DfuFunction::bitManifestationTolerant;
+    const bool detaches = (road.bmAttributes & SIM::DfuFunction::bitWillDetach) && !(road.habits & SIM::eWaitsForReset);
+    if (tolerant || detaches)
+        return 0;
+    return road.habits & SIM::eIgnoresFirstReset ? 2 : 1;
+}
+
 // Units as strict as DFU 1.1 allows in manifestation, each announcing how long it manifests:
-// silent meanwhile, a reset that comes early ignored, one with bitWillDetach that still
-// waits for its reset. Every road ends with the image installed, at every announced time up
-// to the ceiling.
+// silent meanwhile, its write cut short by a reset that comes early, one with bitWillDetach
+// that still waits for its reset, one that ignores its first reset. Every road ends with the
+// image installed, at every announced time up to the ceiling, and beyond it every road that
+// ends with a reset (a tolerant unit is asked at the ceiling, which a silent one does not
+// answer); all run on one unit, which shows the revision of the image it was last sent.
 TEST_F(DFUDownloadTest, EveryRoadHonoursTheAnnouncedManifestationTime) {
     const auto image = testImage(8 * 4096);
     controller.setCarriedImage(image.data(), image.size());
     for (const auto& road : SIM::manifestationRoads) {
-        for (const uint32_t announcedMs : {0u, 1000u, 3000u, DFUDevice::maxAnnouncedWaitMs}) {
+        const bool tolerant = road.bmAttributes & SIM::DfuFunction::bitManifestationTolerant;
+        for (const uint32_t announcedMs : {0u, 1000u, 3000u, DFUDevice::maxAnnouncedWaitMs, 90000u}) {
+            if (tolerant && announcedMs > DFUDevice::maxAnnouncedWaitMs)
+                continue;
             SCOPED_TRACE(std::string(road.name) + ", announces " + std::to_string(announcedMs) + " ms");
             controller.setDfuBehaviour({});
             changeBehaviour([&](auto& behaviour) { behaviour.manifestationMs = announcedMs; });
@@ -333,7 +348,6 @@ TEST_F(DFUDownloadTest, EveryRoadHonoursTheAnnouncedManifestationTime) {
             setDfuFaults(SIM::strictInManifestation(road));
             openInDfuMode();
             clock.clearSleeps();
-            const bool tolerant = road.bmAttributes & SIM::DfuFunction::bitManifestationTolerant;
 
             const bool written = download(image);
             EXPECT_TRUE(written);
@@ -353,13 +367,119 @@ TEST_F(DFUDownloadTest, EveryRoadHonoursTheAnnouncedManifestationTime) {
                 ASSERT_TRUE(device.openIfDfu({dfuPath()}));
             } else {
                 EXPECT_EQ(status.bState, eDfuManifestWaitReset);
-                EXPECT_EQ(requestsOf(DfuDriverIoctl::Reset).size(), road.waitsForReset || road.bmAttributes == 0x01);
+                EXPECT_EQ(requestsOf(DfuDriverIoctl::Reset).size(), resetsOf(road));
             }
             EXPECT_EQ(device.interfaceProtocol, DFUDevice::eRuntimeMode);
             EXPECT_EQ(device.info().bcdDevice, SimulatedController::carriedImageRevision);
             device.close();
         }
     }
+}
+
+// A unit that is not tolerant is reset once the manifestation time it announced is over,
+// however long, and while it is still in DFU mode after a reset the driver accepted, again
+// every wait. A reset before its time would cut its write short: it would come back early
+// with the revision it was plugged in with.
+TEST_F(DFUDownloadTest, UnitIsResetAfterItsAnnouncedTimeAndAgainUntilItIsBack) {
+    struct Case {
+        const char* name;
+        uint8_t bmAttributes;
+        uint8_t habits;  // SIM::eRoadHabit bits
+        uint32_t announcedMs;
+        uint32_t ignoredResets;
+        std::size_t resets;
+        uint32_t foundAfterMs;  // back 500 ms after the reset it takes
+    };
+    const Case cases[] = {
+        {"announces 90 s", 0x01, SIM::eAsDescribed, 90000, 0, 1, 90500},
+        {"bitWillDetach, waits for a reset, announces 90 s", 0x09, SIM::eWaitsForReset, 90000, 0, 1, 90500},
+        {"announces 10 minutes", 0x01, SIM::eAsDescribed, 600000, 0, 1, 600500},
+        {"ignores its first reset", 0x01, SIM::eAsDescribed, 0, 1, 2, 20500},
+        {"announces 90 s, ignores its first reset", 0x01, SIM::eAsDescribed, 90000, 1, 2, 100500},
+        {"bitWillDetach, waits for a reset, announces 90 s, ignores its first reset", 0x09, SIM::eWaitsForReset, 90000,
+         1, 2, 100500},
+        {"announces 3 s, ignores its first three resets", 0x01, SIM::eAsDescribed, 3000, 3, 4, 40500},
+    };
+    const auto image = testImage(4 * 4096);
+    controller.setCarriedImage(image.data(), image.size());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        controller.setDfuBehaviour({});
+        changeBehaviour([&](auto& behaviour) {
+            behaviour.manifestationMs = c.announcedMs;
+            behaviour.busyPollsPerBlock = 0;
+        });
+        setDescriptor(c.bmAttributes, 4096);
+        SimulatedController::tDfuFaults faults;
+        faults.silentWhileManifesting = true;
+        faults.waitsForReset = c.habits & SIM::eWaitsForReset;
+        faults.ignoredResets = c.ignoredResets;
+        setDfuFaults(faults);
+        openInDfuMode();
+        clock.clearSleeps();
+
+        EXPECT_TRUE(download(image));
+        EXPECT_EQ(status.bStatus, eDfuStatusOk);
+        EXPECT_EQ(status.bState, eDfuManifestWaitReset);
+        EXPECT_EQ(clock.sleeps(), looks(c.foundAfterMs / DFUDevice::manifestationLookIntervalMs));
+        EXPECT_EQ(requestsOf(DfuDriverIoctl::Reset).size(), c.resets);
+        EXPECT_TRUE(device.isOpen());
+        EXPECT_EQ(device.interfaceProtocol, DFUDevice::eRuntimeMode);
+        EXPECT_EQ(device.info().bcdDevice, SimulatedController::carriedImageRevision);
+        EXPECT_EQ(controller.pollTimingViolations(), 0u);
+        device.close();
+    }
+}
+
+// A unit that never takes a reset is reset every wait from the end of its manifestation time
+// until the bound, then given up.
+TEST_F(DFUDownloadTest, UnitThatIgnoresEveryResetIsResetEveryWaitUntilTheBound) {
+    // ⌊25 / 10⌋ + 2 waits of 10 s, a reset at the end of each.
+    constexpr uint16_t detachTimeOut = 25;
+    constexpr std::size_t waits = detachTimeOut / 10 + 2;
+    changeBehaviour([](auto& behaviour) { behaviour.busyPollsPerBlock = 0; });
+    setDescriptor(0x01, 4096, detachTimeOut);
+    SimulatedController::tDfuFaults faults;
+    faults.ignoredResets = 1000;
+    setDfuFaults(faults);
+    openInDfuMode();
+    clock.clearSleeps();
+    EXPECT_FALSE(download(testImage(4096)));
+    EXPECT_EQ(status.bStatus, eDfuErrUnknown);
+    EXPECT_EQ(clock.sleeps(), looks(waits * looksPerWait));
+    EXPECT_EQ(requestsOf(DfuDriverIoctl::Reset).size(), waits);
+    EXPECT_EQ(controller.mode(), SimulatedController::eModeDfu);
+}
+
+// A reset while the unit still writes, here the updater's after a stop, cuts the write
+// short: the unit does not show the carried revision, although it ran it before.
+TEST_F(DFUDownloadTest, ResetWithinTheManifestationTimeLeavesTheUnitWithoutTheNewRevision) {
+    const auto image = testImage(4 * 4096);
+    controller.setCarriedImage(image.data(), image.size());
+    setDescriptor(0x01, 4096);
+    openInDfuMode();
+    ASSERT_TRUE(download(image));
+    ASSERT_EQ(device.info().bcdDevice, SimulatedController::carriedImageRevision);
+    device.close();
+
+    controller.setMode(SimulatedController::eModeDfu);
+    drivers.replug(controller);
+    changeBehaviour([](auto& behaviour) { behaviour.manifestationMs = DFUDevice::maxAnnouncedWaitMs; });
+    SimulatedController::tDfuFaults faults;
+    faults.silentWhileManifesting = true;
+    setDfuFaults(faults);
+    openInDfuMode();
+    device.setStopRequest([] { return true; });
+    EXPECT_FALSE(download(image));
+    device.setStopRequest(nullptr);
+    ASSERT_TRUE(device.stoppedInManifestation());
+    ASSERT_EQ(controller.dfuState(), eDfuManifest);
+    ASSERT_TRUE(device.leaveDfuMode());
+    device.close();
+    waitForTheRestart();
+    ASSERT_TRUE(device.openIfDfu({dfuPath()}));
+    EXPECT_EQ(device.interfaceProtocol, DFUDevice::eRuntimeMode);
+    EXPECT_EQ(device.info().bcdDevice, SimulatedController::defaultIdentity().bcdDevice);
 }
 
 // A stop once the image is written ends the manifestation's wait within a check interval,
@@ -448,20 +568,37 @@ TEST_F(DFUDownloadTest, UnitBackWithinTheLastWaitIsFound) {
     }
 }
 
-TEST_F(DFUDownloadTest, UnitKeepsItsRevisionUnlessTheImageArrivedIntact) {
+// The unit shows the revision of the image it was last sent, whatever it ran before: the
+// carried one's after the intact image, the one it was plugged in with after a damaged one.
+TEST_F(DFUDownloadTest, UnitShowsTheRevisionOfTheImageItWasLastSent) {
     const auto image = testImage(8192);
     controller.setCarriedImage(image.data(), image.size());
     auto damaged = image;
     damaged[5000] ^= 1;
-    const std::vector<uint8_t>* sent_images[] = {&damaged, &image};
-    for (const auto* sent : sent_images) {
-        openInDfuMode();
-        ASSERT_TRUE(download(*sent));
-        ASSERT_TRUE(device.leaveDfuMode());  // Reset: back in runtime mode
-        device.close();
-        waitForTheRestart();
-        ASSERT_TRUE(device.openIfDfu({dfuPath()}));
-        EXPECT_EQ(device.info().bcdDevice, sent == &image ? SimulatedController::carriedImageRevision : 0x0012);
+    const uint16_t plugged = SimulatedController::defaultIdentity().bcdDevice;
+    const struct {
+        const char* name;
+        const std::vector<uint8_t>* sent;
+        uint16_t revision;
+    } steps[] = {
+        {"damaged", &damaged, plugged},
+        {"intact", &image, SimulatedController::carriedImageRevision},
+        {"damaged after intact", &damaged, plugged},
+        {"intact again", &image, SimulatedController::carriedImageRevision},
+    };
+    for (const uint8_t bmAttributes : {0x05, 0x01}) {  // tolerant, waits for a reset
+        for (const auto& step : steps) {
+            SCOPED_TRACE(std::string(step.name) + ", bmAttributes " + std::to_string(bmAttributes));
+            setDescriptor(bmAttributes, 4096);
+            openInDfuMode();
+            ASSERT_TRUE(download(*step.sent));
+            ASSERT_TRUE(device.leaveDfuMode());  // Reset: back in runtime mode
+            device.close();
+            waitForTheRestart();
+            ASSERT_TRUE(device.openIfDfu({dfuPath()}));
+            EXPECT_EQ(device.interfaceProtocol, DFUDevice::eRuntimeMode);
+            EXPECT_EQ(device.info().bcdDevice, step.revision);
+        }
     }
 }
 

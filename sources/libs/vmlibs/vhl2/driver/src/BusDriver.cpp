@@ -156,6 +156,7 @@ NTSTATUS control(tBus& bus, IRP* irp) {
         unit.dfu.setDescriptor(plug->descriptor);
         unit.dfu.setTiming(plug->timing);
         unit.dfu.setCarriedHash(plug->carriedImageHash);
+        unit.dfu.setRevisions(plug->bcdDevice, plug->carriedRevision);
         unit.dfu.setMode(plug->dfuMode);
         bus.arrivalDueMs = nowMs();
         bus.arrivalDfuMode = plug->dfuMode;

@@ -374,8 +374,8 @@ DfuFunction::eAfter answerRequest(tBus& bus, tFace& face, IRP* irp) {
         if (after == DfuFunction::eReenumerateNormal || after == DfuFunction::eReenumerateDfu) {
             const bool dfuMode = after == DfuFunction::eReenumerateDfu;
             unit.dfu.reenumerated(dfuMode);
-            if (!dfuMode && unit.dfu.carriedImageInstalled())
-                unit.identity.bcdDevice = unit.identity.carriedRevision;
+            if (!dfuMode)
+                unit.identity.bcdDevice = unit.dfu.revision();
         }
     }
     irp->IoStatus.Status = statusFromError(error);

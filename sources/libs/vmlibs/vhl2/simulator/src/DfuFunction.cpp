@@ -41,6 +41,12 @@ void DfuFunction::setCarriedHash(uint64_t hash) {
     m_carriedSet = true;
 }
 
+void DfuFunction::setRevisions(uint16_t plugged, uint16_t carried) {
+    m_pluggedRevision = plugged;
+    m_carriedRevision = carried;
+    m_revision = plugged;
+}
+
 void DfuFunction::setMode(bool dfuMode) {
     m_dfuMode = dfuMode;
     m_state = dfuMode ? dfuIdle : appIdle;
@@ -141,6 +147,7 @@ DfuFunction::tAnswer DfuFunction::download(const uint8_t* input, uint32_t inputS
         m_imageHash = imageHash(nullptr, 0);
         m_lastBlock = -1;
         m_manifestationEnded = false;
+        m_resetsToIgnore = m_faults.ignoredResets;
         m_state = manifestSync;
         return done();
     }
@@ -271,15 +278,18 @@ DfuFunction::tAnswer DfuFunction::reset(uint64_t nowMs) {
     if (m_dfuMode && manifesting(nowMs)) {
         if (m_faults.ignoresResetWhileManifesting)
             return done();
-        // The write is cut short: the unit restarts what it ran before.
+        // The write is cut short: what the unit holds is damaged.
         m_manifestEndMs = 0;
+        m_revision = m_pluggedRevision;
+    } else if (m_dfuMode && m_state == manifestWaitReset && m_resetsToIgnore > 0) {
+        --m_resetsToIgnore;
+        return done();
     }
     return done(eReenumerateNormal);
 }
 
 void DfuFunction::install() {
-    if (m_carriedSet && m_lastHash == m_carriedHash)
-        m_carriedInstalled = true;
+    m_revision = m_carriedSet && m_lastHash == m_carriedHash ? m_carriedRevision : m_pluggedRevision;
 }
 
 void DfuFunction::reenumerated(bool dfuMode) {

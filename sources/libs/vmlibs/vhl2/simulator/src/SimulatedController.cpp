@@ -27,6 +27,7 @@ SimulatedController::tIdentity SimulatedController::defaultIdentity() {
 
 SimulatedController::SimulatedController(tIdentity identity) : m_unitIdentity(std::move(identity)) {
     connectImageSink();
+    m_dfu.setRevisions(m_unitIdentity.bcdDevice, carriedImageRevision);
 }
 
 SimulatedController::tIdentity SimulatedController::identity() const {

@@ -121,8 +121,8 @@ SimulatedAnswer SimulatedController::reenumerateInto(eMode mode, SimulatedAnswer
     }
     m_unitMode = mode;
     m_dfu.reenumerated(mode == eModeDfu);
-    if (mode == eModeNormal && m_dfu.carriedImageInstalled())
-        m_unitIdentity.bcdDevice = carriedImageRevision;
+    if (mode == eModeNormal)
+        m_unitIdentity.bcdDevice = m_dfu.revision();
     if (!m_dfuFaults.returnSerial.empty())
         m_unitIdentity.serialNumber = m_dfuFaults.returnSerial;
     answer.after = SimulatedAnswer::eReenumerate;

@@ -154,9 +154,8 @@ bool DFUDevice::manifest(DFUStatus& status) {
     const bool tolerant = bmAttributes & manifestationTolerantBit;
     // A unit that is not tolerant waits in dfuMANIFEST-WAIT-RESET for a reset, whatever
     // bitWillDetach says (that bit speaks of DFU_DETACH only); one that re-enumerates by
-    // itself is found before, or takes the reset on a handle that is gone.
-    m_resetPending = !tolerant;
-    // Not before the first wait is over, nor before the time the unit announced.
+    // itself is found before, or takes the reset on a handle that is gone. The reset comes
+    // not before the first wait is over, nor before the time the unit announced.
     m_resetDueMs = clock().nowMs() + manifestationWaitMs;
     m_nextResetMs = m_resetDueMs;
     uint64_t elapsedMs = 0;
@@ -188,9 +187,10 @@ bool DFUDevice::manifest(DFUStatus& status) {
                 // A tolerant unit that has manifested goes to dfuIDLE on this request.
                 if (status.bState == eDfuIdle)
                     return true;
-                // The answer that begins the manifestation announces how long it takes.
-                const uint32_t announcedMs = std::min(status.pollTimeoutMs(), maxAnnouncedWaitMs);
-                m_resetDueMs = clock().nowMs() + std::max(manifestationWaitMs, announcedMs);
+                // The answer that begins the manifestation announces how long it takes; a
+                // reset before that time is over could cut the unit's write short, so the
+                // ceiling on waits between requests does not shorten it.
+                m_resetDueMs = clock().nowMs() + std::max(manifestationWaitMs, status.pollTimeoutMs());
                 m_nextResetMs = m_resetDueMs;
             }
             awaitedState = eDfuManifest;
@@ -245,13 +245,12 @@ bool DFUDevice::awaitReturn(USBDeviceFactory& finder, const uint8_t& awaitedStat
             finder.scan(*filter, false);
             finder.stop();
         }
-        if (awaitedState != eDfuManifest || !m_resetPending || clock().nowMs() < m_nextResetMs)
+        if (awaitedState != eDfuManifest || clock().nowMs() < m_nextResetMs)
             continue;
-        // A reset that fails (the unit is away) is tried again a wait later.
-        if (plainRequest(uint32_t(DfuDriverIoctl::Reset)))
-            m_resetPending = false;
-        else
-            m_nextResetMs = clock().nowMs() + manifestationWaitMs;
+        // Until the unit is back, a reset every wait: one the driver accepted may not have
+        // reached a unit still in DFU mode, and one that fails (the unit is away) is harmless.
+        plainRequest(uint32_t(DfuDriverIoctl::Reset));
+        m_nextResetMs = clock().nowMs() + manifestationWaitMs;
     }
     return true;
 }

@@ -42,9 +42,10 @@ public:
     // wait, so it is found soon after it is back.
     static constexpr uint32_t manifestationLookIntervalMs = 500;
     static constexpr uint32_t minPollWaitMs = 1;
-    // The most the host waits for one announced bwPollTimeout (24 bits allow 4.6 hours): a
-    // minute covers a whole erase and write of the image; a unit that asks for more is
-    // asked anyway.
+    // The most the host waits for one announced bwPollTimeout before its next request (24
+    // bits allow 4.6 hours): a minute covers a whole erase and write of the image; a unit
+    // that asks for more is asked anyway. A unit that is not manifestation-tolerant is never
+    // reset before its announced manifestation time, however long.
     static constexpr uint32_t maxAnnouncedWaitMs = 60 * 1000;
     // A stop request is looked at at least this often while the manifestation is awaited,
     // and taken once the manifestation has run this long: a short one (the maker's units
@@ -94,7 +95,8 @@ protected:
 private:
     bool manifest(DFUStatus& status);
     // One wait of the manifestation of a unit that re-enumerates, looking for it meanwhile
-    // and resetting it once its own manifestation time is over. False on a stop request.
+    // and resetting it once its own manifestation time is over, and again every wait while
+    // it is not back. False on a stop request.
     bool awaitReturn(USBDeviceFactory& finder, const uint8_t& awaitedState);
     // A status request, its announced time noted; a state request. Both first wait for the
     // time the unit announced last.
@@ -118,10 +120,9 @@ private:
     // bwPollTimeout, up to the ceiling.
     uint64_t m_answerDueMs = 0;
     // Manifestation of a unit that is not tolerant: the end of its own manifestation time,
-    // after which it is reset (again a wait later while the reset fails).
+    // after which it is reset, and again a wait later while it is not back.
     uint64_t m_resetDueMs = 0;
     uint64_t m_nextResetMs = 0;
-    bool m_resetPending = false;
 };
 
 // Arrival callback of the finder: opens `device` on the unit when it is not open yet and

@@ -72,8 +72,11 @@ public:
         // rather than re-enumerating by itself.
         bool waitsForReset = false;
         // A USB reset during the manifestation time is ignored (the write goes on); without
-        // this switch it cuts the write short and the unit restarts its old firmware.
+        // this switch it cuts the write short and the unit holds a damaged image.
         bool ignoresResetWhileManifesting = false;
+        // This many USB resets after the manifestation time are accepted by the driver but
+        // never reach the unit, which stays in DFU mode waiting for the next.
+        uint32_t ignoredResets = 0;
     };
 
     // What the unit does on the bus after answering.
@@ -104,6 +107,9 @@ public:
     // The image whose intact arrival makes the unit run the carried firmware.
     void setCarriedImage(const uint8_t* data, size_t length);
     void setCarriedHash(uint64_t hash);
+    // The revision the unit was plugged in with, which it shows again after any image but
+    // the carried one, and the revision the carried image brings.
+    void setRevisions(uint16_t plugged, uint16_t carried);
     static uint64_t imageHash(const uint8_t* data, size_t length);
 
     bool dfuMode() const { return m_dfuMode; }
@@ -111,8 +117,10 @@ public:
     void setMode(bool dfuMode);
     uint8_t state() const { return m_state; }
     uint32_t pollTimingViolations() const { return m_earlyStatusRequests; }
-    // The last manifestation installed the carried image.
-    bool carriedImageInstalled() const { return m_carriedInstalled; }
+    // The revision of the image it was last sent: the carried one's when that image arrived
+    // intact and its manifestation ended; the plugged-in one's after a damaged image or a
+    // write cut short. Unchanged until an image is written.
+    uint16_t revision() const { return m_revision; }
     // A new clock: the next DFU_GETSTATUS is not early.
     void resetPollTiming() { m_statusDueMs = 0; }
 
@@ -152,7 +160,10 @@ private:
     uint64_t m_lastHash = 0;                       // of the last one received whole
     uint64_t m_carriedHash = 0;
     bool m_carriedSet = false;
-    bool m_carriedInstalled = false;
+    uint16_t m_pluggedRevision = 0;
+    uint16_t m_carriedRevision = 0;
+    uint16_t m_revision = 0;
+    uint32_t m_resetsToIgnore = 0;  // of the image in manifestation
 };
 
 }  // namespace VM::VHL2::SIM

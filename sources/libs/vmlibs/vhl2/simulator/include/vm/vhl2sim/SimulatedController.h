@@ -115,7 +115,8 @@ public:
     void setDfuFaults(const tDfuFaults& faults);
 
     // The image that makes the unit report carriedImageRevision: it compares a hash of
-    // what it received with this one's.
+    // what it received with this one's. Any other image, or a write cut short by a reset,
+    // brings back the revision it was plugged in with.
     void setCarriedImage(const uint8_t* data, std::size_t length);
     // The clock on which poll time-outs and the return to the bus are kept; null puts the
     // system clock back.
