@@ -167,5 +167,34 @@ TEST_F(FileStorageTest, LocksNeedAnOpenFile) {
     EXPECT_FALSE(file.unlock());
 }
 
+TEST_F(FileStorageTest, EverySpellingOfOneFileHasOneIdentity) {
+    m_folder.write("Font.TTF", "one");
+    m_folder.write("other.ttf", "two");
+    std::filesystem::create_directory(m_folder.path() / "sub");
+    FileStorage reference;
+    ASSERT_TRUE(reference.open(m_folder.file("Font.TTF"), IStorage::AccessRead, FileStorage::NoLock));
+    FileIdentity expected;
+    ASSERT_TRUE(reference.identity(expected));
+
+    struct Case {
+        const char* name;
+        bool same;
+    } cases[] = {
+        {"font.ttf", true},    {"FONT.TTF", true},        {"Font.TTF.", true},  {"Font.TTF ", true},
+        {"Font.TTF. .", true}, {"sub\..\Font.TTF", true}, {"other.ttf", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FileStorage file;
+        ASSERT_TRUE(file.open(m_folder.file(c.name), IStorage::AccessRead, FileStorage::NoLock));
+        FileIdentity identity;
+        ASSERT_TRUE(file.identity(identity));
+        EXPECT_EQ(identity == expected, c.same);
+    }
+    FileStorage closed;
+    FileIdentity none;
+    EXPECT_FALSE(closed.identity(none));
+}
+
 }  // namespace
 }  // namespace VM::GP

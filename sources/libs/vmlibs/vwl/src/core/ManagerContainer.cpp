@@ -45,6 +45,8 @@ struct PropertiesCopy : UIA::PictureProperties {
 ManagerContainer::ManagerContainer() : m_styleSheets(std::make_unique<StyleSheetManager>(this)) {}
 
 ManagerContainer::~ManagerContainer() {
+    if (m_skinMeter)
+        m_skinMeter->releaseMemory(m_refusedBytes);
     m_pictureCache.clear();
     m_fontCache.clear();
     m_skinFolder.clear();
@@ -64,6 +66,28 @@ void ManagerContainer::resolveResourceMode() {
     }
     m_resourceMode = ModeSkinFolder;
     m_skinFolder = candidate.wstring();
+    m_skinMeter =
+        std::make_shared<UIA::InputMeter>(UIA::InputBudget::kSkinMemoryBytes, UIA::InputBudget::kSkinWorkUnits);
+}
+
+const std::shared_ptr<UIA::InputMeter>& ManagerContainer::skinMeter() {
+    if (m_resourceMode == ModeUndecided)
+        resolveResourceMode();
+    return m_skinMeter;
+}
+
+ManagerContainer::tOpenedResource ManagerContainer::openResource(const std::string& name, int kind, bool report) {
+    tOpenedResource opened;
+    opened.stream = getResourceStream(name, kind, report);
+    if (!opened.stream)
+        return opened;
+    GP::FileIdentity identity;
+    if (auto file = std::dynamic_pointer_cast<GP::FileStream>(opened.stream);
+        file && file->fileStorage().identity(identity))
+        opened.key = fmt::format("file:{0}:{1:x}:{2:x}", kind, identity.volume, identity.index);
+    else
+        opened.key = fmt::format("resource:{0}:{1}", kind, DETAIL::resourceKey(name));
+    return opened;
 }
 
 std::shared_ptr<GP::Stream> ManagerContainer::getResourceStream(const std::string& name, int kind, bool report) {
@@ -114,8 +138,14 @@ std::shared_ptr<GP::Stream> ManagerContainer::openSkinFile(const std::string& na
 }
 
 void ManagerContainer::refuseOnce(const std::string& message) {
-    if (!m_refused.insert(message).second)
+    if (m_refused.count(message))
         return;
+    // The record's node and text, roughly, kept as long as the container.
+    const std::uint64_t bytes = message.size() + 64;
+    if (m_skinMeter && !m_skinMeter->chargeMemory(bytes))
+        return;
+    m_refusedBytes += bytes;
+    m_refused.insert(message);
     broadcastDiagnostic(message);
     GP::Log::write(kResourceLogChannel, message.data(), message.size());
 }

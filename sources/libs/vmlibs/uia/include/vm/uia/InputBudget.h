@@ -14,6 +14,19 @@ constexpr std::uint64_t kSkinFolderBytes = std::uint64_t{32} << 20;
 constexpr std::uint64_t kProcessBytes = std::uint64_t{300} << 20;
 constexpr int kWindowSeconds = 10;
 
+// Everything held because of a skin, counted by one InputMeter: stored sheet
+// rules, values and constants, font file bytes and FreeType's own memory for
+// skin faces, glyph caches, decoded and scaled pictures, records of refusals.
+// Beside the program's own 40-odd MB, its untracked overheads and one decode's
+// transient buffers, this keeps the process under kProcessBytes.
+constexpr std::uint64_t kSkinMemoryBytes = std::uint64_t{160} << 20;
+// The work done on a skin (decoding, parsing, preparing fonts), counted by the
+// same meter in units of about a nanosecond of this machine's time under Wine:
+// each kind of work converts what it counts (pixels times passes, bytes parsed,
+// glyphs prepared) with a weight of its own, so a slow machine refuses nothing
+// a fast one accepts. Half the window's time, the rest left to the program.
+constexpr std::uint64_t kSkinWorkUnits = std::uint64_t{5'000'000'000};
+
 // All decoded pictures kept at once (the toolkit's caches count against it):
 // under a third of the process, leaving the rest to the program, its fonts and
 // the one picture being decoded.

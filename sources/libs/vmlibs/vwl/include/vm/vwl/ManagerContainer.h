@@ -3,6 +3,7 @@
 // skin folder) and its font and picture caches, so each is loaded once.
 
 #include "vm/uia/Font.h"
+#include "vm/uia/InputMeter.h"
 #include "vm/vwl/LazyPicture.h"
 
 #include <cstdint>
@@ -17,6 +18,7 @@ class Stream;
 }
 
 namespace VM::UIA {
+class InputMeter;
 class Picture;
 class PictureProperties;
 }  // namespace VM::UIA
@@ -38,9 +40,21 @@ public:
     ManagerContainer& operator=(const ManagerContainer&) = delete;
     ~ManagerContainer();
 
+    // A resource with the key of what it is: the file's identity in the skin
+    // folder (every spelling of one file has one key), the normalised name
+    // among the module's resources. No stream when it cannot be opened.
+    struct tOpenedResource {
+        std::shared_ptr<GP::Stream> stream;
+        std::string key;
+    };
+
     // Null when the resource cannot be opened; with report set, a missing
     // resource is broadcast as a diagnostic.
     std::shared_ptr<GP::Stream> getResourceStream(const std::string& name, int kind, bool report);
+    tOpenedResource openResource(const std::string& name, int kind, bool report);
+    // What the skin folder may cost, charged before each cost is paid; null
+    // while resources come from the program's module.
+    const std::shared_ptr<UIA::InputMeter>& skinMeter();
     std::shared_ptr<GP::Stream> getStreamFromGPResources(const std::string& name, int kind, bool report);
     void resolveResourceMode();
 
@@ -79,17 +93,20 @@ private:
     bool keepPicture(const std::string& name, const UIA::Picture& picture);
     // The skin-folder half of getResourceStream, for a name that stays in the folder.
     std::shared_ptr<GP::Stream> openSkinFile(const std::string& name, int kind, bool report);
-    // Broadcasts and logs a refusal the first time it happens.
+    // Broadcasts and logs a refusal the first time it happens; once the skin's
+    // memory is spent, refusals are no longer recorded, nor reported.
     void refuseOnce(const std::string& message);
 
     std::unique_ptr<StyleSheetManager> m_styleSheets;
     std::int32_t m_resourceMode = ModeUndecided;
     std::wstring m_skinFolder;
+    std::shared_ptr<UIA::InputMeter> m_skinMeter;
     std::map<UIA::FontDescription, std::shared_ptr<UIA::Font>, FontDescriptionLess> m_fontCache;
     std::map<tPictureKey, std::shared_ptr<const UIA::Picture>> m_pictureCache;
     std::set<UIA::FontDescription, FontDescriptionLess> m_failedFonts;
     std::uint64_t m_keptPictureBytes = 0;
     std::set<std::string> m_refused;
+    std::uint64_t m_refusedBytes = 0;
 };
 
 }  // namespace VM::VWL
