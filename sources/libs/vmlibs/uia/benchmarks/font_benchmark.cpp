@@ -86,23 +86,31 @@ int main(int argc, char** argv) {
     std::printf("%-52s %15s %18s\n", "", "time", "charged");
 
     // A name looked up in a folder of the Windows side, as a skin's are: its
-    // size asked, the file opened, its identity asked, closed. Charged by the
-    // toolkit, not here: its weight is printed.
-    const std::filesystem::path copy = std::filesystem::temp_directory_path() / "q7-font-benchmark.ttf";
+    // size asked, the file opened, its identity asked, closed; under its own
+    // name, and under one that differs in the case of a letter beyond ASCII,
+    // which Wine finds by reading the folder. Charged by the toolkit, not here:
+    // its weight is printed.
+    const std::filesystem::path folder = std::filesystem::temp_directory_path();
+    const std::filesystem::path copy = folder / L"q7-f\u00F6nt-benchmark.ttf";
     std::ofstream(copy, std::ios::binary)
         .write(reinterpret_cast<const char*>(font.data()), static_cast<std::streamsize>(font.size()));
-    figure(
-        "a name looked up", 51, [] {},
-        [&copy] {
-            std::error_code error;
-            if (std::filesystem::file_size(copy, error) == 0)
-                std::printf("empty\n");
-            GP::FileStorage storage;
-            GP::FileIdentity identity;
-            storage.open(copy.wstring(), GP::IStorage::AccessRead, GP::FileStorage::NoLock);
-            storage.identity(identity);
-            meter->chargeWork(InputBudget::kFontNameWork);
-        });
+    const std::pair<const char*, std::filesystem::path> spellings[] = {
+        {"a name looked up", copy},
+        {"a name looked up in another case", folder / L"Q7-F\u00D6NT-BENCHMARK.TTF"},
+    };
+    for (const auto& [name, spelling] : spellings)
+        figure(
+            name, 51, [] {},
+            [&spelling = spelling] {
+                std::error_code error;
+                if (std::filesystem::file_size(spelling, error) == 0)
+                    std::printf("not found\n");
+                GP::FileStorage storage;
+                GP::FileIdentity identity;
+                storage.open(spelling.wstring(), GP::IStorage::AccessRead, GP::FileStorage::NoLock);
+                storage.identity(identity);
+                meter->chargeWork(InputBudget::kFontNameWork);
+            });
 
     figure(
         "the file opened, read from disk", 9, [] {},

@@ -162,8 +162,7 @@ TEST_F(SkinFontBudgetTest, SizesNoGlyphIsDrawnAtAreRefusedBeforeTheFileIsLookedF
 // the skin's font is drawn as if no hinting were asked, at once; the program's
 // own font keeps the hinting the style asks for.
 TEST_F(SkinFontBudgetTest, ASkinFontsOwnInstructionsNeverRun) {
-    const Bytes slow =
-        TrueTypeTables::withLongPreProgram(Bytes(m_font.begin(), m_font.end()), 6000);
+    const Bytes slow = TrueTypeTables::withLongPreProgram(Bytes(m_font.begin(), m_font.end()), 6000);
     m_folder.write("skin/fonts/slow.ttf", std::string(slow.begin(), slow.end()));
     const struct {
         const char* name;

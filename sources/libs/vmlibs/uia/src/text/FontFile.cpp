@@ -80,7 +80,8 @@ std::shared_ptr<FontFile> FontFile::open(GP::Stream& stream, std::shared_ptr<Inp
     if (!library)
         return because(meter ? OverMemory : NotAFont, outcome);
     FT_Face face = nullptr;
-    const FT_Error error = FT_New_Memory_Face(library.get(), read->data(), static_cast<FT_Long>(read->size()), 0, &face);
+    const FT_Error error =
+        FT_New_Memory_Face(library.get(), read->data(), static_cast<FT_Long>(read->size()), 0, &face);
     if (error != 0)
         return because(outcomeOf(error), outcome);
     // A face whose every glyph would be refused is no face: the caller falls back to its default.

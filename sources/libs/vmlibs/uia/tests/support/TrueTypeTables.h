@@ -98,8 +98,8 @@ inline Bytes withLongPreProgram(const Bytes& font, std::uint16_t twilightPoints)
     for (int i = 0; i < 2000; ++i)
         program.insert(program.end(), {0xB0, 0x00, 0x36});  // PUSHB 0, SHZ: shift zone 0
     // JMPR jumps from itself, after the three bytes of its PUSHW.
-    const auto back = static_cast<std::int16_t>(static_cast<std::ptrdiff_t>(loop) -
-                                                static_cast<std::ptrdiff_t>(program.size() + 3));
+    const auto back =
+        static_cast<std::int16_t>(static_cast<std::ptrdiff_t>(loop) - static_cast<std::ptrdiff_t>(program.size() + 3));
     program.insert(program.end(), {0xB8, static_cast<std::uint8_t>(back >> 8), static_cast<std::uint8_t>(back),
                                    0x1C});  // PUSHW back, JMPR
     tables["prep"] = program;
@@ -139,19 +139,63 @@ inline Bytes fontOfManyPoints(std::uint16_t points) {
     std::map<std::string, Bytes> tables;
     tables["glyf"] = glyph;
     tables["loca"] = packed({{0, 4}, {0, 4}, {static_cast<std::uint32_t>(glyph.size()), 4}});
-    tables["head"] = packed({{0x10000, 4}, {0x10000, 4}, {0, 4}, {0x5F0F3CF5, 4}, {0x000B, 2}, {kEm, 2},
-                             {0, 4}, {0, 4}, {0, 4}, {0, 4}, {0, 2}, {0, 2}, {kEm, 2}, {kEm, 2}, {0, 2}, {8, 2},
-                             {2, 2}, {1, 2}, {0, 2}});
-    tables["hhea"] = packed({{0x10000, 4}, {kEm, 2}, {0, 2}, {0, 2}, {kEm, 2}, {0, 2}, {0, 2}, {kEm, 2}, {1, 2},
-                             {0, 2}, {0, 2}, {0, 2}, {0, 2}, {0, 2}, {0, 2}, {0, 2}, {2, 2}});
-    tables["maxp"] = packed({{0x10000, 4}, {2, 2}, {points, 2}, {1, 2}, {0, 2}, {0, 2}, {2, 2}, {0, 2}, {0, 2},
-                             {0, 2}, {0, 2}, {0, 2}, {0, 2}, {0, 2}, {0, 2}});
+    tables["head"] = packed({{0x10000, 4},
+                             {0x10000, 4},
+                             {0, 4},
+                             {0x5F0F3CF5, 4},
+                             {0x000B, 2},
+                             {kEm, 2},
+                             {0, 4},
+                             {0, 4},
+                             {0, 4},
+                             {0, 4},
+                             {0, 2},
+                             {0, 2},
+                             {kEm, 2},
+                             {kEm, 2},
+                             {0, 2},
+                             {8, 2},
+                             {2, 2},
+                             {1, 2},
+                             {0, 2}});
+    tables["hhea"] = packed({{0x10000, 4},
+                             {kEm, 2},
+                             {0, 2},
+                             {0, 2},
+                             {kEm, 2},
+                             {0, 2},
+                             {0, 2},
+                             {kEm, 2},
+                             {1, 2},
+                             {0, 2},
+                             {0, 2},
+                             {0, 2},
+                             {0, 2},
+                             {0, 2},
+                             {0, 2},
+                             {0, 2},
+                             {2, 2}});
+    tables["maxp"] = packed({{0x10000, 4},
+                             {2, 2},
+                             {points, 2},
+                             {1, 2},
+                             {0, 2},
+                             {0, 2},
+                             {2, 2},
+                             {0, 2},
+                             {0, 2},
+                             {0, 2},
+                             {0, 2},
+                             {0, 2},
+                             {0, 2},
+                             {0, 2},
+                             {0, 2}});
     tables["hmtx"] = packed({{kEm, 2}, {0, 2}, {kEm, 2}, {0, 2}});
     // Format 4: 0x20 to 0x7E through the glyph array, each on glyph 1; then the closing segment.
     constexpr std::uint32_t kPrintable = 0x7F - 0x20;
-    Bytes cmap = packed({{0, 2}, {1, 2}, {3, 2}, {1, 2}, {12, 4}, {4, 2}, {32 + 2 * kPrintable, 2}, {0, 2}, {4, 2},
-                         {4, 2}, {1, 2}, {0, 2}, {0x7E, 2}, {0xFFFF, 2}, {0, 2}, {0x20, 2}, {0xFFFF, 2}, {0, 2},
-                         {1, 2}, {4, 2}, {0, 2}});
+    Bytes cmap = packed({{0, 2}, {1, 2},    {3, 2},      {1, 2}, {12, 4}, {4, 2},    {32 + 2 * kPrintable, 2},
+                         {0, 2}, {4, 2},    {4, 2},      {1, 2}, {0, 2},  {0x7E, 2}, {0xFFFF, 2},
+                         {0, 2}, {0x20, 2}, {0xFFFF, 2}, {0, 2}, {1, 2},  {4, 2},    {0, 2}});
     for (std::uint32_t c = 0; c < kPrintable; ++c)
         cmap.insert(cmap.end(), {0, 1});
     tables["cmap"] = cmap;

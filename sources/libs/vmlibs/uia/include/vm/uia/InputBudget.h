@@ -56,8 +56,10 @@ constexpr int kFaceBoxPerEm = 32;
 // Against kSkinWorkUnits, with weights measured by uia_font_benchmark under
 // Wine on the build machine while other builds ran (what each cost there, in
 // nanoseconds; idle, up to half as much):
-// a name looked up, its file opened to learn which file it is (490 000 to 710 000);
-constexpr std::uint64_t kFontNameWork = 750'000;
+// a name looked up, its file opened to learn which file it is (490 000 to
+// 1 070 000; 1 280 000 for a name in another case, which Wine finds by
+// reading the folder);
+constexpr std::uint64_t kFontNameWork = 1'250'000;
 // a file opened, before it is read: reading and FreeType's opening of its
 // face (DejaVuSans: 210 000 to 450 000; 3.4 a byte at most, for a file of
 // 4 MB of control values, which FreeType converts into each face);
