@@ -10,8 +10,8 @@
 #include <cstring>
 #include <initializer_list>
 #include <map>
-#include <string>
 #include <utility>
+#include <string>
 #include <vector>
 
 namespace TrueTypeTables {
@@ -106,100 +106,60 @@ inline Bytes withLongPreProgram(const Bytes& font, std::uint16_t twilightPoints)
     return fontOf(tables);
 }
 
-inline Bytes packed(std::initializer_list<std::pair<std::uint32_t, int>> fields) {
-    Bytes out;
-    for (const auto& [value, bytes] : fields) {
-        out.resize(out.size() + static_cast<std::size_t>(bytes));
-        putBigEndian(out, out.size() - static_cast<std::size_t>(bytes), value, bytes);
+// Big-endian fields of 16 or 32 bits, and runs of them joined.
+inline Bytes fields(int bytes, std::initializer_list<std::uint32_t> values) {
+    Bytes out(values.size() * static_cast<std::size_t>(bytes));
+    std::size_t at = 0;
+    for (std::uint32_t value : values) {
+        putBigEndian(out, at, value, bytes);
+        at += static_cast<std::size_t>(bytes);
     }
+    return out;
+}
+inline Bytes be16(std::initializer_list<std::uint32_t> values) { return fields(2, values); }
+inline Bytes be32(std::initializer_list<std::uint32_t> values) { return fields(4, values); }
+inline Bytes joined(std::initializer_list<Bytes> parts) {
+    Bytes out;
+    for (const Bytes& part : parts)
+        out.insert(out.end(), part.begin(), part.end());
     return out;
 }
 
 // A font of one glyph for every printable ASCII character: a star of `points`
 // points inside the em square, so its bitmap is as small as any letter's.
 inline Bytes fontOfManyPoints(std::uint16_t points) {
-    constexpr int kEm = 2048;
-    Bytes glyph = packed({{1, 2}, {0, 2}, {0, 2}, {kEm, 2}, {kEm, 2}, {points - 1u, 2}, {0, 2}});
-    glyph.insert(glyph.end(), points, 1);  // on the curve, two-byte steps
+    constexpr std::uint32_t kEm = 2048;
+    // One contour of on-curve points, each step two bytes in x, then in y.
+    Bytes glyph = joined({be16({1, 0, 0, kEm, kEm, points - 1u, 0}), Bytes(points, 1)});
     Bytes xs, ys;
-    int x = 0, y = 0;
+    std::uint32_t x = 0, y = 0;
     for (int i = 0; i < points; ++i) {
         const double angle = 6.283185307179586 * i / points, radius = i % 2 ? 600 : 1000;
-        const int nx = kEm / 2 + static_cast<int>(radius * std::cos(angle));
-        const int ny = kEm / 2 + static_cast<int>(radius * std::sin(angle));
-        const Bytes dx = packed({{static_cast<std::uint16_t>(nx - x), 2}});
-        const Bytes dy = packed({{static_cast<std::uint16_t>(ny - y), 2}});
-        xs.insert(xs.end(), dx.begin(), dx.end());
-        ys.insert(ys.end(), dy.begin(), dy.end());
+        const auto nx = static_cast<std::uint32_t>(kEm / 2 + static_cast<int>(radius * std::cos(angle)));
+        const auto ny = static_cast<std::uint32_t>(kEm / 2 + static_cast<int>(radius * std::sin(angle)));
+        for (auto [steps, step] : {std::make_pair(&xs, nx - x), std::make_pair(&ys, ny - y)})
+            steps->insert(steps->end(), {static_cast<std::uint8_t>(step >> 8), static_cast<std::uint8_t>(step)});
         x = nx, y = ny;
     }
-    glyph.insert(glyph.end(), xs.begin(), xs.end());
-    glyph.insert(glyph.end(), ys.begin(), ys.end());
+    glyph = joined({glyph, xs, ys});
     glyph.resize((glyph.size() + 3) & ~std::size_t{3}, 0);
-    std::map<std::string, Bytes> tables;
-    tables["glyf"] = glyph;
-    tables["loca"] = packed({{0, 4}, {0, 4}, {static_cast<std::uint32_t>(glyph.size()), 4}});
-    tables["head"] = packed({{0x10000, 4},
-                             {0x10000, 4},
-                             {0, 4},
-                             {0x5F0F3CF5, 4},
-                             {0x000B, 2},
-                             {kEm, 2},
-                             {0, 4},
-                             {0, 4},
-                             {0, 4},
-                             {0, 4},
-                             {0, 2},
-                             {0, 2},
-                             {kEm, 2},
-                             {kEm, 2},
-                             {0, 2},
-                             {8, 2},
-                             {2, 2},
-                             {1, 2},
-                             {0, 2}});
-    tables["hhea"] = packed({{0x10000, 4},
-                             {kEm, 2},
-                             {0, 2},
-                             {0, 2},
-                             {kEm, 2},
-                             {0, 2},
-                             {0, 2},
-                             {kEm, 2},
-                             {1, 2},
-                             {0, 2},
-                             {0, 2},
-                             {0, 2},
-                             {0, 2},
-                             {0, 2},
-                             {0, 2},
-                             {0, 2},
-                             {2, 2}});
-    tables["maxp"] = packed({{0x10000, 4},
-                             {2, 2},
-                             {points, 2},
-                             {1, 2},
-                             {0, 2},
-                             {0, 2},
-                             {2, 2},
-                             {0, 2},
-                             {0, 2},
-                             {0, 2},
-                             {0, 2},
-                             {0, 2},
-                             {0, 2},
-                             {0, 2},
-                             {0, 2}});
-    tables["hmtx"] = packed({{kEm, 2}, {0, 2}, {kEm, 2}, {0, 2}});
     // Format 4: 0x20 to 0x7E through the glyph array, each on glyph 1; then the closing segment.
     constexpr std::uint32_t kPrintable = 0x7F - 0x20;
-    Bytes cmap = packed({{0, 2}, {1, 2},    {3, 2},      {1, 2}, {12, 4}, {4, 2},    {32 + 2 * kPrintable, 2},
-                         {0, 2}, {4, 2},    {4, 2},      {1, 2}, {0, 2},  {0x7E, 2}, {0xFFFF, 2},
-                         {0, 2}, {0x20, 2}, {0xFFFF, 2}, {0, 2}, {1, 2},  {4, 2},    {0, 2}});
-    for (std::uint32_t c = 0; c < kPrintable; ++c)
-        cmap.insert(cmap.end(), {0, 1});
-    tables["cmap"] = cmap;
-    tables["post"] = packed({{0x30000, 4}, {0, 4}, {0, 2}, {0, 2}, {0, 4}, {0, 4}, {0, 4}, {0, 4}, {0, 4}});
+    Bytes glyphArray(2 * kPrintable, 0);
+    for (std::size_t i = 1; i < glyphArray.size(); i += 2)
+        glyphArray[i] = 1;
+    std::map<std::string, Bytes> tables;
+    tables["glyf"] = glyph;
+    tables["loca"] = be32({0, 0, static_cast<std::uint32_t>(glyph.size())});
+    tables["head"] = joined({be32({0x10000, 0x10000, 0, 0x5F0F3CF5}), be16({0x000B, kEm}), be32({0, 0, 0, 0}),
+                             be16({0, 0, kEm, kEm, 0, 8, 2, 1, 0})});
+    tables["hhea"] = joined({be32({0x10000}), be16({kEm, 0, 0, kEm, 0, 0, kEm, 1, 0, 0, 0, 0, 0, 0, 0, 2})});
+    tables["maxp"] = joined({be32({0x10000}), be16({2, points, 1, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0})});
+    tables["hmtx"] = be16({kEm, 0, kEm, 0});
+    tables["cmap"] =
+        joined({be16({0, 1, 3, 1}), be32({12}),
+                be16({4, 32 + 2 * kPrintable, 0, 4, 4, 1, 0, 0x7E, 0xFFFF, 0, 0x20, 0xFFFF, 0, 1, 4, 0}), glyphArray});
+    tables["post"] = joined({be32({0x30000, 0}), be16({0, 0}), be32({0, 0, 0, 0, 0})});
     return fontOf(tables);
 }
 
