@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <locale>
 #include <optional>
 #include <vector>
@@ -134,6 +135,13 @@ std::map<std::string, std::string>& files() {
     return held;
 }
 
+// The file each open stream reads, by its place among the held files: one
+// file under every spelling, as Windows names it by volume and index.
+std::map<std::FILE*, std::uint64_t>& openedFiles() {
+    static std::map<std::FILE*, std::uint64_t> opened;
+    return opened;
+}
+
 }  // namespace
 
 const std::wstring& moduleFolder() {
@@ -153,6 +161,7 @@ const std::wstring& moduleFolder() {
 
 void setSkinFiles(const std::map<std::string, std::string>& given) {
     files().clear();
+    openedFiles().clear();
     for (const auto& file : given) {
         if (const std::optional<std::string> name = windowsName(file.first, false))
             files().emplace(*name, file.second);
@@ -182,7 +191,10 @@ std::FILE* openFileWin32(const std::wstring& path, const wchar_t* mode) {
     // The stream reads the held bytes in place; they stay until the next input.
     static char none;
     std::string& bytes = found->second;
-    return fmemopen(bytes.empty() ? &none : bytes.data(), bytes.size(), "rb");
+    std::FILE* file = fmemopen(bytes.empty() ? &none : bytes.data(), bytes.size(), "rb");
+    if (file)
+        FUZZ::openedFiles()[file] = static_cast<std::uint64_t>(std::distance(FUZZ::files().begin(), found)) + 1;
+    return file;
 }
 
 std::int64_t tellFileWin32(std::FILE* file) { return ftello(file); }
@@ -194,5 +206,14 @@ bool lockFileWin32(std::FILE*, bool) { return true; }
 bool unlockFileWin32(std::FILE*) { return true; }
 
 bool truncateFileWin32(std::FILE*) { return false; }
+
+bool fileIdentityWin32(std::FILE* file, std::uint64_t& volume, std::uint64_t& index) {
+    const auto found = FUZZ::openedFiles().find(file);
+    if (found == FUZZ::openedFiles().end())
+        return false;
+    volume = 1;
+    index = found->second;
+    return true;
+}
 
 }  // namespace VM::GP::DETAIL

@@ -2,8 +2,10 @@
 """Writes fuzz_skin inputs that each carry one hostile change to the updater's own skin:
 nine-slice margins near INT_MAX, one rule of 2000 selectors and 2000 declarations, bar
 margins and spacing near INT_MAX, a progressive JPEG that declares 16384 x 4096, a resource
-named after a Windows device, and a small TrueType font whose outline is far larger than its
-em square. Pictures the change does not touch are left out (the page goes on without them).
+named after a Windows device, a small TrueType font whose outline is far larger than its
+em square; and a small font that multiplies: at 30 and 3000 sizes, in every style, under 30
+and 3000 spellings, and with a pre-program that runs for seconds at every hinted size.
+Pictures the change does not touch are left out (the page goes on without them).
 They live in fuzz/corpus/fuzz_skin, where CI's fuzz check runs each.
     make_hostile_skins.py OUTPUT_FOLDER"""
 
@@ -104,16 +106,87 @@ def huge_outline_font():
     sub += b"\0\0" * count
     cmap = struct.pack(">HHHHI", 0, 1, 3, 1, 12) + sub
     post = struct.pack(">IIhhIIIII", 0x00030000, 0, 0, 0, 0, 0, 0, 0, 0)
-    tables = sorted([table(b"cmap", cmap), table(b"glyf", glyf), table(b"head", head),
-                     table(b"hhea", hhea), table(b"hmtx", hmtx), table(b"loca", loca),
-                     table(b"maxp", maxp), table(b"post", post)])
+    font = font_of([table(b"cmap", cmap), table(b"glyf", glyf), table(b"head", head), table(b"hhea", hhea),
+                    table(b"hmtx", hmtx), table(b"loca", loca), table(b"maxp", maxp), table(b"post", post)])
+    return skin(SHEET, ("fonts/raldo.ttf", font))
+
+
+def font_of(tables):
+    tables = sorted(tables)
     offset = 12 + 16 * len(tables)
     directory, body = b"", b""
     for tag, data in tables:
         directory += tag + struct.pack(">III", 0, offset + len(body), len(data))
         body += data
-    font = struct.pack(">IHHHH", 0x00010000, len(tables), 128, 3, len(tables) * 16 - 128) + directory + body
-    return skin(SHEET, ("fonts/raldo.ttf", font))
+    power = 1 << (len(tables).bit_length() - 1)
+    return struct.pack(">IHHHH", 0x00010000, len(tables), power * 16, power.bit_length() - 1,
+                       len(tables) * 16 - power * 16) + directory + body
+
+
+def octagon_font(twilight=0, prep=b""):
+    """An octagon inside the em square for every printable character; with a pre-program,
+    and control values enough for its twilight points, when given."""
+    units = 2048
+    xs = [1024, 1748, 2048, 1748, 1024, 300, 0, 300]
+    ys = [2048, 1748, 1024, 300, 0, 300, 1024, 1748]
+    glyph = struct.pack(">hhhhhHH", 1, 0, 0, units, units, 7, 0) + bytes([1] * 8)
+    glyph += b"".join(struct.pack(">h", b - a) for a, b in zip([0] + xs, xs))
+    glyph += b"".join(struct.pack(">h", b - a) for a, b in zip([0] + ys, ys))
+    glyf = glyph + b"\0" * (-len(glyph) % 4)
+    head = struct.pack(">IIIIHHqqhhhhHHhhh", 0x00010000, 0, 0, 0x5F0F3CF5, 0, units, 0, 0,
+                       0, 0, units, units, 0, 8, 2, 1, 0)
+    hhea = struct.pack(">Ihhhhhhhhhhhhhhhh", 0x00010000, units, 0, 0, units, 0, 0, units,
+                       1, 0, 0, 0, 0, 0, 0, 0, 2)
+    maxp = struct.pack(">IHHHHHHHHHHHHHH", 0x00010000, 2, 8, 1, 0, 0, 2, twilight, 0, 0, 0, 8, 0, 0, 0)
+    # Format 4: 0x20 to 0x7E through the glyph array, each on glyph 1; then the closing segment.
+    sub = struct.pack(">HHHHHHH", 4, 32 + 2 * 95, 0, 4, 4, 1, 0) + struct.pack(">HHH", 0x7E, 0xFFFF, 0)
+    sub += struct.pack(">HHhhHH", 0x20, 0xFFFF, 0, 1, 4, 0) + struct.pack(">H", 1) * 95
+    tables = [table(b"cmap", struct.pack(">HHHHI", 0, 1, 3, 1, 12) + sub), table(b"glyf", glyf),
+              table(b"head", head), table(b"hhea", hhea), table(b"hmtx", struct.pack(">HhHh", units, 0, units, 0)),
+              table(b"loca", struct.pack(">III", 0, 0, len(glyf))), table(b"maxp", maxp),
+              table(b"post", struct.pack(">IIhhIIIII", 0x00030000, 0, 0, 0, 0, 0, 0, 0, 0))]
+    if prep:
+        tables += [table(b"prep", prep), table(b"cvt ", bytes(twilight + 1))]
+    return font_of(tables)
+
+
+def font_rules(count, declarations, name=lambda i: "raldo.ttf"):
+    """Rules that match nothing but are each folded, so each asks for its font."""
+    return "".join('L#f%d{font-name:url("%s");%s}\n' % (i, name(i), declarations(i)) for i in range(count)).encode()
+
+
+def font_at_sizes(count):
+    return skin(SHEET + font_rules(count, lambda i: "font-size:%d;" % (i % 600)), ("fonts/raldo.ttf", octagon_font()))
+
+
+def font_in_every_style():
+    styles = [(s, h) for s in ("normal", "bold", "italic", "underline") for h in ("true", "false")]
+    return skin(SHEET + font_rules(40 * len(styles), lambda i: "font-size:%d;font-style:%s;font-hinting:%s;"
+                                   % (8 + i // len(styles), *styles[i % len(styles)])),
+                ("fonts/raldo.ttf", octagon_font()))
+
+
+def font_under_spellings(count):
+    """Names of one file that differ in the case of their letters, with a trailing dot or blank."""
+    letters = "raldofontface"
+
+    def spelling(i):
+        return "".join(c.upper() if i >> k & 1 else c for k, c in enumerate(letters)) + ".ttf" + ". "[i % 2]
+    return skin(SHEET + font_rules(count, lambda i: "font-size:13;", spelling), ("fonts/raldofontface.ttf", octagon_font()))
+
+
+def font_of_a_long_pre_program():
+    """A pre-program that shifts 20000 twilight points until FreeType's limit of a million
+    instructions stops it, seconds at every size; the shown labels and buttons ask hinting."""
+    loop = b"\xB0\x00\x16"  # PUSHB 0, SZPS: every zone pointer at the twilight zone
+    body = b"\xB0\x00\x36" * 2000  # PUSHB 0, SHZ: shift zone 0
+    prep = loop + body + b"\xB8" + struct.pack(">h", -(len(body) + 3)) + b"\x1C"  # PUSHW back, JMPR
+    rules = b"".join(b'%s{font-name:url("raldo.ttf");font-size:%d;font-hinting:true;}\n' % (selector, 12 + i)
+                     for i, selector in enumerate([b"Label#FirmwareUpdaterTitlePanelHeadline",
+                                                   b"MultilineLabel#FirmwareUpdaterInfoPanelLabel",
+                                                   b"Button#FirmwareUpdaterButtonAction",
+                                                   b"Button#FirmwareUpdaterButtonQuit"]))
+    return skin(rules + SHEET, ("fonts/raldo.ttf", octagon_font(20000, prep)))
 
 
 def main():
@@ -126,6 +199,12 @@ def main():
         "hostile-progressive-jpeg-16384-by-4096": huge_progressive_jpeg(),
         "hostile-resource-named-com3": device_name(),
         "hostile-font-outline-far-beyond-its-em": huge_outline_font(),
+        "hostile-font-at-30-sizes": font_at_sizes(30),
+        "hostile-font-at-3000-sizes": font_at_sizes(3000),
+        "hostile-font-in-every-style": font_in_every_style(),
+        "hostile-font-under-30-spellings": font_under_spellings(30),
+        "hostile-font-under-3000-spellings": font_under_spellings(3000),
+        "hostile-font-of-a-long-pre-program-hinted": font_of_a_long_pre_program(),
     }
     for name, data in made.items():
         with open(os.path.join(sys.argv[1], name), "wb") as f:

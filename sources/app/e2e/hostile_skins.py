@@ -105,6 +105,61 @@ def font_of_huge_outline():
     return directory + body
 
 
+def tables_of(font):
+    """The tables of a TrueType file by tag."""
+    count = struct.unpack(">H", font[4:6])[0]
+    tables = {}
+    for i in range(count):
+        tag, _, offset, length = struct.unpack(">4sIII", font[12 + 16 * i:28 + 16 * i])
+        tables[tag] = font[offset:offset + length]
+    return tables
+
+
+def font_of(tables):
+    """A TrueType file of these tables (checksums left zero: FreeType does not read them)."""
+    power = 1 << (len(tables).bit_length() - 1)
+    directory = struct.pack(">IHHHH", 0x10000, len(tables), power * 16, power.bit_length() - 1,
+                            len(tables) * 16 - power * 16)
+    body = b""
+    offset = 12 + 16 * len(tables)
+    for tag in sorted(tables):
+        directory += tag + struct.pack(">III", 0, offset + len(body), len(tables[tag]))
+        body += tables[tag] + bytes(-len(tables[tag]) % 4)
+    return directory + body
+
+
+def font_grown_by_control_values(path, size):
+    """The font grown to `size` bytes by its control value table, which FreeType copies
+    into every face it opens (twice its size) and into every hinted size."""
+    with open(path, "rb") as source:
+        tables = tables_of(source.read())
+    tables.pop(b"cvt ", None)
+    rest = len(font_of(tables)) + 16
+    tables[b"cvt "] = bytes((size - rest) & ~1)
+    return font_of(tables)
+
+
+def font_of_long_pre_program(path):
+    """The font with a pre-program that shifts the whole twilight zone, of 65000 points,
+    again and again: FreeType runs it at every hinted size until its limit of a million
+    instructions stops it, seconds each time."""
+    twilight = 65000
+    with open(path, "rb") as source:
+        tables = tables_of(source.read())
+    # FreeType lets a program use at most twice as many twilight points as control values.
+    tables[b"cvt "] = bytes(twilight)
+    maxp = bytearray(tables[b"maxp"])
+    struct.pack_into(">H", maxp, 16, twilight)
+    struct.pack_into(">H", maxp, 24, max(8, struct.unpack_from(">H", maxp, 24)[0]))
+    tables[b"maxp"] = bytes(maxp)
+    program = b"\xB0\x00\x16"  # PUSHB 0, SZPS: every zone pointer at the twilight zone
+    loop = len(program)
+    program += b"\xB0\x00\x36" * 2000  # PUSHB 0, SHZ: shift zone 0
+    program += b"\xB8" + struct.pack(">h", loop - (len(program) + 3)) + b"\x1C"  # PUSHW back, JMPR
+    tables[b"prep"] = program
+    return font_of(tables)
+
+
 # --- the rows -------------------------------------------------------------------------------
 def append_sheet(skin, text):
     with open(os.path.join(skin, "stylesheets", SHEET), "a") as sheet:
@@ -149,6 +204,59 @@ def big_font(font, size):
     with open(font, "rb") as source:
         data = source.read()
     return data + bytes(size - len(data))
+
+
+# Just under the 4 MB a font file may have: its faces cost what its control values cost.
+FONT_4MB = (4 << 20) - 1024
+
+
+def font_rules(selector, count, declarations):
+    """Rules that each name the display font: they match nothing, but each is folded, so
+    each asks for its font when the sheet is read."""
+    return "\n".join("%s%d { font-name: url(\"raldo.ttf\"); %s }" % (selector, i, declarations(i))
+                     for i in range(count))
+
+
+def at_sizes(skin, font, count):
+    write(skin, "fonts", "raldo.ttf", font_grown_by_control_values(font, FONT_4MB))
+    append_sheet(skin, font_rules("Label#size", count, lambda i: "font-size: %d;" % (13 + i)))
+
+
+def in_styles(skin, font):
+    """Every style at 40 sizes, hinted and not: 320 fonts of 80 kinds of face before."""
+    write(skin, "fonts", "raldo.ttf", font_grown_by_control_values(font, FONT_4MB))
+    styles = [(style, hinting) for style in ("normal", "bold", "italic", "underline") for hinting in ("true", "false")]
+    append_sheet(skin, font_rules("Label#style", 40 * len(styles), lambda i: "font-size: %d; font-style: %s; "
+                                  "font-hinting: %s;" % (13 + i // len(styles), *styles[i % len(styles)])))
+
+
+ACCENTED = "\u00e0\u00e9\u00ee\u00f5\u00fc\u00e7\u00f1\u00e5\u00f8\u00e6\u00eb\u00ef\u00f4\u00fa"
+
+
+def accented_spellings(count):
+    """Names that differ only in the case of their accented letters, in the Windows code page
+    the updater's file calls read narrow names in."""
+    letters = len(bin(count - 1)) - 2
+    return ["".join(c.upper() if i >> k & 1 else c for k, c in enumerate(ACCENTED[:letters])) + ".ttf"
+            for i in range(count)]
+
+
+def under_spellings(skin, font, count):
+    names = accented_spellings(count)
+    write(skin, "fonts", names[0], font_grown_by_control_values(font, FONT_4MB))
+    rules = "\n".join("Label#spelling%d { font-name: url(\"%s\"); font-size: 13; }" % (i, name)
+                      for i, name in enumerate(names))
+    with open(os.path.join(skin, "stylesheets", SHEET), "ab") as sheet:
+        sheet.write(("\n" + rules + "\n").encode("cp1252"))
+
+
+def long_pre_program(skin, font):
+    """The shown labels and buttons each at a size of their own, hinted: the program runs
+    at the first glyph of each size."""
+    write(skin, "fonts", "raldo.ttf", font_of_long_pre_program(font))
+    shown = SHOWN_LABELS + SHOWN_BUTTONS
+    prepend_sheet(skin, "\n".join("%s { font-name: url(\"raldo.ttf\"); font-size: %d; font-hinting: true; }"
+                                  % (selector, 12 + i) for i, selector in enumerate(shown)))
 
 
 ROWS = {
@@ -215,6 +323,15 @@ ROWS = {
         for name in ("Bg_Header_FU.png", "Bg_Inner_FU.png", "Bg_Content.png", "device.png", "Bg_Status.png",
                      "Text_Display.png", "Logo_VM.png", "Icon_Big_Status.png", "button.png", "button_forward_FU.png",
                      "bottom_bar.png", "top_bar.png")],
+    # Fonts: one file at many sizes, styles and spellings is one face, read once.
+    "font-4mb-at-100-sizes": lambda skin, font: at_sizes(skin, font, 100),
+    "font-4mb-at-200-sizes": lambda skin, font: at_sizes(skin, font, 200),
+    "font-4mb-at-10000-sizes": lambda skin, font: at_sizes(skin, font, 10000),
+    "font-4mb-in-every-style": in_styles,
+    "font-4mb-under-128-accented-spellings": lambda skin, font: under_spellings(skin, font, 128),
+    "font-4mb-under-256-accented-spellings": lambda skin, font: under_spellings(skin, font, 256),
+    "font-4mb-under-12800-accented-spellings": lambda skin, font: under_spellings(skin, font, 12800),
+    "font-of-a-long-pre-program-hinted": long_pre_program,
 }
 
 

@@ -167,5 +167,42 @@ TEST_F(FileStorageTest, LocksNeedAnOpenFile) {
     EXPECT_FALSE(file.unlock());
 }
 
+TEST_F(FileStorageTest, EverySpellingOfOneFileHasOneIdentity) {
+    m_folder.write("Font.TTF", "one");
+    m_folder.write("F\xC3\xB6nt.ttf", "two");
+    m_folder.write("other.ttf", "three");
+    std::filesystem::create_directory(m_folder.path() / "sub");
+    const auto identityOf = [this](const std::string& name) {
+        FileStorage file;
+        FileIdentity identity;
+        EXPECT_TRUE(file.open(m_folder.file(name), IStorage::AccessRead, FileStorage::NoLock)) << name;
+        EXPECT_TRUE(file.identity(identity)) << name;
+        return identity;
+    };
+
+    struct Case {
+        const char* name;
+        const char* file;
+        bool same;
+    } cases[] = {
+        {"font.ttf", "Font.TTF", true},
+        {"FONT.TTF", "Font.TTF", true},
+        {"Font.TTF.", "Font.TTF", true},
+        {"Font.TTF ", "Font.TTF", true},
+        {"Font.TTF. .", "Font.TTF", true},
+        {"sub\\..\\Font.TTF", "Font.TTF", true},
+        {"F\xC3\x96NT.TTF", "F\xC3\xB6nt.ttf", true},
+        {"other.ttf", "Font.TTF", false},
+        {"F\xC3\xB6nt.ttf", "Font.TTF", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " against " + c.file);
+        EXPECT_EQ(identityOf(c.name) == identityOf(c.file), c.same);
+    }
+    FileStorage closed;
+    FileIdentity none;
+    EXPECT_FALSE(closed.identity(none));
+}
+
 }  // namespace
 }  // namespace VM::GP

@@ -21,6 +21,12 @@ inline Bytes readDataFile(const std::string& name) {
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// The font tests' font: Debian's DejaVuSans, also the test program's "TTFd" resource 1.
+inline Bytes readTestFont() {
+    std::ifstream in(UIA_TEST_FONT, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 // A read-only stream over bytes that the caller keeps alive.
 struct MemoryStream {
     explicit MemoryStream(const Bytes& bytes) : stream(&storage) {

@@ -10,6 +10,7 @@
 
 #include "DecodeTestSupport.h"
 #include "PeakMemory.h"
+#include "TrueTypeTables.h"
 
 #include <gtest/gtest.h>
 
@@ -30,44 +31,19 @@ using VM::UIA::Picture;
 using VM::UIA::TextAlignment;
 namespace InputBudget = VM::UIA::InputBudget;
 
-Bytes dejaVuSans() {
-    std::ifstream in(UIA_TEST_FONT, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::size_t bigEndian(const Bytes& b, std::size_t at, int bytes) {
-    std::size_t value = 0;
-    for (int i = 0; i < bytes; ++i)
-        value = value << 8 | b[at + i];
-    return value;
-}
-
-void putBigEndian16(Bytes& b, std::size_t at, int value) {
-    b[at] = static_cast<std::uint8_t>(value >> 8);
-    b[at + 1] = static_cast<std::uint8_t>(value);
-}
-
-// Where the font's 'head' table starts; 0 when it has none.
-std::size_t headTable(const Bytes& font) {
-    const std::size_t tables = bigEndian(font, 4, 2);
-    for (std::size_t i = 0; i < tables; ++i) {
-        const std::size_t record = 12 + 16 * i;
-        if (font[record] == 'h' && font[record + 1] == 'e' && font[record + 2] == 'a' && font[record + 3] == 'd')
-            return bigEndian(font, record + 8, 4);
-    }
-    return 0;
-}
-
 // The em square shrunk from 2048 units to 16, so every outline is 128 times
 // its size; the bounding box in 'head' shrunk with it (an honest box) or left
 // as it was (a box of hundreds of em).
-Bytes shrunkEm(Bytes font, bool shrinkBox) {
-    const std::size_t head = headTable(font);
-    putBigEndian16(font, head + 18, 16);
+Bytes shrunkEm(const Bytes& font, bool shrinkBox) {
+    using TrueTypeTables::bigEndian;
+    using TrueTypeTables::putBigEndian;
+    Bytes head = TrueTypeTables::tablesOf(font).at("head");
+    putBigEndian(head, 18, 16, 2);
     if (shrinkBox)
-        for (std::size_t field = head + 36; field < head + 44; field += 2)
-            putBigEndian16(font, field, static_cast<std::int16_t>(bigEndian(font, field, 2)) / 128);
-    return font;
+        for (std::size_t field = 36; field < 44; field += 2)
+            putBigEndian(head, field,
+                         static_cast<std::uint16_t>(static_cast<std::int16_t>(bigEndian(head, field, 2)) / 128), 2);
+    return TrueTypeTables::withTable(font, "head", head);
 }
 
 Bytes paddedTo(Bytes font, std::uint64_t size) {
@@ -83,9 +59,9 @@ struct Case {
 };
 
 TEST(HostileFonts, RefusedBeforeRendering) {
-    const Bytes font = dejaVuSans();
+    const Bytes font = DecodeTest::readTestFont();
     ASSERT_FALSE(font.empty()) << "font file missing: " << UIA_TEST_FONT;
-    ASSERT_EQ(2048u, bigEndian(font, headTable(font) + 18, 2));
+    ASSERT_EQ(2048u, TrueTypeTables::bigEndian(TrueTypeTables::tablesOf(font).at("head"), 18, 2));
     const Case cases[] = {
         {"the font as it is", font, true, true},
         {"em square of 16 units, box of hundreds of em", shrunkEm(font, false), false, false},
@@ -122,9 +98,58 @@ TEST(HostileFonts, RefusedBeforeRendering) {
         EXPECT_EQ(c.draws, drawn);
         if (c.loads && !c.draws)
             EXPECT_EQ(0, made.textWidth("Hello", -1));
-        // The file's bytes twice (read, then kept) and the rest small.
-        EXPECT_LT(added, 3 * InputBudget::kFontFileBytes);
+        // The file's bytes, read once and kept, and the rest small.
+        EXPECT_LT(added, InputBudget::kFontFileBytes + InputBudget::kFontFileBytes / 2);
         EXPECT_LT(seconds, InputBudget::kWindowSeconds);
+    }
+}
+
+// A file of 4 MB that is mostly control values, which FreeType converts into
+// every face it opens: 8 MB a face. One file is one face whatever the sizes.
+TEST(HostileFonts, OneFileAtManySizesIsOneFace) {
+    const Bytes font = TrueTypeTables::withControlValuesTo(DecodeTest::readTestFont(), InputBudget::kFontFileBytes);
+    const struct {
+        const char* name;
+        int sizes;
+    } rows[] = {{"one size", 1}, {"fifty sizes", 50}};
+    int n = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        FontDescription description;
+        description.name = "control-values-" + std::to_string(++n) + ".ttf";
+        PeakMemory::Scope memory;
+        std::vector<Font> fonts;
+        for (int size = 10; size < 10 + row.sizes; ++size) {
+            description.size = size;
+            DecodeTest::MemoryStream in(font);
+            fonts.emplace_back(in.stream, description);
+            ASSERT_NE(nullptr, fonts.back().renderCache());
+        }
+        const std::uint64_t added = memory.added();
+        std::printf("%-12s peak memory +%llu KB\n", row.name, static_cast<unsigned long long>(added >> 10));
+        // The file's bytes and its face's converted control values, once.
+        EXPECT_LT(added, 4 * InputBudget::kFontFileBytes);
+    }
+}
+
+// The engine keeps a file under its key: a later stream for the key is not
+// read at all, whatever size it is asked at.
+TEST(HostileFonts, AKnownFileIsNotReadAgain) {
+    const Bytes font = DecodeTest::readTestFont();
+    const struct {
+        int size;
+        bool made;
+        std::int64_t read;
+    } rows[] = {{12, true, static_cast<std::int64_t>(font.size())}, {13, true, 0}, {12, true, 0}, {600, false, 0}};
+    FontDescription description;
+    description.name = "read-once.ttf";
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.size);
+        description.size = row.size;
+        DecodeTest::MemoryStream in(font);
+        const Font made(in.stream, description);
+        EXPECT_EQ(row.made, made.renderCache() != nullptr);
+        EXPECT_EQ(row.read, in.storage.tell64());
     }
 }
 

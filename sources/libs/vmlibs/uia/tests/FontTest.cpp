@@ -24,11 +24,6 @@ using VM::UIA::FontDescription;
 using VM::UIA::Picture;
 using VM::UIA::TextAlignment;
 
-std::vector<std::uint8_t> fontBytes() {
-    std::ifstream in(UIA_TEST_FONT, std::ios::binary);
-    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 FontDescription description(int size, int flags = 0, const char* name = "DejaVuSans.ttf") {
     FontDescription d;
     d.name = name;
@@ -47,7 +42,7 @@ Rect rect(int l, int t, int r, int b) {
 struct Reference {
     explicit Reference(int size) {
         FT_Init_FreeType(&library);
-        bytes = fontBytes();
+        bytes = DecodeTest::readTestFont();
         FT_New_Memory_Face(library, bytes.data(), static_cast<FT_Long>(bytes.size()), 0, &face);
         FT_Set_Pixel_Sizes(face, 0, size);
         this->size = size;
@@ -70,7 +65,7 @@ struct Reference {
 class FontTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        bytes = fontBytes();
+        bytes = DecodeTest::readTestFont();
         ASSERT_FALSE(bytes.empty()) << "font file missing: " << UIA_TEST_FONT;
     }
     Font makeFont(int size, int flags = 0, const char* name = "DejaVuSans.ttf") {

@@ -96,6 +96,10 @@ void FileStorage::turnTo(Direction direction) {
     m_direction = direction;
 }
 
+bool FileStorage::identity(FileIdentity& out) const {
+    return m_file && DETAIL::fileIdentityWin32(m_file, out.volume, out.index);
+}
+
 bool FileStorage::lock() { return DETAIL::lockFileWin32(m_file, true); }
 
 bool FileStorage::tryLock() { return DETAIL::lockFileWin32(m_file, false); }

@@ -51,4 +51,14 @@ bool truncateFileWin32(std::FILE* file) {
     return descriptor >= 0 && _chsize_s(descriptor, 0) == 0 && _fseeki64(file, 0, SEEK_SET) == 0;
 }
 
+bool fileIdentityWin32(std::FILE* file, std::uint64_t& volume, std::uint64_t& index) {
+    HANDLE handle = osHandle(file);
+    BY_HANDLE_FILE_INFORMATION information;
+    if (handle == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(handle, &information))
+        return false;
+    volume = information.dwVolumeSerialNumber;
+    index = (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow;
+    return true;
+}
+
 }  // namespace VM::GP::DETAIL

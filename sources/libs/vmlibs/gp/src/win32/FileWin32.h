@@ -15,5 +15,7 @@ bool lockFileWin32(std::FILE* file, bool wait);
 bool unlockFileWin32(std::FILE* file);
 // Cuts the file to zero bytes; the position goes to its start.
 bool truncateFileWin32(std::FILE* file);
+// The volume serial number and file index of the open file.
+bool fileIdentityWin32(std::FILE* file, std::uint64_t& volume, std::uint64_t& index);
 
 }  // namespace VM::GP::DETAIL

@@ -1,77 +1,71 @@
 #include "vm/uia/Font.h"
 
-#include "vm/gp/IStorage.h"
 #include "vm/gp/Module.h"
 #include "vm/gp/ResourceStream.h"
 #include "vm/gp/Stream.h"
-#include "vm/uia/InputBudget.h"
 #include "vm/uia/Utf8CharacterIterator.h"
 
 #include <cmath>
-#include <new>
 
 namespace VM::UIA {
 
 namespace {
 
-bool readWhole(GP::Stream& stream, std::vector<std::uint8_t>& bytes) {
-    GP::IStorage* storage = stream.storage();
-    if (!storage)
-        return false;
-    storage->seek64(0, GP::IStorage::FromEnd);
-    const std::int64_t size = storage->tell64();
-    storage->seek64(0, GP::IStorage::FromStart);
-    // A file above the limit is refused before anything of its size is read.
-    if (size < 0 || static_cast<std::uint64_t>(size) > InputBudget::kFontFileBytes)
-        return false;
-    try {
-        bytes.resize(static_cast<std::size_t>(size));
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-    return storage->read(bytes.data(), bytes.size()) == bytes.size();
+FontEngine& engineOf(const FontDescription& description) {
+    return description.engine ? *description.engine : FontEngine::instance();
+}
+
+// The program's file under a key, read from the stream the first time.
+std::shared_ptr<FontFile> programFile(FontEngine& engine, const DETAIL::FontFileKey& key, GP::Stream& stream) {
+    if (std::shared_ptr<FontFile> kept = engine.programFile(key))
+        return kept;
+    std::shared_ptr<FontFile> opened = FontFile::open(stream, nullptr);
+    if (opened)
+        engine.keepProgramFile(key, opened);
+    return opened;
 }
 
 }  // namespace
 
 Font::Font(GP::Stream& stream, const FontDescription& description) {
-    std::vector<std::uint8_t> bytes;
-    if (readWhole(stream, bytes))
-        attachFontData(description, bytes);
+    attach(programFile(engineOf(description), description.name, stream), description);
 }
 
 Font::Font(const FontDescription& description) { loadFromResource(description); }
 
+Font::Font(std::shared_ptr<FontFile> file, const FontDescription& description, FontFile::eOutcome* outcome) {
+    attach(std::move(file), description, outcome);
+}
+
 bool Font::loadFromResource(const FontDescription& description) {
     if (renderCache() || description.resourceId == 0)
         return false;
-    HINSTANCE module = nullptr;
-    GP::moduleHandle(module);
-    GP::ResourceStream stream;
-    if (!stream.open(module, description.resourceId, "TTFd"))
-        return false;
-    stream.setByteOrder(GP::Stream::NativeByteOrder);
-    std::vector<std::uint8_t> bytes;
-    if (!readWhole(stream, bytes))
-        return false;
-    return attachFontData(description, bytes);
+    FontEngine& engine = engineOf(description);
+    const DETAIL::FontFileKey key = static_cast<std::uint32_t>(description.resourceId);
+    std::shared_ptr<FontFile> file = engine.programFile(key);
+    if (!file) {
+        HINSTANCE module = nullptr;
+        GP::moduleHandle(module);
+        GP::ResourceStream stream;
+        if (!stream.open(module, description.resourceId, "TTFd"))
+            return false;
+        stream.setByteOrder(GP::Stream::NativeByteOrder);
+        file = programFile(engine, key, stream);
+    }
+    return attach(std::move(file), description);
 }
 
-DETAIL::FontFileKey Font::fileKey() const {
-    if (m_resourceId != 0)
-        return static_cast<std::uint32_t>(m_resourceId);
-    return m_name;
-}
-
-bool Font::attachFontData(const FontDescription& description, const std::vector<std::uint8_t>& bytes) {
-    m_engine = description.engine;
-    m_resourceId = description.resourceId;
-    m_name = description.name;
+bool Font::attach(std::shared_ptr<FontFile> file, const FontDescription& description, FontFile::eOutcome* outcome) {
+    m_file = std::move(file);
     m_size = description.size;
     m_underline = (description.styleFlags & FontDescription::Underline) != 0;
     m_hinting = (description.styleFlags & FontDescription::Hinting) != 0;
-    auto cache = engine().getRenderCache(fileKey(), {m_size, m_hinting}, &bytes);
-    return addRenderCache(1.0f, std::move(cache));
+    if (!m_file) {
+        if (outcome)
+            *outcome = FontFile::NotAFont;
+        return false;
+    }
+    return addRenderCache(1.0f, m_file->renderCache(m_size, m_hinting, outcome));
 }
 
 bool Font::addRenderCache(float scale, std::shared_ptr<DETAIL::FTRenderCache> cache) {
@@ -93,7 +87,8 @@ void Font::setScale(float scale) {
     if (m_renderCaches.count(scale))
         return;
     const auto size = static_cast<std::int32_t>(std::lroundf(static_cast<float>(m_size) * scale));
-    addRenderCache(scale, engine().getRenderCache(fileKey(), {size, m_hinting}, nullptr));
+    if (m_file)
+        addRenderCache(scale, m_file->renderCache(size, m_hinting));
 }
 
 std::int32_t Font::lineHeight() const {

@@ -1,9 +1,12 @@
 #include "vm/uia/FontEngine.h"
 
 #include "text/GlyphCoverage.h"
+#include "text/MeteredFreeType.h"
+#include "vm/uia/FontFile.h"
 #include "vm/uia/InputBudget.h"
 
 #include FT_OUTLINE_H
+#include FT_SIZES_H
 
 #include <algorithm>
 #include <cmath>
@@ -19,60 +22,89 @@ std::int64_t maxGlyphSide(std::int32_t pixelSize) {
     return std::int64_t{InputBudget::kGlyphSidePerPixelSize} * std::max(pixelSize, 1) + InputBudget::kGlyphSideSlack;
 }
 
-// Whether a loaded, not yet rendered glyph makes a bitmap that fits the pixel size.
-bool glyphSizeAllowed(const FT_GlyphSlotRec& slot, std::int32_t pixelSize) {
+// Whether a loaded, not yet rendered glyph makes a bitmap that fits the pixel
+// size; the bitmap's pixels when it does.
+bool glyphSizeAllowed(const FT_GlyphSlotRec& slot, std::int32_t pixelSize, std::uint64_t& pixels) {
     const std::int64_t limit = maxGlyphSide(pixelSize);
-    if (slot.format == FT_GLYPH_FORMAT_BITMAP)
-        return slot.bitmap.width <= limit && slot.bitmap.rows <= limit;
-    if (slot.format != FT_GLYPH_FORMAT_OUTLINE)
+    std::int64_t width = 0, height = 0;
+    if (slot.format == FT_GLYPH_FORMAT_BITMAP) {
+        width = slot.bitmap.width;
+        height = slot.bitmap.rows;
+    } else if (slot.format == FT_GLYPH_FORMAT_OUTLINE) {
+        // The control box holds the outline; 26.6 fixed point, rounded out to pixels as the bitmap is.
+        FT_BBox box;
+        FT_Outline_Get_CBox(&slot.outline, &box);
+        width = ((std::int64_t{box.xMax} + 63) >> 6) - (std::int64_t{box.xMin} >> 6);
+        height = ((std::int64_t{box.yMax} + 63) >> 6) - (std::int64_t{box.yMin} >> 6);
+    } else {
         return false;
-    // The control box holds the outline; 26.6 fixed point, rounded out to pixels as the bitmap is.
-    FT_BBox box;
-    FT_Outline_Get_CBox(&slot.outline, &box);
-    const std::int64_t width = ((std::int64_t{box.xMax} + 63) >> 6) - (std::int64_t{box.xMin} >> 6);
-    const std::int64_t height = ((std::int64_t{box.yMax} + 63) >> 6) - (std::int64_t{box.yMin} >> 6);
-    return width <= limit && height <= limit;
+    }
+    if (width > limit || height > limit)
+        return false;
+    pixels = static_cast<std::uint64_t>(std::max<std::int64_t>(width, 0) * std::max<std::int64_t>(height, 0));
+    return true;
 }
 
-// Whether a face's bounding box fits its em square closely enough for text.
-bool faceBoxAllowed(const FT_FaceRec& face) {
-    if (!FT_IS_SCALABLE(&face))
-        return true;
-    const std::int64_t limit = std::int64_t{InputBudget::kFaceBoxPerEm} * face.units_per_EM;
-    return face.units_per_EM > 0 && std::int64_t{face.bbox.xMax} - face.bbox.xMin <= limit &&
-           std::int64_t{face.bbox.yMax} - face.bbox.yMin <= limit;
-}
+// A glyph kept, or a code point drawn as '?': its record and place in the map.
+constexpr std::uint64_t kGlyphRecordBytes = sizeof(FTRenderCache::Glyph) + 64;
 
 }  // namespace
 
-FTRenderCache::FTRenderCache(FreeTypeLibrary library, FontBytes bytes, FT_FaceRec_* face, const Key& key)
-    : m_library(std::move(library)), m_bytes(std::move(bytes)), m_face(face), m_key(key), m_glyphs(8) {
-    const double size = key.size;
+FTRenderCache::FTRenderCache(std::shared_ptr<FontFile> file, FT_SizeRec_* size, const Key& key, MemoryCharge charge)
+    : m_file(std::move(file)), m_size(size), m_key(key), m_charge(std::move(charge)), m_glyphs(8) {
+    const FT_Face face = m_file->face();
+    const double pixels = key.size;
     const double unitsPerEm = face->units_per_EM ? face->units_per_EM : 1;
     const FT_BBox& box = face->bbox;
-    m_ascent = static_cast<std::int32_t>(std::lround(size * box.yMax / unitsPerEm));
-    m_underlinePosition = static_cast<std::int32_t>(std::lround(size * face->underline_position / unitsPerEm));
-    m_underlineThickness = static_cast<std::int32_t>(std::ceil(size * face->underline_thickness / unitsPerEm));
-    m_lineHeight = static_cast<std::int32_t>(std::lround(size * (box.yMax - box.yMin) / unitsPerEm));
+    m_ascent = static_cast<std::int32_t>(std::lround(pixels * box.yMax / unitsPerEm));
+    m_underlinePosition = static_cast<std::int32_t>(std::lround(pixels * face->underline_position / unitsPerEm));
+    m_underlineThickness = static_cast<std::int32_t>(std::ceil(pixels * face->underline_thickness / unitsPerEm));
+    m_lineHeight = static_cast<std::int32_t>(std::lround(pixels * (box.yMax - box.yMin) / unitsPerEm));
     if (m_ascent - m_underlinePosition >= m_lineHeight)
         m_lineHeight += 1;
 }
 
-FTRenderCache::~FTRenderCache() { FT_Done_Face(m_face); }
+FTRenderCache::~FTRenderCache() {
+    FT_Done_Size(m_size);
+    if (m_file->meter())
+        m_file->meter()->releaseMemory(m_glyphBytes);
+}
+
+bool FTRenderCache::chargeWork(std::uint64_t units) const {
+    return !m_file->meter() || m_file->meter()->chargeWork(units);
+}
+
+bool FTRenderCache::chargeMemory(std::uint64_t bytes) {
+    if (m_file->meter() && !m_file->meter()->chargeMemory(bytes))
+        return false;
+    m_glyphBytes += bytes;
+    return true;
+}
 
 bool FTRenderCache::render(std::uint32_t codePoint, Glyph& glyph) {
+    const FT_Face face = m_file->face();
     // Index 0 is the font's "missing glyph" shape, not the character.
-    if (FT_Get_Char_Index(m_face, codePoint) == 0)
+    const FT_UInt index = FT_Get_Char_Index(face, codePoint);
+    if (index == 0 || !chargeWork(InputBudget::kFontGlyphWork))
         return false;
+    // Sizes share the face: the one loaded from is made the face's own first.
+    // Hinting runs the font's instructions; FontFile never asks it of a skin's font.
+    FT_Activate_Size(m_size);
     const FT_Int32 flags = m_key.hinting ? FT_LOAD_NO_AUTOHINT : FT_LOAD_NO_HINTING;
-    if (FT_Load_Char(m_face, codePoint, flags) != 0)
+    if (FT_Load_Glyph(face, index, flags) != 0)
         return false;
-    const FT_GlyphSlot slot = m_face->glyph;
+    const FT_GlyphSlot slot = face->glyph;
     // Measured before rendering: an outline far beyond the em square would
     // otherwise become a bitmap of gigabytes, copied and kept.
-    if (!glyphSizeAllowed(*slot, m_key.size))
+    std::uint64_t pixels = 0;
+    if (!glyphSizeAllowed(*slot, m_key.size, pixels))
+        return false;
+    const std::uint64_t points = slot->format == FT_GLYPH_FORMAT_OUTLINE ? slot->outline.n_points : 0;
+    if (!chargeWork(points * InputBudget::kFontGlyphPointWork + pixels * InputBudget::kFontGlyphPixelWork))
         return false;
     if (slot->format != FT_GLYPH_FORMAT_BITMAP && FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0)
+        return false;
+    if (!chargeMemory(kGlyphRecordBytes + std::uint64_t{slot->bitmap.width} * slot->bitmap.rows))
         return false;
     glyph.advance = static_cast<std::int32_t>(slot->advance.x);
     glyph.bitmapTop = slot->bitmap_top;
@@ -85,16 +117,16 @@ const FTRenderCache::Glyph* FTRenderCache::getGlyph(std::uint32_t codePoint) {
     const auto found = m_glyphs.find(codePoint);
     if (found != m_glyphs.end())
         return &found->second;
-    Glyph glyph;
-    if (!render(codePoint, glyph)) {
-        if (codePoint == '?')
-            return nullptr;
-        const Glyph* question = getGlyph('?');
-        if (!question)
-            return nullptr;
-        glyph = *question;
+    if (m_standIns.count(codePoint) == 0) {
+        Glyph glyph;
+        if (render(codePoint, glyph))
+            return &m_glyphs.emplace(codePoint, std::move(glyph)).first->second;
+        // Remembered, so that it is neither loaded nor charged again; past the
+        // memory budget it is tried again, its work charged each time.
+        if (chargeMemory(kGlyphRecordBytes))
+            m_standIns.insert(codePoint);
     }
-    return &m_glyphs.emplace(codePoint, std::move(glyph)).first->second;
+    return codePoint == '?' ? nullptr : getGlyph('?');
 }
 
 }  // namespace DETAIL
@@ -113,41 +145,32 @@ FontEngine::FontEngine() {
 // Render caches keep the library alive, so a Font that outlives the engine still works.
 FontEngine::~FontEngine() { m_files.clear(); }
 
-std::shared_ptr<DETAIL::FTRenderCache> FontEngine::getRenderCache(const DETAIL::FontFileKey& key,
-                                                                  const DETAIL::FTRenderCache::Key& renderKey,
-                                                                  const std::vector<std::uint8_t>* bytes) {
-    if (!m_library)
-        return nullptr;
-    auto file = m_files.find(key);
-    if (file == m_files.end()) {
-        if (!bytes || bytes->size() > InputBudget::kFontFileBytes)
-            return nullptr;
-        DETAIL::FTFontFile added;
-        added.bytes = std::make_shared<const std::vector<std::uint8_t>>(*bytes);
-        file = m_files.emplace(key, std::move(added)).first;
+std::shared_ptr<FontFile> FontEngine::programFile(const DETAIL::FontFileKey& key) const {
+    const auto found = m_files.find(key);
+    return found == m_files.end() ? nullptr : found->second;
+}
+
+void FontEngine::keepProgramFile(const DETAIL::FontFileKey& key, std::shared_ptr<FontFile> file) {
+    m_files.emplace(key, std::move(file));
+}
+
+DETAIL::FreeTypeLibrary FontEngine::library(const std::shared_ptr<InputMeter>& meter) {
+    if (!meter)
+        return m_library;
+    for (auto held = m_meteredLibraries.begin(); held != m_meteredLibraries.end();) {
+        DETAIL::FreeTypeLibrary library = held->second.lock();
+        if (!library) {
+            held = m_meteredLibraries.erase(held);
+            continue;
+        }
+        if (held->first.lock() == meter)
+            return library;
+        ++held;
     }
-    if (renderKey.size < 0 || renderKey.size > kMaxPixelSize)
-        return nullptr;
-    auto& caches = file->second.caches;
-    const auto existing = caches.find(renderKey);
-    if (existing != caches.end()) {
-        if (auto cache = existing->second.lock())
-            return cache;
-        caches.erase(existing);
-    }
-    const DETAIL::FontBytes& data = file->second.bytes;
-    FT_Face face = nullptr;
-    if (FT_New_Memory_Face(m_library.get(), data->data(), static_cast<FT_Long>(data->size()), 0, &face) != 0)
-        return nullptr;
-    // A face whose every glyph would be refused is no face: the caller falls back to its default.
-    if (!DETAIL::faceBoxAllowed(*face) || FT_Select_Charmap(face, FT_ENCODING_UNICODE) != 0 ||
-        FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(renderKey.size)) != 0) {
-        FT_Done_Face(face);
-        return nullptr;
-    }
-    auto cache = std::make_shared<DETAIL::FTRenderCache>(m_library, data, face, renderKey);
-    caches[renderKey] = cache;
-    return cache;
+    DETAIL::FreeTypeLibrary made = DETAIL::meteredFreeTypeLibrary(meter);
+    if (made)
+        m_meteredLibraries.emplace_back(meter, made);
+    return made;
 }
 
 }  // namespace VM::UIA

@@ -45,6 +45,8 @@ struct PropertiesCopy : UIA::PictureProperties {
 ManagerContainer::ManagerContainer() : m_styleSheets(std::make_unique<StyleSheetManager>(this)) {}
 
 ManagerContainer::~ManagerContainer() {
+    if (m_skinMeter)
+        m_skinMeter->releaseMemory(m_refusedBytes + m_fontRecordBytes);
     m_pictureCache.clear();
     m_fontCache.clear();
     m_skinFolder.clear();
@@ -64,6 +66,28 @@ void ManagerContainer::resolveResourceMode() {
     }
     m_resourceMode = ModeSkinFolder;
     m_skinFolder = candidate.wstring();
+    m_skinMeter =
+        std::make_shared<UIA::InputMeter>(UIA::InputBudget::kSkinMemoryBytes, UIA::InputBudget::kSkinWorkUnits);
+}
+
+const std::shared_ptr<UIA::InputMeter>& ManagerContainer::skinMeter() {
+    if (m_resourceMode == ModeUndecided)
+        resolveResourceMode();
+    return m_skinMeter;
+}
+
+ManagerContainer::tOpenedResource ManagerContainer::openResource(const std::string& name, int kind, bool report) {
+    tOpenedResource opened;
+    opened.stream = getResourceStream(name, kind, report);
+    if (!opened.stream)
+        return opened;
+    GP::FileIdentity identity;
+    if (auto file = std::dynamic_pointer_cast<GP::FileStream>(opened.stream);
+        file && file->fileStorage().identity(identity))
+        opened.key = fmt::format("file:{0}:{1:x}:{2:x}", kind, identity.volume, identity.index);
+    else
+        opened.key = fmt::format("resource:{0}:{1}", kind, DETAIL::resourceKey(name));
+    return opened;
 }
 
 std::shared_ptr<GP::Stream> ManagerContainer::getResourceStream(const std::string& name, int kind, bool report) {
@@ -114,8 +138,14 @@ std::shared_ptr<GP::Stream> ManagerContainer::openSkinFile(const std::string& na
 }
 
 void ManagerContainer::refuseOnce(const std::string& message) {
-    if (!m_refused.insert(message).second)
+    if (m_refused.count(message))
         return;
+    // The record's node and text, roughly, kept as long as the container.
+    const std::uint64_t bytes = message.size() + 64;
+    if (m_skinMeter && !m_skinMeter->chargeMemory(bytes))
+        return;
+    m_refusedBytes += bytes;
+    m_refused.insert(message);
     broadcastDiagnostic(message);
     GP::Log::write(kResourceLogChannel, message.data(), message.size());
 }
@@ -136,33 +166,106 @@ std::shared_ptr<GP::Stream> ManagerContainer::getStreamFromGPResources(const std
 UIA::Font* ManagerContainer::getFont(const UIA::FontDescription& description) {
     const bool fromFile =
         description.resourceId == 0 && (description.styleFlags & UIA::FontDescription::FamilyName) == 0;
-    // One font per file whatever its spelling; the engine keeps the file's bytes under this name too.
     UIA::FontDescription key = description;
-    if (fromFile)
-        key.name = DETAIL::resourceKey(description.name);
-    std::shared_ptr<UIA::Font>& entry = m_fontCache[key];
-    if (!entry && m_failedFonts.count(key) == 0) {
-        std::shared_ptr<UIA::Font> font;
-        if (!fromFile) {
-            font = std::make_shared<UIA::Font>(description);
-        } else if (auto stream = getResourceStream(description.name, KindFont, true)) {
-            font = std::make_shared<UIA::Font>(*stream, key);
-        } else {
-            // A missing file is cheap to look for again and may appear later.
+    std::shared_ptr<UIA::FontFile> file;
+    std::string named = description.name.empty() ? std::to_string(description.resourceId) : description.name;
+    if (fromFile) {
+        named = DETAIL::resourceKey(description.name);
+        // Before the file is looked for: no glyph would be drawn at this size.
+        if (description.size < 0 || description.size > UIA::FontEngine::kMaxPixelSize) {
+            refuseFont(named, description.size, UIA::FontFile::BadSize);
             return nullptr;
         }
-        // A font without glyphs is no font; it is not read again.
-        if (font && font->renderCache()) {
-            entry = std::move(font);
-        } else {
-            m_failedFonts.insert(key);
-            refuseOnce(fmt::format("VWL::ManagerContainer::getFont - can't load font {0} at size {1}; the default "
-                                   "font is used instead",
-                                   key.name.empty() ? std::to_string(description.resourceId) : key.name,
-                                   description.size));
-        }
+        file = fontFile(description.name, named, description.size, key.name);
+        if (!file)
+            return nullptr;
     }
-    return entry.get();
+    if (const auto cached = m_fontCache.find(key); cached != m_fontCache.end())
+        return cached->second.get();
+    if (m_failedFonts.count(key))
+        return nullptr;
+
+    // Only what comes from the skin is charged to it: the program's own fonts are always there.
+    const bool charged = file && file->meter();
+    UIA::FontFile::eOutcome outcome = UIA::FontFile::NotAFont;
+    auto font =
+        file ? std::make_shared<UIA::Font>(file, description, &outcome) : std::make_shared<UIA::Font>(description);
+    // A font without glyphs is no font; it is not made again.
+    if (font->renderCache()) {
+        if (!charged || chargeFontRecord(sizeof(UIA::Font) + key.name.size()))
+            return (m_fontCache[key] = std::move(font)).get();
+        outcome = UIA::FontFile::OverMemory;
+    }
+    if (!charged || chargeFontRecord(key.name.size()))
+        m_failedFonts.insert(key);
+    refuseFont(named, description.size, outcome);
+    return nullptr;
+}
+
+std::shared_ptr<UIA::FontFile> ManagerContainer::fontFile(const std::string& name, const std::string& spelling,
+                                                          std::int32_t size, std::string& identity) {
+    if (const auto known = m_fontIdentities.find(spelling); known != m_fontIdentities.end()) {
+        identity = known->second;
+        return m_fontFiles.find(identity)->second;
+    }
+    // Each new spelling opens the file once, to learn which file it names.
+    const std::shared_ptr<UIA::InputMeter>& meter = skinMeter();
+    if (meter && !meter->chargeWork(UIA::InputBudget::kFontNameWork)) {
+        refuseFont(spelling, size, UIA::FontFile::OverWork);
+        return nullptr;
+    }
+    const tOpenedResource opened = openResource(name, KindFont, true);
+    // A missing file may appear later: it is looked for again.
+    if (!opened.stream)
+        return nullptr;
+    // Without its records a refusal could not be remembered: nothing is read.
+    if (meter && !chargeFontRecord(spelling.size() + opened.key.size() * 2)) {
+        refuseFont(spelling, size, UIA::FontFile::OverMemory);
+        return nullptr;
+    }
+    identity = opened.key;
+    m_fontIdentities.emplace(spelling, identity);
+    if (const auto known = m_fontFiles.find(identity); known != m_fontFiles.end())
+        return known->second;
+    UIA::FontFile::eOutcome outcome = UIA::FontFile::NotAFont;
+    std::shared_ptr<UIA::FontFile> file = UIA::FontFile::open(*opened.stream, meter, &outcome);
+    if (!file)
+        refuseFont(spelling, size, outcome);
+    m_fontFiles.emplace(identity, file);
+    return file;
+}
+
+bool ManagerContainer::chargeFontRecord(std::uint64_t bytes) {
+    // A map's node and the strings' own overheads, roughly.
+    bytes += 96;
+    if (m_skinMeter && !m_skinMeter->chargeMemory(bytes))
+        return false;
+    m_fontRecordBytes += bytes;
+    return true;
+}
+
+void ManagerContainer::refuseFont(const std::string& spelling, std::int32_t size, UIA::FontFile::eOutcome outcome) {
+    const char* const fallback = "; the default font is used instead";
+    switch (outcome) {
+    case UIA::FontFile::BadSize:
+        refuseOnce(fmt::format("VWL::ManagerContainer::getFont - refused font {0} at a pixel size outside 0 to {1}{2}",
+                               spelling, UIA::FontEngine::kMaxPixelSize, fallback));
+        break;
+    case UIA::FontFile::OverMemory:
+        refuseOnce(fmt::format("VWL::ManagerContainer::getFont - refused font {0}: it would take the skin past its "
+                               "memory budget of {1} bytes{2}",
+                               spelling, UIA::InputBudget::kSkinMemoryBytes, fallback));
+        break;
+    case UIA::FontFile::OverWork:
+        refuseOnce(fmt::format("VWL::ManagerContainer::getFont - refused font {0}: the skin's work budget of {1} "
+                               "units is spent{2}",
+                               spelling, UIA::InputBudget::kSkinWorkUnits, fallback));
+        break;
+    default:
+        refuseOnce(fmt::format("VWL::ManagerContainer::getFont - can't load font {0} at size {1}{2}", spelling, size,
+                               fallback));
+        break;
+    }
 }
 
 std::shared_ptr<UIA::Picture> ManagerContainer::loadPicture(const std::string& name,

@@ -3,10 +3,22 @@
 
 #include "vm/gp/IStorage.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
+#include <tuple>
 
 namespace VM::GP {
+
+// What names one file on its volume, whatever spelling of its path opened it.
+struct FileIdentity {
+    std::uint64_t volume = 0;
+    std::uint64_t index = 0;
+    bool operator<(const FileIdentity& other) const {
+        return std::tie(volume, index) < std::tie(other.volume, other.index);
+    }
+    bool operator==(const FileIdentity& other) const { return volume == other.volume && index == other.index; }
+};
 
 class FileStorage : public IStorage {
 public:
@@ -37,6 +49,8 @@ public:
     // The size when the file was opened.
     std::int64_t fileSize() const { return m_fileSize; }
     bool isLocked() const { return m_locked; }
+    // The open file's identity; false when the system does not tell it.
+    bool identity(FileIdentity& out) const;
 
 private:
     enum class Direction { None, Reading, Writing };

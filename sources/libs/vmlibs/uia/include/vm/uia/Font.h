@@ -4,12 +4,12 @@
 #include "vm/gp/Geometry.h"
 #include "vm/gp/TextShortener.h"
 #include "vm/uia/FontEngine.h"
+#include "vm/uia/FontFile.h"
 
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
-#include <vector>
 
 namespace VM::GP {
 class Stream;
@@ -49,13 +49,16 @@ public:
     static constexpr std::int32_t FitInside = 1;
     static constexpr std::int32_t FitOverflow = 2;
 
-    // The whole stream is the font file.
+    // The whole stream is one of the program's font files, kept by the engine
+    // under the description's name: read only when the engine lacks it.
     Font(GP::Stream& stream, const FontDescription& description);
     // The "TTFd" resource of the program's module with the description's id.
     explicit Font(const FontDescription& description);
+    // A size of a file already opened (a skin's is charged to its meter);
+    // outcome says why no render cache was made.
+    Font(std::shared_ptr<FontFile> file, const FontDescription& description, FontFile::eOutcome* outcome = nullptr);
 
     bool loadFromResource(const FontDescription& description);
-    bool attachFontData(const FontDescription& description, const std::vector<std::uint8_t>& bytes);
     bool addRenderCache(float scale, std::shared_ptr<DETAIL::FTRenderCache> cache);
     // The cache of exactly the current scale, or null.
     std::shared_ptr<DETAIL::FTRenderCache> renderCache() const;
@@ -77,13 +80,11 @@ public:
 private:
     void drawGlyph(Picture& picture, int penX, int baseline, const DETAIL::FTRenderCache::Glyph& glyph,
                    std::uint32_t colour, const DETAIL::FTRenderCache& cache) const;
-    FontEngine& engine() const { return m_engine ? *m_engine : FontEngine::instance(); }
-    DETAIL::FontFileKey fileKey() const;
+    bool attach(std::shared_ptr<FontFile> file, const FontDescription& description,
+                FontFile::eOutcome* outcome = nullptr);
 
-    FontEngine* m_engine = nullptr;
+    std::shared_ptr<FontFile> m_file;
     std::map<float, std::shared_ptr<DETAIL::FTRenderCache>> m_renderCaches;
-    std::int32_t m_resourceId = 0;
-    std::string m_name;
     std::int32_t m_size = 0;
     float m_scale = 1.0f;
     bool m_underline = false;

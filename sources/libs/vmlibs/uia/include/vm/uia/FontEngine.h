@@ -1,20 +1,28 @@
 #pragma once
-// The process-wide font engine: every font file once, and one render cache
-// (a FreeType face at one pixel size with its glyph bitmaps) per file, size
-// and hinting, shared by all Fonts that use it.
+// The process-wide font engine: the program's own font files, each once, and
+// the FreeType libraries they and a skin's files live in; and the render cache
+// (one pixel size of a file's face with its glyph bitmaps) per file, size and
+// hinting, shared by all Fonts that use it.
+
+#include "vm/uia/InputMeter.h"
 
 #include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
+#include <utility>
 #include <variant>
 #include <vector>
 
 struct FT_LibraryRec_;
 struct FT_FaceRec_;
+struct FT_SizeRec_;
 
 namespace VM::UIA {
+
+class FontFile;
 
 namespace DETAIL {
 
@@ -48,13 +56,15 @@ public:
         std::int32_t advancePixels() const { return static_cast<std::int32_t>(std::rint(advance / 64.0)); }
     };
 
-    // Takes ownership of the face; the library and bytes stay alive as long as it does.
-    FTRenderCache(FreeTypeLibrary library, FontBytes bytes, FT_FaceRec_* face, const Key& key);
+    // Takes ownership of the size, made of the file's face; the file stays
+    // alive as long as this does. The charge holds this cache's own memory.
+    FTRenderCache(std::shared_ptr<FontFile> file, FT_SizeRec_* size, const Key& key, MemoryCharge charge);
     ~FTRenderCache();
     FTRenderCache(const FTRenderCache&) = delete;
     FTRenderCache& operator=(const FTRenderCache&) = delete;
 
-    // The glyph of a code point; one the font lacks is '?'; null when even that fails.
+    // The glyph of a code point; one the font lacks, or a skin's glyph the
+    // skin's budget refuses, is '?'; null when even that fails.
     const Glyph* getGlyph(std::uint32_t codePoint);
 
     const Key& key() const { return m_key; }
@@ -65,21 +75,22 @@ public:
 
 private:
     bool render(std::uint32_t codePoint, Glyph& glyph);
+    // Counts work or memory against the file's meter, if it has one.
+    bool chargeWork(std::uint64_t units) const;
+    bool chargeMemory(std::uint64_t bytes);
 
-    FreeTypeLibrary m_library;
-    FontBytes m_bytes;
-    FT_FaceRec_* m_face;
+    std::shared_ptr<FontFile> m_file;
+    FT_SizeRec_* m_size;
     Key m_key;
+    MemoryCharge m_charge;
+    std::uint64_t m_glyphBytes = 0;  // charged for the glyphs and stand-ins kept
     std::int32_t m_lineHeight = 0;
     std::int32_t m_ascent = 0;
     std::int32_t m_underlinePosition = 0;
     std::int32_t m_underlineThickness = 0;
     std::unordered_map<std::uint32_t, Glyph> m_glyphs;
-};
-
-struct FTFontFile {
-    FontBytes bytes;
-    std::unordered_map<FTRenderCache::Key, std::weak_ptr<FTRenderCache>, FTRenderCache::KeyHash> caches;
+    // Code points drawn as '?': missing from the font, or refused.
+    std::unordered_set<std::uint32_t> m_standIns;
 };
 
 }  // namespace DETAIL
@@ -95,18 +106,22 @@ public:
     // otherwise ask FreeType for glyph bitmaps of hundreds of megabytes.
     static constexpr std::int32_t kMaxPixelSize = 512;
 
-    // The render cache for a file and key. A file is registered by the first
-    // call that brings its bytes; later bytes for a known key are dropped.
-    // Null for a size below 0 or above kMaxPixelSize.
-    std::shared_ptr<DETAIL::FTRenderCache> getRenderCache(const DETAIL::FontFileKey& file,
-                                                          const DETAIL::FTRenderCache::Key& key,
-                                                          const std::vector<std::uint8_t>* bytes);
+    // The program's own file under a key, or null; kept once opened, for the
+    // process: the first stream for a key is read, later ones are not.
+    std::shared_ptr<FontFile> programFile(const DETAIL::FontFileKey& key) const;
+    void keepProgramFile(const DETAIL::FontFileKey& key, std::shared_ptr<FontFile> file);
+
+    // The library that faces of a meter's files live in, charged to it (one
+    // per meter while any of its files lives), or the program's own without a
+    // meter. Null when it cannot be made.
+    DETAIL::FreeTypeLibrary library(const std::shared_ptr<InputMeter>& meter);
 
 private:
     FontEngine();
 
     DETAIL::FreeTypeLibrary m_library;
-    std::unordered_map<DETAIL::FontFileKey, DETAIL::FTFontFile> m_files;
+    std::unordered_map<DETAIL::FontFileKey, std::shared_ptr<FontFile>> m_files;
+    std::vector<std::pair<std::weak_ptr<InputMeter>, std::weak_ptr<FT_LibraryRec_>>> m_meteredLibraries;
 };
 
 }  // namespace VM::UIA

@@ -14,6 +14,19 @@ constexpr std::uint64_t kSkinFolderBytes = std::uint64_t{32} << 20;
 constexpr std::uint64_t kProcessBytes = std::uint64_t{300} << 20;
 constexpr int kWindowSeconds = 10;
 
+// Everything held because of a skin, counted by one InputMeter: stored sheet
+// rules, values and constants, font file bytes and FreeType's own memory for
+// skin faces, glyph caches, decoded and scaled pictures, records of refusals.
+// Beside the program's own 40-odd MB, its untracked overheads and one decode's
+// transient buffers, this keeps the process under kProcessBytes.
+constexpr std::uint64_t kSkinMemoryBytes = std::uint64_t{160} << 20;
+// The work done on a skin (decoding, parsing, preparing fonts), counted by the
+// same meter in units of about a nanosecond of this machine's time under Wine:
+// each kind of work converts what it counts (pixels times passes, bytes parsed,
+// glyphs prepared) with a weight of its own, so a slow machine refuses nothing
+// a fast one accepts. Half the window's time, the rest left to the program.
+constexpr std::uint64_t kSkinWorkUnits = std::uint64_t{5'000'000'000};
+
 // All decoded pictures kept at once (the toolkit's caches count against it):
 // under a third of the process, leaving the rest to the program, its fonts and
 // the one picture being decoded.
@@ -34,6 +47,33 @@ constexpr int kGlyphSideSlack = 32;
 // A face whose bounding box spans more em than this on a side is refused whole
 // (its line height alone would be absurd).
 constexpr int kFaceBoxPerEm = 32;
+
+// A skin's fonts against kSkinMemoryBytes: each file's bytes (charged before
+// they are read), FreeType's own memory for its face and sizes (its library's
+// allocator charges every block), each glyph bitmap kept, and the toolkit's
+// records of fonts, spellings and refusals. One file is one face whatever the
+// sizes named, and its own TrueType instructions never run.
+// Against kSkinWorkUnits, with weights measured by uia_font_benchmark under
+// Wine on the build machine while other builds ran (what each cost there, in
+// nanoseconds; idle, up to half as much):
+// a name looked up, its file opened to learn which file it is (490 000 to
+// 1 070 000; 1 280 000 for a name in another case, which Wine finds by
+// reading the folder);
+constexpr std::uint64_t kFontNameWork = 1'250'000;
+// a file opened, before it is read: reading and FreeType's opening of its
+// face (DejaVuSans: 210 000 to 450 000; 3.4 a byte at most, for a file of
+// 4 MB of control values, which FreeType converts into each face);
+constexpr std::uint64_t kFontFileWork = 100'000;
+constexpr std::uint64_t kFontFileByteWork = 4;
+// a pixel size of a face (600);
+constexpr std::uint64_t kFontSizeWork = 1'000;
+// a glyph loaded and rendered: a part per glyph (1 700 for one of 8 points at
+// 12 px), per point of its outline (22 to 41, glyphs of 30 000 points) and per
+// pixel of its bitmap (0.95 at 384 px); DejaVuSans' letters take 2 700 at
+// 12 px, 67 000 at 512 px.
+constexpr std::uint64_t kFontGlyphWork = 2'000;
+constexpr std::uint64_t kFontGlyphPointWork = 50;
+constexpr std::uint64_t kFontGlyphPixelWork = 1;
 
 static_assert(kDecodedPicturesBytes + 3 * kDecodedPictureBytes < kProcessBytes, "one decode beside a full cache");
 

@@ -3,6 +3,7 @@
 // skin folder) and its font and picture caches, so each is loaded once.
 
 #include "vm/uia/Font.h"
+#include "vm/uia/InputMeter.h"
 #include "vm/vwl/LazyPicture.h"
 
 #include <cstdint>
@@ -17,6 +18,7 @@ class Stream;
 }
 
 namespace VM::UIA {
+class InputMeter;
 class Picture;
 class PictureProperties;
 }  // namespace VM::UIA
@@ -38,15 +40,30 @@ public:
     ManagerContainer& operator=(const ManagerContainer&) = delete;
     ~ManagerContainer();
 
+    // A resource with the key of what it is: the file's identity in the skin
+    // folder (every spelling of one file has one key), the normalised name
+    // among the module's resources. No stream when it cannot be opened.
+    struct tOpenedResource {
+        std::shared_ptr<GP::Stream> stream;
+        std::string key;
+    };
+
     // Null when the resource cannot be opened; with report set, a missing
     // resource is broadcast as a diagnostic.
     std::shared_ptr<GP::Stream> getResourceStream(const std::string& name, int kind, bool report);
+    tOpenedResource openResource(const std::string& name, int kind, bool report);
+    // What the skin folder may cost, charged before each cost is paid; null
+    // while resources come from the program's module.
+    const std::shared_ptr<UIA::InputMeter>& skinMeter();
     std::shared_ptr<GP::Stream> getStreamFromGPResources(const std::string& name, int kind, bool report);
     void resolveResourceMode();
 
     // The cached font for the description, or null. Fonts from files are kept
-    // per file (spellings of one name are one font); a file that is missing is
-    // looked for again at the next call, one that does not load is not.
+    // per file by its identity (every spelling of one file is one font, its
+    // file read once and one face for all its sizes); a file that is missing
+    // is looked for again at the next call, one that does not load, or that
+    // the skin's budget refuses, is not. A size no glyph is drawn at is
+    // refused before the file is looked for.
     UIA::Font* getFont(const UIA::FontDescription& description);
     // One uncached load; margins are scaled. At scale 1.0 a missing or
     // undecodable picture is reported.
@@ -77,19 +94,33 @@ private:
                                                       float scale);
     // Counts the picture's pixels against the budget of kept pictures; false when it would pass it.
     bool keepPicture(const std::string& name, const UIA::Picture& picture);
+    // The file a font's name opens, found by its identity (given back); null
+    // when it is missing or refused (reported here, once).
+    std::shared_ptr<UIA::FontFile> fontFile(const std::string& name, const std::string& spelling, std::int32_t size,
+                                            std::string& identity);
+    // Keeps a record of the font caches, charged to the skin; false when refused.
+    bool chargeFontRecord(std::uint64_t bytes);
+    void refuseFont(const std::string& spelling, std::int32_t size, UIA::FontFile::eOutcome outcome);
     // The skin-folder half of getResourceStream, for a name that stays in the folder.
     std::shared_ptr<GP::Stream> openSkinFile(const std::string& name, int kind, bool report);
-    // Broadcasts and logs a refusal the first time it happens.
+    // Broadcasts and logs a refusal the first time it happens; once the skin's
+    // memory is spent, refusals are no longer recorded, nor reported.
     void refuseOnce(const std::string& message);
 
     std::unique_ptr<StyleSheetManager> m_styleSheets;
     std::int32_t m_resourceMode = ModeUndecided;
     std::wstring m_skinFolder;
+    std::shared_ptr<UIA::InputMeter> m_skinMeter;
     std::map<UIA::FontDescription, std::shared_ptr<UIA::Font>, FontDescriptionLess> m_fontCache;
     std::map<tPictureKey, std::shared_ptr<const UIA::Picture>> m_pictureCache;
     std::set<UIA::FontDescription, FontDescriptionLess> m_failedFonts;
+    // Font files by identity, null once refused; the identity of each spelling found.
+    std::map<std::string, std::shared_ptr<UIA::FontFile>> m_fontFiles;
+    std::map<std::string, std::string> m_fontIdentities;
+    std::uint64_t m_fontRecordBytes = 0;
     std::uint64_t m_keptPictureBytes = 0;
     std::set<std::string> m_refused;
+    std::uint64_t m_refusedBytes = 0;
 };
 
 }  // namespace VM::VWL

@@ -1,0 +1,158 @@
+// What preparing a skin's fonts costs, in nanoseconds, beside the work units
+// InputBudget charges for it: a name looked up (its file opened for its
+// identity), a file opened (read and its face made), a pixel size made, and
+// glyphs loaded and rendered at several sizes. Not a test: run by hand under
+// Wine to check the weights. Each time is the median of several runs.
+//   uia_font_benchmark [FONT.ttf]      (default: Debian's DejaVuSans.ttf)
+
+#include "TrueTypeTables.h"
+
+#include "vm/gp/FileStorage.h"
+#include "vm/gp/FileStream.h"
+#include "vm/gp/MemoryStorage.h"
+#include "vm/gp/Stream.h"
+#include "vm/gp/Text.h"
+#include "vm/uia/FontFile.h"
+#include "vm/uia/InputBudget.h"
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace VM;
+using TrueTypeTables::Bytes;
+namespace InputBudget = UIA::InputBudget;
+
+// The median time of a run, in nanoseconds; `prepare` runs untimed before each.
+double medianNanoseconds(int runs, const std::function<void()>& prepare, const std::function<void()>& run) {
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        prepare();
+        const auto start = std::chrono::steady_clock::now();
+        run();
+        times.push_back(std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+// A meter that refuses nothing: what each run was charged is read from it.
+std::shared_ptr<UIA::InputMeter> meter;
+
+std::shared_ptr<UIA::FontFile> openFromMemory(const Bytes& bytes) {
+    GP::MemoryStorage storage;
+    storage.attach(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+    GP::Stream stream(&storage);
+    return UIA::FontFile::open(stream, meter);
+}
+
+// Runs `run` several times, each after `prepare` and on a fresh meter, and
+// prints its median time beside the work units it was charged.
+void figure(const std::string& name, int runs, const std::function<void()>& prepare, const std::function<void()>& run) {
+    std::uint64_t charged = 0;
+    const double ns = medianNanoseconds(
+        runs,
+        [&] {
+            meter = std::make_shared<UIA::InputMeter>(std::uint64_t{1} << 40, std::uint64_t{1} << 62);
+            prepare();
+            charged = meter->workDone();
+        },
+        [&] {
+            run();
+            charged = meter->workDone() - charged;
+        });
+    std::printf("%-52s %12.0f ns %12llu units\n", name.c_str(), ns, static_cast<unsigned long long>(charged));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string path = argc > 1 ? argv[1] : "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    std::ifstream in(path, std::ios::binary);
+    const Bytes font((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (font.empty()) {
+        std::printf("cannot read %s\n", path.c_str());
+        return 1;
+    }
+    std::printf("%-52s %15s %18s\n", "", "time", "charged");
+
+    // A name looked up in a folder of the Windows side, as a skin's are: its
+    // size asked, the file opened, its identity asked, closed; under its own
+    // name, and under one that differs in the case of a letter beyond ASCII,
+    // which Wine finds by reading the folder. Charged by the toolkit, not here:
+    // its weight is printed.
+    const std::filesystem::path folder = std::filesystem::temp_directory_path();
+    const std::filesystem::path copy = folder / L"q7-f\u00F6nt-benchmark.ttf";
+    std::ofstream(copy, std::ios::binary)
+        .write(reinterpret_cast<const char*>(font.data()), static_cast<std::streamsize>(font.size()));
+    const std::pair<const char*, std::filesystem::path> spellings[] = {
+        {"a name looked up", copy},
+        {"a name looked up in another case", folder / L"Q7-F\u00D6NT-BENCHMARK.TTF"},
+    };
+    for (const auto& [name, spelling] : spellings)
+        figure(
+            name, 51, [] {},
+            [&spelling = spelling] {
+                std::error_code error;
+                if (std::filesystem::file_size(spelling, error) == 0)
+                    std::printf("not found\n");
+                GP::FileStorage storage;
+                GP::FileIdentity identity;
+                storage.open(spelling.wstring(), GP::IStorage::AccessRead, GP::FileStorage::NoLock);
+                storage.identity(identity);
+                meter->chargeWork(InputBudget::kFontNameWork);
+            });
+
+    figure(
+        "the file opened, read from disk", 9, [] {},
+        [&copy] {
+            GP::FileStream stream;
+            stream.fileStorage().open(copy.wstring(), GP::IStorage::AccessRead, GP::FileStorage::NoLock);
+            UIA::FontFile::open(stream, meter);
+        });
+    Bytes padded = font;
+    padded.resize(InputBudget::kFontFileBytes - 64, 0);
+    const std::pair<const char*, Bytes> files[] = {
+        {"the file opened from memory", font},
+        {"the file padded to 4 MB with zeros", padded},
+        {"the file grown to 4 MB by control values",
+         TrueTypeTables::withControlValuesTo(font, InputBudget::kFontFileBytes - 64)},
+    };
+    for (const auto& [name, bytes] : files)
+        figure(
+            name, 9, [] {}, [&bytes = bytes] { openFromMemory(bytes); });
+
+    // Sizes, then glyphs at a few sizes: each run on a file of its own, so nothing is cached.
+    std::shared_ptr<UIA::FontFile> file;
+    figure(
+        "200 pixel sizes", 5, [&] { file = openFromMemory(font); },
+        [&file] {
+            for (int size = 1; size <= 200; ++size)
+                file->renderCache(size, false);
+        });
+    std::shared_ptr<UIA::DETAIL::FTRenderCache> cache;
+    const auto glyphs = [&cache] {
+        for (std::uint32_t c = 33; c < 127; ++c)
+            cache->getGlyph(c);
+    };
+    for (int size : {8, 12, 24, 48, 96, 192, 384, 512})
+        figure(
+            "94 glyphs at " + std::to_string(size) + " px", 5,
+            [&] { cache = openFromMemory(font)->renderCache(size, false); }, glyphs);
+    // The outline's points: a glyph of many, at a size where its bitmap is small.
+    for (std::uint16_t points : {std::uint16_t{8}, std::uint16_t{30000}})
+        figure(
+            "94 glyphs of " + std::to_string(points) + " points at 12 px", 5,
+            [&] { cache = openFromMemory(TrueTypeTables::fontOfManyPoints(points))->renderCache(12, false); }, glyphs);
+    std::filesystem::remove(copy);
+    return 0;
+}

@@ -1,0 +1,166 @@
+#pragma once
+// TrueType files changed table by table, for the font tests and the font
+// benchmark: a table put in (its directory rebuilt), a control value table
+// that makes a face of a given size, a pre-program that runs as long as
+// FreeType lets it.
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <initializer_list>
+#include <map>
+#include <utility>
+#include <string>
+#include <vector>
+
+namespace TrueTypeTables {
+
+using Bytes = std::vector<std::uint8_t>;
+
+inline std::uint32_t bigEndian(const Bytes& b, std::size_t at, int bytes) {
+    std::uint32_t value = 0;
+    for (int i = 0; i < bytes; ++i)
+        value = value << 8 | b[at + i];
+    return value;
+}
+
+inline void putBigEndian(Bytes& b, std::size_t at, std::uint32_t value, int bytes) {
+    for (int i = bytes - 1; i >= 0; --i, value >>= 8)
+        b[at + i] = static_cast<std::uint8_t>(value);
+}
+
+// The tables of a font file by tag.
+inline std::map<std::string, Bytes> tablesOf(const Bytes& font) {
+    std::map<std::string, Bytes> tables;
+    const std::size_t count = bigEndian(font, 4, 2);
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::size_t record = 12 + 16 * i;
+        const std::size_t offset = bigEndian(font, record + 8, 4), length = bigEndian(font, record + 12, 4);
+        tables[std::string(font.begin() + record, font.begin() + record + 4)] =
+            Bytes(font.begin() + offset, font.begin() + offset + length);
+    }
+    return tables;
+}
+
+// A font file of these tables; checksums are left zero (FreeType does not read them).
+inline Bytes fontOf(const std::map<std::string, Bytes>& tables) {
+    const auto count = static_cast<std::uint32_t>(tables.size());
+    std::uint32_t power = 1, log = 0;
+    while (power * 2 <= count)
+        power *= 2, ++log;
+    Bytes font(12 + 16 * tables.size(), 0);
+    putBigEndian(font, 0, 0x00010000, 4);
+    putBigEndian(font, 4, count, 2);
+    putBigEndian(font, 6, power * 16, 2);
+    putBigEndian(font, 8, log, 2);
+    putBigEndian(font, 10, count * 16 - power * 16, 2);
+    std::size_t record = 12;
+    for (const auto& [tag, data] : tables) {
+        std::memcpy(&font[record], tag.data(), 4);
+        putBigEndian(font, record + 8, static_cast<std::uint32_t>(font.size()), 4);
+        putBigEndian(font, record + 12, static_cast<std::uint32_t>(data.size()), 4);
+        font.insert(font.end(), data.begin(), data.end());
+        font.resize((font.size() + 3) & ~std::size_t{3}, 0);
+        record += 16;
+    }
+    return font;
+}
+
+inline Bytes withTable(const Bytes& font, const std::string& tag, Bytes table) {
+    std::map<std::string, Bytes> tables = tablesOf(font);
+    tables[tag] = std::move(table);
+    return fontOf(tables);
+}
+
+// The font grown to `size` bytes by its control value table: FreeType copies
+// that table into each face it opens (twice its size), and into each hinted size.
+inline Bytes withControlValuesTo(const Bytes& font, std::size_t size) {
+    std::map<std::string, Bytes> tables = tablesOf(font);
+    tables.erase("cvt ");
+    const std::size_t rest = fontOf(tables).size() + 16;
+    return withTable(font, "cvt ", Bytes((size - rest) & ~std::size_t{1}, 0));
+}
+
+// The font with a pre-program that shifts the whole twilight zone again and
+// again: FreeType runs it at each hinted size until its limit of a million
+// instructions stops it, half a million shifts of every point. At 6000 points
+// that takes about ten seconds on the build machine, at 65000 a hundred.
+inline Bytes withLongPreProgram(const Bytes& font, std::uint16_t twilightPoints) {
+    std::map<std::string, Bytes> tables = tablesOf(font);
+    // FreeType lets a program use at most twice as many twilight points as control values.
+    tables["cvt "] = Bytes(twilightPoints + 1u, 0);
+    putBigEndian(tables["maxp"], 16, twilightPoints, 2);
+    if (bigEndian(tables["maxp"], 24, 2) < 8)
+        putBigEndian(tables["maxp"], 24, 8, 2);
+    Bytes program = {0xB0, 0x00, 0x16};  // PUSHB 0, SZPS: every zone pointer at the twilight zone
+    const std::size_t loop = program.size();
+    for (int i = 0; i < 2000; ++i)
+        program.insert(program.end(), {0xB0, 0x00, 0x36});  // PUSHB 0, SHZ: shift zone 0
+    // JMPR jumps from itself, after the three bytes of its PUSHW.
+    const auto back =
+        static_cast<std::int16_t>(static_cast<std::ptrdiff_t>(loop) - static_cast<std::ptrdiff_t>(program.size() + 3));
+    program.insert(program.end(), {0xB8, static_cast<std::uint8_t>(back >> 8), static_cast<std::uint8_t>(back),
+                                   0x1C});  // PUSHW back, JMPR
+    tables["prep"] = program;
+    return fontOf(tables);
+}
+
+// Big-endian fields of 16 or 32 bits, and runs of them joined.
+inline Bytes fields(int bytes, std::initializer_list<std::uint32_t> values) {
+    Bytes out(values.size() * static_cast<std::size_t>(bytes));
+    std::size_t at = 0;
+    for (std::uint32_t value : values) {
+        putBigEndian(out, at, value, bytes);
+        at += static_cast<std::size_t>(bytes);
+    }
+    return out;
+}
+inline Bytes be16(std::initializer_list<std::uint32_t> values) { return fields(2, values); }
+inline Bytes be32(std::initializer_list<std::uint32_t> values) { return fields(4, values); }
+inline Bytes joined(std::initializer_list<Bytes> parts) {
+    Bytes out;
+    for (const Bytes& part : parts)
+        out.insert(out.end(), part.begin(), part.end());
+    return out;
+}
+
+// A font of one glyph for every printable ASCII character: a star of `points`
+// points inside the em square, so its bitmap is as small as any letter's.
+inline Bytes fontOfManyPoints(std::uint16_t points) {
+    constexpr std::uint32_t kEm = 2048;
+    // One contour of on-curve points, each step two bytes in x, then in y.
+    Bytes glyph = joined({be16({1, 0, 0, kEm, kEm, points - 1u, 0}), Bytes(points, 1)});
+    Bytes xs, ys;
+    std::uint32_t x = 0, y = 0;
+    for (int i = 0; i < points; ++i) {
+        const double angle = 6.283185307179586 * i / points, radius = i % 2 ? 600 : 1000;
+        const auto nx = static_cast<std::uint32_t>(kEm / 2 + static_cast<int>(radius * std::cos(angle)));
+        const auto ny = static_cast<std::uint32_t>(kEm / 2 + static_cast<int>(radius * std::sin(angle)));
+        for (auto [steps, step] : {std::make_pair(&xs, nx - x), std::make_pair(&ys, ny - y)})
+            steps->insert(steps->end(), {static_cast<std::uint8_t>(step >> 8), static_cast<std::uint8_t>(step)});
+        x = nx, y = ny;
+    }
+    glyph = joined({glyph, xs, ys});
+    glyph.resize((glyph.size() + 3) & ~std::size_t{3}, 0);
+    // Format 4: 0x20 to 0x7E through the glyph array, each on glyph 1; then the closing segment.
+    constexpr std::uint32_t kPrintable = 0x7F - 0x20;
+    Bytes glyphArray(2 * kPrintable, 0);
+    for (std::size_t i = 1; i < glyphArray.size(); i += 2)
+        glyphArray[i] = 1;
+    std::map<std::string, Bytes> tables;
+    tables["glyf"] = glyph;
+    tables["loca"] = be32({0, 0, static_cast<std::uint32_t>(glyph.size())});
+    tables["head"] = joined({be32({0x10000, 0x10000, 0, 0x5F0F3CF5}), be16({0x000B, kEm}), be32({0, 0, 0, 0}),
+                             be16({0, 0, kEm, kEm, 0, 8, 2, 1, 0})});
+    tables["hhea"] = joined({be32({0x10000}), be16({kEm, 0, 0, kEm, 0, 0, kEm, 1, 0, 0, 0, 0, 0, 0, 0, 2})});
+    tables["maxp"] = joined({be32({0x10000}), be16({2, points, 1, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0})});
+    tables["hmtx"] = be16({kEm, 0, kEm, 0});
+    tables["cmap"] =
+        joined({be16({0, 1, 3, 1}), be32({12}),
+                be16({4, 32 + 2 * kPrintable, 0, 4, 4, 1, 0, 0x7E, 0xFFFF, 0, 0x20, 0xFFFF, 0, 1, 4, 0}), glyphArray});
+    tables["post"] = joined({be32({0x30000, 0}), be16({0, 0}), be32({0, 0, 0, 0, 0})});
+    return fontOf(tables);
+}
+
+}  // namespace TrueTypeTables
