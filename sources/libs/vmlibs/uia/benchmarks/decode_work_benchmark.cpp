@@ -144,8 +144,9 @@ int main() {
     const double pixels = double{kWidth} * kHeight;
 
     std::puts("-- JPEG: blocks of each scan (progress monitor)");
-    for (auto [name, scan] : {std::pair{"DC first", Scan::DcFirst}, std::pair{"AC first, end-of-band runs", Scan::AcFirstEndOfBands},
-                              std::pair{"AC refinement, end-of-band runs", Scan::AcRefineEndOfBands}}) {
+    for (auto [name, scan] :
+         {std::pair{"DC first", Scan::DcFirst}, std::pair{"AC first, end-of-band runs", Scan::AcFirstEndOfBands},
+          std::pair{"AC refinement, end-of-band runs", Scan::AcRefineEndOfBands}}) {
         const int scans = 40;
         const Bytes one = greyProgressiveJpeg(kWidth, kHeight, {Scan::DcFirst});
         const Bytes many = greyProgressiveJpeg(kWidth, kHeight, std::vector<Scan>(scans, scan));
@@ -213,7 +214,8 @@ int main() {
     std::puts("-- TGA: pixels");
     row("run-length, one pixel a packet", tgaOfSinglePixelPackets(kWidth, kHeight), pixels, "pixel");
     {
-        Bytes raw = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, kWidth & 0xFF, kWidth >> 8, kHeight & 0xFF, kHeight >> 8, 32, 0x28};
+        Bytes raw = {0,  0,   2, 0, 0, 0, 0, 0, 0, 0, 0, 0, kWidth & 0xFF, kWidth >> 8, kHeight & 0xFF, kHeight >> 8,
+                     32, 0x28};
         raw.resize(raw.size() + static_cast<std::size_t>(pixels) * 4, 0x80);
         row("uncompressed 32-bit", raw, pixels, "pixel");
         Bytes bottomUp = raw;

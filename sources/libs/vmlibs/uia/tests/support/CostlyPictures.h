@@ -50,11 +50,11 @@ private:
 
 // The scans of a grey progressive JPEG, each over every block.
 enum class Scan {
-    DcFirst,                   // a zero difference a block: one bit each
-    AcFirstEndOfBands,         // runs of end-of-band, a few bits for thousands of blocks
-    AcFirstEveryCoefficient,   // all 63 coefficients of every block set (two bits each)
-    AcRefineEndOfBands,        // runs of end-of-band: the decoder still walks the 63 positions of each block,
-                               // reading a correction bit for each coefficient already set
+    DcFirst,                  // a zero difference a block: one bit each
+    AcFirstEndOfBands,        // runs of end-of-band, a few bits for thousands of blocks
+    AcFirstEveryCoefficient,  // all 63 coefficients of every block set (two bits each)
+    AcRefineEndOfBands,       // runs of end-of-band: the decoder still walks the 63 positions of each block,
+                              // reading a correction bit for each coefficient already set
 };
 
 inline void appendMarker(Bytes& out, std::uint8_t code, const Bytes& payload) {
