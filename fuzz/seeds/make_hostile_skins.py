@@ -1,13 +1,17 @@
 #!/usr/bin/env python3
 """Writes fuzz_skin inputs that each carry one hostile change to the updater's own skin:
 nine-slice margins near INT_MAX, one rule of 2000 selectors and 2000 declarations, bar
-margins and spacing near INT_MAX, a progressive JPEG that declares 16384 x 4096, a resource
-named after a Windows device, and a small TrueType font whose outline is far larger than its
-em square. Pictures the change does not touch are left out (the page goes on without them).
+margins and spacing near INT_MAX, a progressive JPEG that declares 16384 x 4096, a progressive
+JPEG of 500 costly scans named by every picture rule with a different frame count or mask
+frame count, a resource named after a Windows device, and a small TrueType font whose outline
+is far larger than its em square. Pictures the change does not touch are left out (the page
+goes on without them).
 They live in fuzz/corpus/fuzz_skin, where CI's fuzz check runs each.
     make_hostile_skins.py OUTPUT_FOLDER"""
 
+import itertools
 import os
+import re
 import struct
 import sys
 
@@ -70,6 +74,36 @@ def huge_progressive_jpeg():
     return skin(SHEET, ("pictures/device.png", bytes(data)))
 
 
+def refinement_jpeg(width, height, scans):
+    """One grey component and nothing but AC refinement scans, each a run of end-of-bands over
+    every block: a few bytes a scan, and for the decoder a walk over the 63 coefficients of
+    every block. At least 16384 blocks (the one code is EOB14)."""
+    def marker(code, payload):
+        return bytes((0xFF, code)) + struct.pack(">H", len(payload) + 2) + payload
+    blocks = ((width + 7) // 8) * ((height + 7) // 8)
+    out = b"\xFF\xD8" + marker(0xDB, b"\x00" + bytes([1] * 64))
+    out += marker(0xC2, struct.pack(">BHHB", 8, height, width, 1) + b"\x01\x11\x00")
+    out += marker(0xC4, b"\x10" + bytes([1] + [0] * 15) + b"\xE0")
+    bits = ""
+    while blocks > 0:
+        run = blocks if blocks <= 32767 else min(32767, blocks - 16384)
+        bits += "0" + format(run - 16384, "014b")
+        blocks -= run
+    bits += "1" * (-len(bits) % 8)
+    data = int(bits, 2).to_bytes(len(bits) // 8, "big").replace(b"\xFF", b"\xFF\x00")
+    return out + (marker(0xDA, b"\x01\x01\x00\x01\x3F\x10") + data) * scans + b"\xFF\xD9"
+
+
+def jpeg_under_many_properties():
+    """Each picture rule names one JPEG of 500 costly scans as its picture and as its dye mask,
+    each time with a frame count of its own: decoded once, not once for each."""
+    counter = itertools.count(2)
+    sheet = re.sub(rb"animations: *\d+;", b"", SHEET)
+    sheet = re.sub(rb"image: [^;\n]*;", lambda m: b'image: url("costly.jpg"); animations: %d; dye-mask: '
+                   b'url("costly.jpg"); dye-mask-animations: %d;' % (next(counter), next(counter)), sheet)
+    return skin(sheet, ("pictures/costly.jpg", refinement_jpeg(1024, 1024, 500)))
+
+
 def device_name():
     return skin(replaced(b'url("device.png")', b'url("COM3")'))
 
@@ -125,6 +159,7 @@ def main():
         "hostile-bar-outer-margin-and-spacing-near-int-max": layout_numbers(),
         "hostile-progressive-jpeg-16384-by-4096": huge_progressive_jpeg(),
         "hostile-resource-named-com3": device_name(),
+        "hostile-jpeg-of-500-scans-with-a-frame-count-for-each-rule": jpeg_under_many_properties(),
         "hostile-font-outline-far-beyond-its-em": huge_outline_font(),
     }
     for name, data in made.items():
