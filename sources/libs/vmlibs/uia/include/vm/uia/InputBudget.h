@@ -27,9 +27,11 @@ constexpr std::uint64_t kSkinMemoryBytes = std::uint64_t{160} << 20;
 // a fast one accepts. Half the window's time, the rest left to the program.
 constexpr std::uint64_t kSkinWorkUnits = std::uint64_t{5'000'000'000};
 
-// All decoded pictures kept at once (the toolkit's caches count against it):
-// under a third of the process, leaving the rest to the program, its fonts and
-// the one picture being decoded.
+// All decoded pictures kept at once (the toolkit's caches count against it,
+// each file once, however many sets of properties share its pixels), checked
+// on the size a header declares before it is decoded: a first line within the
+// skin's memory, under a third of the process, leaving the rest to the program,
+// its fonts and the one picture being decoded.
 constexpr std::uint64_t kDecodedPicturesBytes = std::uint64_t{96} << 20;
 // One decoded picture: 96 MB / 3 = 32 MB, so its pixels and the decoder's own
 // buffers (up to twice the pixels) fit beside a full cache: 96 + 3 * 32 < 300 MB.
