@@ -17,6 +17,8 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 RESOURCES = os.path.join(HERE, "..", "..", "sources", "app", "resources")
+sys.path.insert(0, os.path.join(HERE, "..", "..", "sources", "app", "e2e"))
+from costly_jpeg import refinement_jpeg  # noqa: E402 - found through the path above
 JPEG = os.path.join(HERE, "..", "corpus", "fuzz_jpeg", "ycbcr-progressive.jpg")
 
 
@@ -72,26 +74,6 @@ def huge_progressive_jpeg():
         sys.exit("no progressive frame in " + JPEG)
     struct.pack_into(">HH", data, at + 5, 4096, 16384)  # height, width
     return skin(SHEET, ("pictures/device.png", bytes(data)))
-
-
-def refinement_jpeg(width, height, scans):
-    """One grey component and nothing but AC refinement scans, each a run of end-of-bands over
-    every block: a few bytes a scan, and for the decoder a walk over the 63 coefficients of
-    every block. At least 16384 blocks (the one code is EOB14)."""
-    def marker(code, payload):
-        return bytes((0xFF, code)) + struct.pack(">H", len(payload) + 2) + payload
-    blocks = ((width + 7) // 8) * ((height + 7) // 8)
-    out = b"\xFF\xD8" + marker(0xDB, b"\x00" + bytes([1] * 64))
-    out += marker(0xC2, struct.pack(">BHHB", 8, height, width, 1) + b"\x01\x11\x00")
-    out += marker(0xC4, b"\x10" + bytes([1] + [0] * 15) + b"\xE0")
-    bits = ""
-    while blocks > 0:
-        run = blocks if blocks <= 32767 else min(32767, blocks - 16384)
-        bits += "0" + format(run - 16384, "014b")
-        blocks -= run
-    bits += "1" * (-len(bits) % 8)
-    data = int(bits, 2).to_bytes(len(bits) // 8, "big").replace(b"\xFF", b"\xFF\x00")
-    return out + (marker(0xDA, b"\x01\x01\x00\x01\x3F\x10") + data) * scans + b"\xFF\xD9"
 
 
 def jpeg_under_many_properties():

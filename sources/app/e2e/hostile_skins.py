@@ -21,6 +21,7 @@ import threading
 import time
 import zlib
 
+from costly_jpeg import refinement_jpeg
 from walk_updater import TITLE, start_xvfb
 
 WINDOW_SECONDS = 10
@@ -74,29 +75,6 @@ def progressive_jpeg(width, height, ac_scans, blocks_per_eob_symbol=16384):
         scan = jpeg_marker(0xDA, b"\x01\x01\x00\x01\x3F\x00") + data
         out += scan * ac_scans
     return out + b"\xFF\xD9"
-
-
-def refinement_jpeg(width, height, scans):
-    """One grey component and nothing but AC refinement scans, each a few runs of end-of-bands
-    over every block: about ten bytes a scan, and for the decoder a walk over the 63
-    coefficients of every block (libjpeg only warns of the progression)."""
-    blocks = ((width + 7) // 8) * ((height + 7) // 8)
-    out = b"\xFF\xD8" + jpeg_marker(0xDB, b"\x00" + bytes([1] * 64))
-    out += jpeg_marker(0xC2, struct.pack(">BHHB", 8, height, width, 1) + b"\x01\x11\x00")
-    # One code of one bit in the AC table: EOB14, a run of 16384 blocks and 14 more bits.
-    out += jpeg_marker(0xC4, b"\x10" + bytes([1] + [0] * 15) + b"\xE0")
-    if blocks < 16384:
-        raise ValueError("at least 16384 blocks: the table codes no shorter run")
-    bits = ""
-    while blocks > 0:
-        # Runs of 16384 to 32767 blocks, none left shorter.
-        run = blocks if blocks <= 32767 else min(32767, blocks - 16384)
-        bits += "0" + format(run - 16384, "014b")
-        blocks -= run
-    bits += "1" * (-len(bits) % 8)
-    data = int(bits, 2).to_bytes(len(bits) // 8, "big").replace(b"\xFF", b"\xFF\x00")
-    scan = jpeg_marker(0xDA, b"\x01\x01\x00\x01\x3F\x10") + data
-    return out + scan * scans + b"\xFF\xD9"
 
 
 def font_of_huge_outline():

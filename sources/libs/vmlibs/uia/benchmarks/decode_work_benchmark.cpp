@@ -42,7 +42,7 @@ std::filesystem::path folder() {
 Bytes noisePng8(std::uint32_t width, std::uint32_t height, std::uint8_t colourType, std::uint8_t depth = 8) {
     using namespace HostilePictures;
     const int channels = colourType == 6 ? 4 : colourType == 2 ? 3 : 1;
-    CostlyPictures::Noise noise;
+    TestNoise::Noise noise;
     Bytes raw;
     for (std::uint32_t y = 0; y < height; ++y) {
         raw.push_back(4);
@@ -86,41 +86,6 @@ double bestDecode(const Bytes& bytes, bool& decoded) {
         spent += seconds;
     }
     return best;
-}
-
-// A JPEG of noise at quality 100, no subsampling: the most coefficients to decode per byte.
-Bytes noiseJpeg(int width, int height, bool progressive) {
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr errors;
-    cinfo.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&cinfo);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &buffer, &size);
-    cinfo.image_width = static_cast<JDIMENSION>(width);
-    cinfo.image_height = static_cast<JDIMENSION>(height);
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, 100, TRUE);
-    for (int c = 0; c < 3; ++c)
-        cinfo.comp_info[c].h_samp_factor = cinfo.comp_info[c].v_samp_factor = 1;
-    if (progressive)
-        jpeg_simple_progression(&cinfo);
-    jpeg_start_compress(&cinfo, TRUE);
-    CostlyPictures::Noise noise;
-    Bytes line(static_cast<std::size_t>(width) * 3);
-    while (cinfo.next_scanline < cinfo.image_height) {
-        for (auto& sample : line)
-            sample = noise.next();
-        JSAMPROW rows[1] = {line.data()};
-        jpeg_write_scanlines(&cinfo, rows, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    Bytes out(buffer, buffer + size);
-    std::free(buffer);
-    return out;
 }
 
 void row(const char* name, const Bytes& bytes, double counted, const char* what) {
@@ -194,7 +159,13 @@ int main() {
     }
 
     {
-        const Bytes baseline = noiseJpeg(kWidth, kHeight, false), progressive = noiseJpeg(kWidth, kHeight, true);
+        JpegWriter::Options noise;
+        noise.width = kWidth;
+        noise.height = kHeight;
+        noise.noise = true;
+        const Bytes baseline = JpegWriter::makeJpeg(JCS_YCbCr, {0, 0, 0}, {}, noise);
+        noise.progressive = true;
+        const Bytes progressive = JpegWriter::makeJpeg(JCS_YCbCr, {0, 0, 0}, {}, noise);
         row("noise, baseline (per byte)", baseline, static_cast<double>(baseline.size()), "byte");
         row("noise, baseline (per pixel)", baseline, pixels, "pixel");
         row("noise, progressive (per byte)", progressive, static_cast<double>(progressive.size()), "byte");

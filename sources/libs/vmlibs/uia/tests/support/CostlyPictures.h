@@ -6,6 +6,7 @@
 // them against the work budget.
 
 #include "HostilePictures.h"
+#include "Noise.h"
 
 #include <zlib.h>
 
@@ -146,19 +147,7 @@ inline Bytes greyProgressiveJpeg(std::uint16_t width, std::uint16_t height, cons
     return out;
 }
 
-// Noise the same on every run.
-class Noise {
-public:
-    std::uint8_t next() {
-        m_state ^= m_state << 13;
-        m_state ^= m_state >> 7;
-        m_state ^= m_state << 17;
-        return static_cast<std::uint8_t>(m_state >> 24);
-    }
-
-private:
-    std::uint64_t m_state = 0x9E3779B97F4A7C15u;
-};
+using TestNoise::Noise;
 
 // A PNG of noise: 16-bit RGBA, every row Paeth-filtered, its bytes few enough
 // values that zlib codes each as a literal of its own (the slowest to inflate).
