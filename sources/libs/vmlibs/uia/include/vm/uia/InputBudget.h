@@ -47,29 +47,29 @@ constexpr int kJpegMaxScans = 500;
 //
 // JPEG, for each block of each scan, at the start of its row of blocks: an AC
 // refinement walks the 63 coefficients of every block even without data
-// (37-46 ns measured).
-constexpr std::uint64_t kJpegBlockWork = 48;
+// (37-61 ns measured).
+constexpr std::uint64_t kJpegBlockWork = 64;
 // JPEG, for each byte read: densely coded coefficients (a progressive picture
-// of noise at quality 100: 18-22 ns a byte beside its blocks and pixels).
+// of noise at quality 100: 22-25 ns a byte, its blocks and pixels included).
 constexpr std::uint64_t kJpegByteWork = 24;
-// JPEG, for each pixel put out, without a colour profile (YCbCr, CMYK: 7-9 ns)
-// and through one (CMYK to sRGB: 30-32 ns).
+// JPEG, for each pixel put out, without a colour profile (YCbCr, CMYK: 7-10 ns)
+// and through one (CMYK to sRGB: 30-36 ns).
 constexpr std::uint64_t kJpegPixelWork = 10;
 constexpr std::uint64_t kJpegProfilePixelWork = 36;
 // PNG, all before the first row: each byte of the inflated rows (filter bytes
 // included), each pixel, and each row of each pass, as libpng walks every row
 // of the picture in each of an interlaced picture's seven passes. Noise at
 // 16 bits a channel, Paeth-filtered, costs 81-101 ns a pixel; one column of
-// 16384 rows 180-210 ns a row, interlaced 240-280 ns.
+// 16384 rows 120-210 ns a row, interlaced 160-280 ns.
 constexpr std::uint64_t kPngByteWork = 13;
 constexpr std::uint64_t kPngPixelWork = 10;
 constexpr std::uint64_t kPngRowWork = 96;
-// TGA, each pixel before the first: uncompressed 4-5 ns, run-length coded up
-// to 50-70 ns (a packet for each pixel, two reads each).
+// TGA, each pixel before the first: uncompressed 4-5 ns, run-length coded
+// 39-70 ns (a packet for each pixel, two reads each).
 constexpr std::uint64_t kTgaPixelWork = 6;
 constexpr std::uint64_t kTgaRunLengthPixelWork = 72;
-// A scaled copy, for each pixel of the picture and of the copy (linear,
-// twice the size: 6-7 ns).
+// A scaled copy, for each pixel of the picture and of the copy (a linear copy
+// twice the size: 4.5-6 ns each).
 constexpr std::uint64_t kPictureCopyPixelWork = 8;
 // The 9-slice masks of each set of drawing properties, for each pixel (0.5 ns).
 constexpr std::uint64_t kPatchMaskPixelWork = 1;
