@@ -176,14 +176,17 @@ TEST_F(SkinBudgetTest, AFontThatFailsIsReadOnceReportedOnceAndNotReadAgain) {
 // of properties is a picture of its own; the same set under any spelling is the
 // same picture.
 TEST_F(SkinBudgetTest, OneFileIsDecodedOnceWhateverItsSpellingAndProperties) {
-    m_folder.write("skin/pictures/tile.png", greyPng(512, 256));
-    std::filesystem::create_hard_link(m_folder.path() / "skin" / "pictures" / "tile.png",
-                                      m_folder.path() / "skin" / "pictures" / "other-name.png");
+    // Names are narrow in the file-system code page, where 0xEE and 0xCE are a
+    // letter's two cases; another name of the file is a hard link.
+    const std::filesystem::path folder = m_folder.path() / "skin" / "pictures";
+    std::ofstream(folder / boost::filesystem::path("t\xEEle.png").wstring(), std::ios::binary) << greyPng(512, 256);
+    std::filesystem::create_hard_link(folder / boost::filesystem::path("t\xEEle.png").wstring(),
+                                      folder / "other-name.png");
     ManagerContainer container;
     const std::shared_ptr<UIA::InputMeter>& meter = container.skinMeter();
     ASSERT_TRUE(meter);
     Properties plain;
-    const UIA::Picture* first = LazyPicture(container, "tile.png", plain).get(1.0f);
+    const UIA::Picture* first = LazyPicture(container, "t\xEEle.png", plain).get(1.0f);
     ASSERT_NE(nullptr, first);
     const std::uint64_t work = meter->workDone(), memory = meter->memoryHeld();
     EXPECT_GT(work, 0u);
@@ -207,19 +210,13 @@ TEST_F(SkinBudgetTest, OneFileIsDecodedOnceWhateverItsSpellingAndProperties) {
         Properties properties;
         bool samePicture;  // as the first one, or one of its own sharing its pixels
     } rows[] = {
-        {"tile.png", plain, true},
-        {"./tile.png", plain, true},
-        {".//TILE.png", plain, true},
-        {"tile.png.", plain, true},
-        {"./\\tile.png", plain, true},
-        {"TILE.PNG .", plain, true},
-        {"other-name.png", plain, true},
-        {"tile.png", framed(2, 1), false},
-        {"tile.png", framed(4, 1), false},
-        {"TILE.png", framed(4, 0), false},
-        {"other-name.png", framed(27, 1), false},
-        {"tile.png", margins(3, 5), false},
-        {"./tile.png", margins(3, 6), false},
+        {"t\xEEle.png", plain, true},          {"./t\xEEle.png", plain, true},
+        {".//T\xCELE.png", plain, true},       {"t\xCEle.png", plain, true},
+        {"t\xEEle.png.", plain, true},         {"./\\t\xEEle.png", plain, true},
+        {"T\xCELE.PNG .", plain, true},        {"other-name.png", plain, true},
+        {"t\xEEle.png", framed(2, 1), false},  {"t\xEEle.png", framed(4, 1), false},
+        {"T\xCELE.png", framed(4, 0), false},  {"other-name.png", framed(27, 1), false},
+        {"t\xCEle.png", margins(3, 5), false}, {"./t\xEEle.png", margins(3, 6), false},
     };
     std::set<const UIA::Picture*> pictures = {first};
     for (const auto& row : rows) {

@@ -126,11 +126,6 @@ std::uint64_t blocksInRow(j_decompress_ptr cinfo) {
 
 void silentMessage(j_common_ptr) {}
 
-// Called before each step of the input: libjpeg reads every scan of a
-// progressive file before the first row, each a pass over all its blocks, so a
-// small file of many scans is a great deal of work. The scans are limited, and
-// each row of blocks is charged before it is decoded.
-
 // Converts rows without a profile pair.
 enum class Layout { Grey, Rgb, Cmyk, CmykInverted };
 
@@ -176,6 +171,10 @@ struct JpegJob {
     std::vector<JSAMPLE> row;
 };
 
+// Called before each step of the input: libjpeg reads every scan of a
+// progressive file before the first row, each a pass over all its blocks, so a
+// small file of many scans is a great deal of work. The scans are limited, and
+// each row of blocks is charged before it is decoded.
 void monitorInput(j_common_ptr common) {
     if (!common->is_decompressor)
         return;

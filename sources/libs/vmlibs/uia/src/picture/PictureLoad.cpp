@@ -63,12 +63,7 @@ bool Picture::chargeWork(const char* format, std::uint64_t units) noexcept {
 }
 
 MemoryCharge Picture::chargeMemory(const char* format, std::uint64_t bytes) noexcept {
-    MemoryCharge charge;
-    try {
-        charge = MemoryCharge(m_budget.meter, bytes);
-    } catch (...) {
-        // Only the meter's reference is copied; nothing here allocates.
-    }
+    MemoryCharge charge(m_budget.meter, bytes);
     if (!charge) {
         m_refusal = PictureRefusal::Memory;
         DETAIL::logDecodeProblemNoexcept(format,
