@@ -1,20 +1,26 @@
 #!/usr/bin/env python3
 """Writes fuzz_skin inputs that each carry one hostile change to the updater's own skin:
 nine-slice margins near INT_MAX, one rule of 2000 selectors and 2000 declarations, bar
-margins and spacing near INT_MAX, a progressive JPEG that declares 16384 x 4096, a resource
-named after a Windows device, a small TrueType font whose outline is far larger than its
-em square; and a small font that multiplies: at 30 and 3000 sizes, in every style, under 30
-and 3000 spellings, and with a pre-program that runs for seconds at every hinted size.
-Pictures the change does not touch are left out (the page goes on without them).
+margins and spacing near INT_MAX, a progressive JPEG that declares 16384 x 4096, a progressive
+JPEG of 500 costly scans named by every picture rule with a different frame count or mask
+frame count, a resource named after a Windows device, a small TrueType font whose outline is
+far larger than its em square; and a small font that multiplies: at 30 and 3000 sizes, in
+every style, under 30 and 3000 spellings, and with a pre-program that runs for seconds at
+every hinted size. Pictures the change does not touch are left out (the page goes on
+without them).
 They live in fuzz/corpus/fuzz_skin, where CI's fuzz check runs each.
     make_hostile_skins.py OUTPUT_FOLDER"""
 
+import itertools
 import os
+import re
 import struct
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 RESOURCES = os.path.join(HERE, "..", "..", "sources", "app", "resources")
+sys.path.insert(0, os.path.join(HERE, "..", "..", "sources", "app", "e2e"))
+from costly_jpeg import refinement_jpeg  # noqa: E402 - found through the path above
 JPEG = os.path.join(HERE, "..", "corpus", "fuzz_jpeg", "ycbcr-progressive.jpg")
 
 
@@ -70,6 +76,16 @@ def huge_progressive_jpeg():
         sys.exit("no progressive frame in " + JPEG)
     struct.pack_into(">HH", data, at + 5, 4096, 16384)  # height, width
     return skin(SHEET, ("pictures/device.png", bytes(data)))
+
+
+def jpeg_under_many_properties():
+    """Each picture rule names one JPEG of 500 costly scans as its picture and as its dye mask,
+    each time with a frame count of its own: decoded once, not once for each."""
+    counter = itertools.count(2)
+    sheet = re.sub(rb"animations: *\d+;", b"", SHEET)
+    sheet = re.sub(rb"image: [^;\n]*;", lambda m: b'image: url("costly.jpg"); animations: %d; dye-mask: '
+                   b'url("costly.jpg"); dye-mask-animations: %d;' % (next(counter), next(counter)), sheet)
+    return skin(sheet, ("pictures/costly.jpg", refinement_jpeg(1024, 1024, 500)))
 
 
 def device_name():
@@ -198,6 +214,7 @@ def main():
         "hostile-bar-outer-margin-and-spacing-near-int-max": layout_numbers(),
         "hostile-progressive-jpeg-16384-by-4096": huge_progressive_jpeg(),
         "hostile-resource-named-com3": device_name(),
+        "hostile-jpeg-of-500-scans-with-a-frame-count-for-each-rule": jpeg_under_many_properties(),
         "hostile-font-outline-far-beyond-its-em": huge_outline_font(),
         "hostile-font-at-30-sizes": font_at_sizes(30),
         "hostile-font-at-3000-sizes": font_at_sizes(3000),

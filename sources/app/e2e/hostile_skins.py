@@ -10,7 +10,9 @@ the program, then changed once. Needs WINEPREFIX of a Wine session.
 Exit code 0 when every row held."""
 
 import argparse
+import itertools
 import os
+import re
 import shutil
 import struct
 import subprocess
@@ -19,6 +21,7 @@ import threading
 import time
 import zlib
 
+from costly_jpeg import refinement_jpeg
 from walk_updater import TITLE, start_xvfb
 
 WINDOW_SECONDS = 10
@@ -259,6 +262,76 @@ def long_pre_program(skin, font):
                                   % (selector, 12 + i) for i, selector in enumerate(shown)))
 
 
+# --- pictures that multiply -------------------------------------------------------------
+# 2048 x 2048 and 500 refinement scans (the most one picture may have): about 1.3 s to decode.
+COSTLY_JPEG = refinement_jpeg(2048, 2048, 500)
+IMAGE_LINE = re.compile(r"^(\s*)image: [^;\n]*;", re.M)
+ANIMATIONS_LINE = re.compile(r"^\s*animations: *\d+;\n", re.M)
+
+
+def picture_rules(skin, replace, extra_rules=()):
+    """Each rule's picture declaration replaced by replace(k, declaration) for the k-th rule,
+    frame counts dropped, and rules of widgets the page does not have appended."""
+    path = os.path.join(skin, "stylesheets", SHEET)
+    with open(path, encoding="utf-8") as sheet:
+        text = ANIMATIONS_LINE.sub("", sheet.read())
+    counter = itertools.count()
+    text = IMAGE_LINE.sub(lambda m: m.group(1) + replace(next(counter), m.group(0).strip()), text)
+    # The program reads a sheet's names in its code page, Windows-1252 under this Wine.
+    with open(path, "w", encoding="cp1252") as sheet:
+        sheet.write(text + "\n" + "\n".join(extra_rules) + "\n")
+
+
+def costly_pictures(skin, count):
+    """Every picture of the skin a costly JPEG, each rule's dye mask another, and past those,
+    rules of widgets the page does not have naming more: `count` distinct files in all."""
+    folder = os.path.join(skin, "pictures")
+    own = sorted(os.listdir(folder))
+    for name in own:
+        write(skin, "pictures", name, COSTLY_JPEG)
+    masks = len(own)
+    for k in range(count - len(own)):
+        write(skin, "pictures", "costly%d.jpg" % k, COSTLY_JPEG)
+    picture_rules(skin, lambda k, image: image + (' dye-mask: url("costly%d.jpg");' % k if k < masks else ""),
+                  ['Label#unused%d { image: url("costly%d.jpg"); }' % (k, k) for k in range(masks, count - len(own))])
+
+
+def one_jpeg_named(skin, count, name_of):
+    """One costly JPEG named by each rule as its picture and its dye mask, and past those by rules
+    of widgets the page does not have, `count` times in all; name_of(k) gives the k-th
+    declaration's words."""
+    write(skin, "pictures", "bild-\u00e0\u00e1\u00e2\u00e3\u00e4\u00e5\u00e8\u00e9\u00ea\u00eb\u00ec\u00ed.jpg",
+          COSTLY_JPEG)
+    with open(os.path.join(skin, "stylesheets", SHEET), encoding="utf-8") as sheet:
+        rules = IMAGE_LINE.findall(sheet.read())
+    images = min(len(rules), count)
+    masks = min(len(rules), count - images)
+
+    def replace(k, _):
+        words = "image: %s;" % name_of(k, "image")
+        if k < masks:
+            words += " dye-mask: %s;" % name_of(images + k, "dye-mask")
+        return words
+    done = images + masks
+    picture_rules(skin, replace, ["Label#unused%d { image: %s; }" % (k, name_of(k, "image"))
+                                  for k in range(done, count)])
+
+
+def accented_spelling(k):
+    """The k-th spelling of the picture's name: the case of its twelve accented letters."""
+    letters = "\u00e0\u00e1\u00e2\u00e3\u00e4\u00e5\u00e8\u00e9\u00ea\u00eb\u00ec\u00ed"
+    return "bild-" + "".join(c.upper() if k >> i & 1 else c for i, c in enumerate(letters)) + ".jpg"
+
+
+def with_frame_counts(k, kind):
+    name = 'url("%s")' % accented_spelling(0)
+    return name + ("; animations: %d" if kind == "image" else "; dye-mask-animations: %d") % (k + 2)
+
+
+def with_spellings(k, _):
+    return 'url("%s")' % accented_spelling(k)
+
+
 ROWS = {
     "own-skin": lambda skin, font: None,
     "font-huge-outline": lambda skin, font: write(skin, "fonts", "raldo.ttf", font_of_huge_outline()),
@@ -332,6 +405,17 @@ ROWS = {
     "font-4mb-under-256-accented-spellings": lambda skin, font: under_spellings(skin, font, 256),
     "font-4mb-under-12800-accented-spellings": lambda skin, font: under_spellings(skin, font, 12800),
     "font-of-a-long-pre-program-hinted": long_pre_program,
+    # --- pictures: one decode per file, the work budget spent once ---
+    # Every picture a JPEG of 500 refinement scans, within every limit of one picture: twice
+    # and a hundred times the skin's 27 pictures, each a file of its own.
+    "jpeg-costly-pictures-54": lambda skin, font: costly_pictures(skin, 54),
+    "jpeg-costly-pictures-2700": lambda skin, font: costly_pictures(skin, 2700),
+    # One such JPEG under many sets of drawing properties (frame counts, mask frame counts)...
+    "jpeg-500-scans-54-property-sets": lambda skin, font: one_jpeg_named(skin, 54, with_frame_counts),
+    "jpeg-500-scans-2700-property-sets": lambda skin, font: one_jpeg_named(skin, 2700, with_frame_counts),
+    # ...and under many spellings, differing in the case of accented letters.
+    "jpeg-500-scans-54-spellings": lambda skin, font: one_jpeg_named(skin, 54, with_spellings),
+    "jpeg-500-scans-2700-spellings": lambda skin, font: one_jpeg_named(skin, 2700, with_spellings),
 }
 
 

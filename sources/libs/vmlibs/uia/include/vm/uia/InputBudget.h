@@ -27,15 +27,52 @@ constexpr std::uint64_t kSkinMemoryBytes = std::uint64_t{160} << 20;
 // a fast one accepts. Half the window's time, the rest left to the program.
 constexpr std::uint64_t kSkinWorkUnits = std::uint64_t{5'000'000'000};
 
-// All decoded pictures kept at once (the toolkit's caches count against it):
-// under a third of the process, leaving the rest to the program, its fonts and
-// the one picture being decoded.
+// All decoded pictures kept at once (the toolkit's caches count against it,
+// each file once, however many sets of properties share its pixels), checked
+// on the size a header declares before it is decoded: a first line within the
+// skin's memory, under a third of the process, leaving the rest to the program,
+// its fonts and the one picture being decoded.
 constexpr std::uint64_t kDecodedPicturesBytes = std::uint64_t{96} << 20;
 // One decoded picture: 96 MB / 3 = 32 MB, so its pixels and the decoder's own
 // buffers (up to twice the pixels) fit beside a full cache: 96 + 3 * 32 < 300 MB.
 constexpr std::uint64_t kDecodedPictureBytes = kDecodedPicturesBytes / 3;
 // Scans of one progressive JPEG: each costs a pass over the whole picture.
 constexpr int kJpegMaxScans = 500;
+
+// The weights of picture work, each the worst this machine showed under Wine
+// for what it counts, with some room (uia_decode_work_benchmark measures them).
+// Pictures charge the skin's memory with each pixel block, decoded or copied,
+// from the size a header declares before anything is decoded, and with the
+// decoder's own buffers while it runs; their work as follows, before it is done.
+//
+// JPEG, for each block of each scan, at the start of its row of blocks: an AC
+// refinement walks the 63 coefficients of every block even without data
+// (37-61 ns measured).
+constexpr std::uint64_t kJpegBlockWork = 64;
+// JPEG, for each byte read: densely coded coefficients (a progressive picture
+// of noise at quality 100: 22-25 ns a byte, its blocks and pixels included).
+constexpr std::uint64_t kJpegByteWork = 24;
+// JPEG, for each pixel put out, without a colour profile (YCbCr, CMYK: 7-10 ns)
+// and through one (CMYK to sRGB: 30-36 ns).
+constexpr std::uint64_t kJpegPixelWork = 10;
+constexpr std::uint64_t kJpegProfilePixelWork = 36;
+// PNG, all before the first row: each byte of the inflated rows (filter bytes
+// included), each pixel, and each row of each pass, as libpng walks every row
+// of the picture in each of an interlaced picture's seven passes. Noise at
+// 16 bits a channel, Paeth-filtered, costs 81-101 ns a pixel; one column of
+// 16384 rows 120-210 ns a row, interlaced 160-280 ns.
+constexpr std::uint64_t kPngByteWork = 13;
+constexpr std::uint64_t kPngPixelWork = 10;
+constexpr std::uint64_t kPngRowWork = 96;
+// TGA, each pixel before the first: uncompressed 4-5 ns, run-length coded
+// 39-70 ns (a packet for each pixel, two reads each).
+constexpr std::uint64_t kTgaPixelWork = 6;
+constexpr std::uint64_t kTgaRunLengthPixelWork = 72;
+// A scaled copy, for each pixel of the picture and of the copy (a linear copy
+// twice the size: 4.5-6 ns each).
+constexpr std::uint64_t kPictureCopyPixelWork = 8;
+// The 9-slice masks of each set of drawing properties, for each pixel (0.5 ns).
+constexpr std::uint64_t kPatchMaskPixelWork = 1;
 
 // One font file, whose bytes stay in memory while any of its sizes is in use:
 // an eighth of the folder, and far above any face a skin needs.
