@@ -145,6 +145,17 @@ def spellings_of(name, count):
     return forms[:count]
 
 
+def constant_uses(count):
+    """One constant of a 400 KB word, then a rule naming it for each of count ids."""
+    return ("@define $long %s;\n" % ("w" * (400 << 10))
+            + "".join("*#u%d{x:$long}\n" % i for i in range(count)))
+
+
+def selectors_of_one_value(count):
+    """One rule of count selectors and one declaration of a 500 KB word."""
+    return ",".join("*#s%d" % i for i in range(count)) + "{x:%s}" % ("w" * (500 << 10))
+
+
 def big_font(font, size):
     with open(font, "rb") as source:
         data = source.read()
@@ -215,6 +226,11 @@ ROWS = {
         for name in ("Bg_Header_FU.png", "Bg_Inner_FU.png", "Bg_Content.png", "device.png", "Bg_Status.png",
                      "Text_Display.png", "Logo_VM.png", "Icon_Big_Status.png", "button.png", "button_forward_FU.png",
                      "bottom_bar.png", "top_bar.png")],
+    # Style sheets: constructs that multiply, each at twice and at a hundred times a count of 200.
+    "sheet-long-constant-used-400": lambda skin, font: append_sheet(skin, constant_uses(400)),
+    "sheet-long-constant-used-20000": lambda skin, font: append_sheet(skin, constant_uses(20000)),
+    "sheet-400-selectors-one-long-value": lambda skin, font: append_sheet(skin, selectors_of_one_value(400)),
+    "sheet-20000-selectors-one-long-value": lambda skin, font: append_sheet(skin, selectors_of_one_value(20000)),
 }
 
 

@@ -154,18 +154,18 @@ TEST(StyleParserTest, ValuesReadAsBooleans) {
         {{std::int32_t{2}, Property::UnitNone}, true},
         {{std::int32_t{0}, Property::UnitNone}, false},
         {{std::int32_t{2}, Property::UnitPixels}, std::nullopt},
-        {{std::string("yes"), Property::UnitWord}, true},
-        {{std::string("true"), Property::UnitWord}, true},
-        {{std::string("no"), Property::UnitWord}, false},
-        {{std::string("false"), Property::UnitWord}, false},
-        {{std::string("maybe"), Property::UnitWord}, std::nullopt},
-        {{std::string("yes"), Property::UnitURL}, std::nullopt},
+        {{StyleText("yes"), Property::UnitWord}, true},
+        {{StyleText("true"), Property::UnitWord}, true},
+        {{StyleText("no"), Property::UnitWord}, false},
+        {{StyleText("false"), Property::UnitWord}, false},
+        {{StyleText("maybe"), Property::UnitWord}, std::nullopt},
+        {{StyleText("yes"), Property::UnitURL}, std::nullopt},
         {{1.0f, Property::UnitNone}, std::nullopt},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.expected, c.value.asBool()) << Testing::renderValue(c.value);
-    EXPECT_TRUE((V{std::string("no"), Property::UnitWord}.isNo()));
-    EXPECT_FALSE((V{std::string("no"), Property::UnitURL}.isNo()));
+    EXPECT_TRUE((V{StyleText("no"), Property::UnitWord}.isNo()));
+    EXPECT_FALSE((V{StyleText("no"), Property::UnitURL}.isNo()));
 }
 
 // Imported texts are named by their resolved names, written with slashes.

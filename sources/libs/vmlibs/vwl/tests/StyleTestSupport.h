@@ -66,7 +66,7 @@ inline std::string renderValue(const StyleParser2::tPropertyValue& value) {
         text = std::get<bool>(value.value) ? "b1" : "b0";
         break;
     case 5:
-        text = "'" + std::get<std::string>(value.value) + "'";
+        text = "'" + std::get<StyleText>(value.value).str() + "'";
         break;
     default:
         text = "kind" + std::to_string(value.value.index());

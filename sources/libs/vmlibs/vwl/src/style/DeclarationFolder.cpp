@@ -1,5 +1,6 @@
 #include "style/DeclarationFolder.h"
 
+#include "style/StyleMemory.h"
 #include "vm/uia/Font.h"
 #include "vm/uia/PictureProperties.h"
 #include "vm/vwl/Library.h"
@@ -29,7 +30,8 @@ std::optional<std::int32_t> integer(const tValue& value, Property::eUnit a, Prop
 }
 
 const std::string* text(const tValue& value, Property::eUnit a, Property::eUnit b) {
-    return unitIs(value, a, b) ? std::get_if<std::string>(&value.value) : nullptr;
+    const StyleText* held = unitIs(value, a, b) ? std::get_if<StyleText>(&value.value) : nullptr;
+    return held ? &held->str() : nullptr;
 }
 
 // A copyable picture-property record (the library's own copy is for its kin).
@@ -67,8 +69,16 @@ std::string describe(const UIA::FontDescription& description) {
 DeclarationFolder::DeclarationFolder(ManagerContainer* container, tMissingFont missingFont)
     : m_container(container), m_missingFont(std::move(missingFont)) {}
 
-std::vector<StyleParser2::tDeclaration>
-DeclarationFolder::fold(const std::vector<StyleParser2::tDeclaration>& declarations) const {
+std::uint64_t DeclarationFolder::pictureReferenceBytes(const std::string& name) {
+    // The shared provider, its function's own block (the container, the name
+    // and the shared properties) and the properties' block.
+    const std::uint64_t provider = kSharedBlockBytes + sizeof(LazyPicture::tProvider) + kHeapBlockBytes +
+                                   sizeof(void*) + sizeof(std::string) + 2 * sizeof(void*);
+    return provider + textHeapBytes(name.size()) + kSharedBlockBytes + sizeof(UIA::PictureProperties);
+}
+
+std::optional<std::vector<StyleParser2::tDeclaration>>
+DeclarationFolder::fold(const std::vector<StyleParser2::tDeclaration>& declarations, const tCharge& charge) const {
     UIA::FontDescription font;
     font.resourceId = 1;
     font.size = 12;
@@ -158,10 +168,13 @@ DeclarationFolder::fold(const std::vector<StyleParser2::tDeclaration>& declarati
          {std::make_pair(&picture, Names::picture), std::make_pair(&dyeMask, Names::dyeMaskPicture)}) {
         if (!fold->seen)
             continue;
-        if (fold->name.empty())
+        if (fold->name.empty()) {
             store(key, LazyPicture(), Property::UnitPicture);
-        else if (m_container)
+        } else if (m_container) {
+            if (!charge(pictureReferenceBytes(fold->name)))
+                return std::nullopt;
             store(key, LazyPicture(*m_container, fold->name, fold->properties), Property::UnitPicture);
+        }
     }
     if (pictureOffset.seen)
         store(Names::pictureDisplacement, pictureOffset.point, Property::UnitPoint);

@@ -5,7 +5,9 @@
 
 #include "vm/vwl/StyleParser2.h"
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,13 +21,21 @@ class DeclarationFolder {
 public:
     // Told the text of a font that could not be made; the default font stands in.
     using tMissingFont = std::function<void(const std::string& description)>;
+    // Asked for the bytes of each picture reference before it is made.
+    using tCharge = std::function<bool(std::uint64_t bytes)>;
 
     // Without a container no font or picture can be made: those names are
     // then stored under their own names only.
     DeclarationFolder(ManagerContainer* container, tMissingFont missingFont);
 
-    // Every declaration under its own name, in order, then the folded ones.
-    std::vector<StyleParser2::tDeclaration> fold(const std::vector<StyleParser2::tDeclaration>& declarations) const;
+    // Every declaration under its own name, in order, then the folded ones;
+    // nothing once the charge for a picture reference is refused.
+    std::optional<std::vector<StyleParser2::tDeclaration>>
+    fold(const std::vector<StyleParser2::tDeclaration>& declarations, const tCharge& charge) const;
+
+    // What a picture reference of this name holds: the provider's captured
+    // name, its drawing properties and their blocks.
+    static std::uint64_t pictureReferenceBytes(const std::string& name);
 
 private:
     ManagerContainer* m_container;

@@ -68,4 +68,12 @@ constexpr std::uint64_t kStyleErrorsRead = 10000;
 // indices, scales); larger ones are taken as this. The window is 627 pixels.
 constexpr std::int32_t kStyleNumber = 1 << 20;
 
+// The work of a skin's style sheets, in kSkinWorkUnits: each sheet's bytes
+// before it is read, each error recovery, each stored rule before it is
+// stored (its folding, ordering and first matching come with it).
+// Measured with vwl_style_benchmark under Wine on this machine.
+constexpr std::uint64_t kStyleWorkPerByte = 20;
+constexpr std::uint64_t kStyleWorkPerError = 20000;
+constexpr std::uint64_t kStyleWorkPerRule = 500;
+
 }  // namespace VM::UIA::InputBudget
