@@ -152,8 +152,8 @@ def constant_uses(count):
 
 
 def selectors_of_one_value(count):
-    """One rule of count selectors and one declaration of a 500 KB word."""
-    return ",".join("*#s%d" % i for i in range(count)) + "{x:%s}" % ("w" * (500 << 10))
+    """One rule of count selectors and one declaration of a 600 KB word."""
+    return ",".join("*#s%d" % i for i in range(count)) + "{x:%s}" % ("w" * (600 << 10))
 
 
 def big_font(font, size):
@@ -226,11 +226,12 @@ ROWS = {
         for name in ("Bg_Header_FU.png", "Bg_Inner_FU.png", "Bg_Content.png", "device.png", "Bg_Status.png",
                      "Text_Display.png", "Logo_VM.png", "Icon_Big_Status.png", "button.png", "button_forward_FU.png",
                      "bottom_bar.png", "top_bar.png")],
-    # Style sheets: constructs that multiply, each at twice and at a hundred times a count of 200.
-    "sheet-long-constant-used-400": lambda skin, font: append_sheet(skin, constant_uses(400)),
-    "sheet-long-constant-used-20000": lambda skin, font: append_sheet(skin, constant_uses(20000)),
-    "sheet-400-selectors-one-long-value": lambda skin, font: append_sheet(skin, selectors_of_one_value(400)),
-    "sheet-20000-selectors-one-long-value": lambda skin, font: append_sheet(skin, selectors_of_one_value(20000)),
+    # Style sheets: constructs that multiply, each at twice and at a hundred times a count of 180
+    # (a hundred times stays within the 20,000 rules a sheet may store beside the updater's own).
+    "sheet-long-constant-used-360": lambda skin, font: append_sheet(skin, constant_uses(360)),
+    "sheet-long-constant-used-18000": lambda skin, font: append_sheet(skin, constant_uses(18000)),
+    "sheet-360-selectors-one-long-value": lambda skin, font: append_sheet(skin, selectors_of_one_value(360)),
+    "sheet-18000-selectors-one-long-value": lambda skin, font: append_sheet(skin, selectors_of_one_value(18000)),
 }
 
 

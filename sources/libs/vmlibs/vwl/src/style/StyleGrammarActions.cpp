@@ -55,7 +55,7 @@ void StyleGrammar::closeSelector() {
     if (m_chain.empty())
         return;
     ++m_pendingSelectors;
-    if (keepsPending()) {
+    if (keepsPending() && m_parser.chargeRulePart(m_pendingRule.startLine)) {
         Selector selector = convertSelector();
         const std::uint64_t bytes = DETAIL::selectorBytes(selector);
         if (m_parser.holdBytes(bytes, m_pendingRule.startLine)) {
@@ -111,7 +111,8 @@ void StyleGrammar::addDeclaration() {
         return;
     ++m_pendingDeclarations;
     // The value's text charged itself when it was made.
-    if (keepsPending() && m_parser.holdBytes(sizeof(StyleParser2::tDeclaration), m_pendingRule.startLine)) {
+    if (keepsPending() && m_parser.chargeRulePart(m_pendingRule.startLine) &&
+        m_parser.holdBytes(sizeof(StyleParser2::tDeclaration), m_pendingRule.startLine)) {
         m_pendingBytes += sizeof(StyleParser2::tDeclaration);
         m_pendingRule.declarations.push_back({m_pendingValue, identifierOf(m_pendingName)});
     }

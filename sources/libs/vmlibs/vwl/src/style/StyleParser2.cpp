@@ -323,6 +323,15 @@ void StyleParser2::chargeRecovery(std::int32_t line) {
         spend(eSpent::Work, line);
 }
 
+bool StyleParser2::chargeRulePart(std::int32_t line) {
+    if (m_spent)
+        return false;
+    if (chargeWork(UIA::InputBudget::kStyleWorkPerRulePart))
+        return true;
+    spend(eSpent::Work, line);
+    return false;
+}
+
 bool StyleParser2::chargeWork(std::uint64_t units) {
     const std::shared_ptr<UIA::InputMeter>& meter = m_memory.meter();
     return !meter || meter->chargeWork(units);

@@ -69,11 +69,13 @@ constexpr std::uint64_t kStyleErrorsRead = 10000;
 constexpr std::int32_t kStyleNumber = 1 << 20;
 
 // The work of a skin's style sheets, in kSkinWorkUnits: each sheet's bytes
-// before it is read, each error recovery, each stored rule before it is
-// stored (its folding, ordering and first matching come with it).
+// before it is read, each error recovery, each selector and declaration kept
+// for a rule (made, copied into the sheet, folded), each stored rule (a
+// selector with a declaration, ordered) before it is stored.
 // Measured with vwl_style_benchmark under Wine on this machine.
-constexpr std::uint64_t kStyleWorkPerByte = 20;
-constexpr std::uint64_t kStyleWorkPerError = 20000;
-constexpr std::uint64_t kStyleWorkPerRule = 500;
+constexpr std::uint64_t kStyleWorkPerByte = 100;
+constexpr std::uint64_t kStyleWorkPerError = 10000;
+constexpr std::uint64_t kStyleWorkPerRulePart = 1000;
+constexpr std::uint64_t kStyleWorkPerRule = 150;
 
 }  // namespace VM::UIA::InputBudget

@@ -145,6 +145,9 @@ public:
     StyleText holdText(const std::string& text, std::int32_t line);
     // An error recovery, charged to the meter's work.
     void chargeRecovery(std::int32_t line);
+    // A selector or declaration kept for a rule, charged to the meter's work
+    // before it is made; false (and the parse stopped) when refused.
+    bool chargeRulePart(std::int32_t line);
 
     const std::vector<tRule>& rules() const { return m_rules; }
     const std::map<std::string, tPropertyValue>& constants() const { return m_constants; }
