@@ -7,6 +7,8 @@
 #include "vm/gp/MemoryStorage.h"
 #include "vm/gp/Stream.h"
 #include "vm/gp/Text.h"
+#include "vm/uia/InputBudget.h"
+#include "vm/uia/InputMeter.h"
 #include "vm/vwl/ManagerContainer.h"
 
 #include <gtest/gtest.h>
@@ -383,6 +385,92 @@ TEST(StyleParserImportTest, OneParseMakesAtMostSixtyFourImports) {
         expected.push_back(
             Testing::parseError(i + 1, "Failed to import stylesheet s" + std::to_string(i) + ".txt: too many imports"));
     EXPECT_EQ(expected, diagnostics.messages());
+}
+
+// What a parse holds is charged to its meter while the parser keeps it, and
+// given back, to the byte, when the parser goes. A value named many times is
+// charged once.
+TEST(StyleParserMeterTest, WhatAParseHoldsIsChargedWhileItIsHeldAndGivenBackAfter) {
+    const std::string longWord(100 << 10, 'w');
+    const auto uses = [&](int count) {
+        std::string text = "@define $c " + longWord + ";\n";
+        for (int i = 0; i < count; ++i)
+            text += "*#u" + std::to_string(i) + " { x: $c }\n";
+        return text;
+    };
+    const struct {
+        const char* name;
+        std::string sheet;
+        std::uint64_t atLeast;
+        std::uint64_t atMost;
+    } rows[] = {
+        {"nothing", "", 0, 0},
+        {"one long value", "A { x: " + longWord + " }", longWord.size(), longWord.size() + 4096},
+        {"a long constant named twice", uses(2), longWord.size(), longWord.size() + 4096},
+        {"a long constant named 200 times", uses(200), longWord.size(), longWord.size() + 200 * 1024},
+        {"errors",
+         [] {
+             std::string text;
+             for (int i = 0; i < 50; ++i)
+                 text += "%\n";
+             return text;
+         }(),
+         50 * 16, 50 * 1024},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto meter =
+            std::make_shared<UIA::InputMeter>(UIA::InputBudget::kSkinMemoryBytes, UIA::InputBudget::kSkinWorkUnits);
+        {
+            DiagnosticsRecorder diagnostics;
+            StyleParser2 parser(StyleParser2::tImportSource(), meter);
+            parser.processString(row.sheet.c_str());
+            EXPECT_GE(meter->memoryHeld(), row.atLeast);
+            EXPECT_LE(meter->memoryHeld(), row.atMost);
+            EXPECT_GE(meter->workDone(), row.sheet.size() * UIA::InputBudget::kStyleWorkPerByte);
+        }
+        EXPECT_EQ(0u, meter->memoryHeld());
+    }
+}
+
+// A rule whose selectors times declarations cannot be stored is dropped at
+// its end: what it collected is let go as soon as that is known, so the text
+// of one such rule holds no more than a rule that fits.
+TEST(StyleParserMeterTest, ARuleTooLargeToStoreHoldsNothingWhileItIsRead) {
+    static_assert(UIA::InputBudget::kStyleRules == 20000, "the rows count to 20000");
+    const auto rule = [](int selectors, int declarations) {
+        // On the second line, where the message places it.
+        std::string text = "\n";
+        for (int i = 0; i < selectors; ++i)
+            text += (i ? ", *#s" : "*#s") + std::to_string(i);
+        text += " {";
+        for (int i = 0; i < declarations; ++i)
+            text += " p" + std::to_string(i) + ": 1;";
+        return text + " }\n";
+    };
+    // Room for what a rule of 20000 parts holds, not for what 60000 would.
+    constexpr std::uint64_t kRoom = 8 << 20;
+    const struct {
+        const char* name;
+        std::string sheet;
+        std::size_t rules;
+    } rows[] = {
+        {"20000 selectors", rule(20000, 1), 1},
+        {"60000 selectors", rule(60000, 1), 0},
+        {"60000 declarations", rule(1, 60000), 0},
+        {"300 x 300", rule(300, 300), 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto meter = std::make_shared<UIA::InputMeter>(kRoom, UIA::InputBudget::kSkinWorkUnits);
+        DiagnosticsRecorder diagnostics;
+        StyleParser2 parser(StyleParser2::tImportSource(), meter);
+        EXPECT_TRUE(parser.processString(row.sheet.c_str()));
+        EXPECT_EQ(row.rules, parser.rules().size());
+        const std::vector<std::string> dropped = {
+            Testing::parseError(2, "more than 20000 rules: this rule and those after it are dropped")};
+        EXPECT_EQ(row.rules ? std::vector<std::string>{} : dropped, diagnostics.messages());
+    }
 }
 
 }  // namespace
