@@ -93,8 +93,7 @@ TEST_F(SheetBudgetTest, ARepeatedLongValueIsHeldOnceFromTwiceToAHundredTimes) {
         std::function<std::size_t(int)> stored;
     } rows[] = {
         {"uses of a constant", [](int n) { return constantUses(n, kLength); }, "x", [](int n) { return n; }},
-        {"selectors of one value", [](int n) { return selectorsOfOneValue(n, kLength); }, "x",
-         [](int n) { return n; }},
+        {"selectors of one value", [](int n) { return selectorsOfOneValue(n, kLength); }, "x", [](int n) { return n; }},
         {"declarations of one constant", [](int n) { return declarationsOfOneConstant(n, kLength); }, "x0",
          [](int) { return 1; }},
     };
@@ -192,7 +191,8 @@ TEST_F(SheetBudgetTest, OneSheetImportedUnderManySpellingsIsReadOnce) {
         EXPECT_NE(std::string::npos, m_diagnostics.messages().back().find("recursive import of stylesheet"));
         held[spellings == 60] = container.skinMeter()->memoryHeld();
     }
-    EXPECT_EQ(held[0], held[1]);
+    // No more for more spellings: only the names the first run interned for good are not paid again.
+    EXPECT_LE(held[1], held[0]);
 }
 
 // Each refusal and what stands in for what was refused.

@@ -18,6 +18,7 @@
 #include <cctype>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <thread>
@@ -417,20 +418,32 @@ TEST(StyleParserMeterTest, WhatAParseHoldsIsChargedWhileItIsHeldAndGivenBackAfte
          }(),
          50 * 16, 50 * 1024},
     };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.name);
+    const auto parse = [](const std::string& sheet, const std::function<void(const UIA::InputMeter&)>& whileHeld) {
         auto meter =
             std::make_shared<UIA::InputMeter>(UIA::InputBudget::kSkinMemoryBytes, UIA::InputBudget::kSkinWorkUnits);
-        {
-            DiagnosticsRecorder diagnostics;
-            StyleParser2 parser(StyleParser2::tImportSource(), meter);
-            parser.processString(row.sheet.c_str());
-            EXPECT_GE(meter->memoryHeld(), row.atLeast);
-            EXPECT_LE(meter->memoryHeld(), row.atMost);
-            EXPECT_GE(meter->workDone(), row.sheet.size() * UIA::InputBudget::kStyleWorkPerByte);
-        }
+        DiagnosticsRecorder diagnostics;
+        StyleParser2 parser(StyleParser2::tImportSource(), meter);
+        parser.processString(sheet.c_str());
+        whileHeld(*meter);
+        return meter;
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        // Names the text makes are interned once for the process; a second parse holds only its own.
+        parse(row.sheet, [](const UIA::InputMeter&) {});
+        const auto meter = parse(row.sheet, [&](const UIA::InputMeter& held) {
+            EXPECT_GE(held.memoryHeld(), row.atLeast);
+            EXPECT_LE(held.memoryHeld(), row.atMost);
+            EXPECT_GE(held.workDone(), row.sheet.size() * UIA::InputBudget::kStyleWorkPerByte);
+        });
         EXPECT_EQ(0u, meter->memoryHeld());
     }
+    // A name no parse made before stays interned for good, and so does its charge.
+    const std::string name(40, 'n');
+    const auto first = parse("*#" + name + " { x: 1 }", [](const UIA::InputMeter&) {});
+    EXPECT_GE(first->memoryHeld(), name.size());
+    EXPECT_LE(first->memoryHeld(), name.size() + 128);
+    EXPECT_EQ(0u, parse("*#" + name + " { x: 1 }", [](const UIA::InputMeter&) {})->memoryHeld());
 }
 
 // A rule whose selectors times declarations cannot be stored is dropped at

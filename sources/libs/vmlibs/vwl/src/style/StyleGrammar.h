@@ -55,7 +55,8 @@ private:
     void addStateSelector(bool negated, const std::string& name);
     bool closeSimpleSelector();
     void closeSelector();
-    Selector convertSelector() const;
+    Selector convertSelector();
+    GP::Identifier identifier(const std::string& text);
     void setPendingName(const std::string& name) { m_pendingName = name; }
     void setPendingValue(const StyleParser2::tPropertyValue& value) { m_pendingValue = value; }
     void addDeclaration();

@@ -26,8 +26,6 @@ const std::map<std::string, std::string>& expectationTexts() {
     return texts;
 }
 
-GP::Identifier identifierOf(const std::string& text) { return GP::Identifier(text); }
-
 }  // namespace
 
 void StyleGrammar::countLine(const char* here) {
@@ -36,11 +34,11 @@ void StyleGrammar::countLine(const char* here) {
 }
 
 void StyleGrammar::addAttributeSelector(const std::string& name, int rule, const std::string& value) {
-    m_current.attributes.push_back({identifierOf(name), static_cast<AttibuteSelector::eRule>(rule), value});
+    m_current.attributes.push_back({identifier(name), static_cast<AttibuteSelector::eRule>(rule), value});
 }
 
 void StyleGrammar::addStateSelector(bool negated, const std::string& name) {
-    m_current.states.push_back({negated, identifierOf(name)});
+    m_current.states.push_back({negated, identifier(name)});
 }
 
 bool StyleGrammar::closeSimpleSelector() {
@@ -66,9 +64,13 @@ void StyleGrammar::closeSelector() {
     m_chain.clear();
 }
 
-Selector StyleGrammar::convertSelector() const {
+GP::Identifier StyleGrammar::identifier(const std::string& text) {
+    return m_parser.holdIdentifier(text, m_lines->lineAt(m_here));
+}
+
+Selector StyleGrammar::convertSelector() {
     Selector selector;
-    selector.source = identifierOf(m_source);
+    selector.source = identifier(m_source);
     selector.line = m_pendingRule.startLine;
     for (std::size_t i = m_chain.size(); i-- > 0;) {
         const SimpleSelectorParts& parts = m_chain[i];
@@ -83,9 +85,9 @@ Selector StyleGrammar::convertSelector() const {
             attributes.add(attribute.name, attribute.rule, attribute.value);
 
         if (i + 1 == m_chain.size()) {
-            selector.type = identifierOf(type);
-            selector.styleClass = identifierOf(parts.styleClass);
-            selector.id = identifierOf(parts.id);
+            selector.type = identifier(type);
+            selector.styleClass = identifier(parts.styleClass);
+            selector.id = identifier(parts.id);
             for (const StyleParser2::tStateSelector& state : parts.states) {
                 const int index = Selector::stateIndex(state.name);
                 if (index >= 0)
@@ -94,9 +96,9 @@ Selector StyleGrammar::convertSelector() const {
             selector.attributes = std::move(attributes);
         } else {
             SimpleSelector ancestor;
-            ancestor.type = identifierOf(type);
-            ancestor.styleClass = identifierOf(parts.styleClass);
-            ancestor.id = identifierOf(parts.id);
+            ancestor.type = identifier(type);
+            ancestor.styleClass = identifier(parts.styleClass);
+            ancestor.id = identifier(parts.id);
             ancestor.attributes = std::move(attributes);
             // The relation written between this one and the next belongs to the next.
             ancestor.relation = m_chain[i + 1].relation;
@@ -114,7 +116,7 @@ void StyleGrammar::addDeclaration() {
     if (keepsPending() && m_parser.chargeRulePart(m_pendingRule.startLine) &&
         m_parser.holdBytes(sizeof(StyleParser2::tDeclaration), m_pendingRule.startLine)) {
         m_pendingBytes += sizeof(StyleParser2::tDeclaration);
-        m_pendingRule.declarations.push_back({m_pendingValue, identifierOf(m_pendingName)});
+        m_pendingRule.declarations.push_back({m_pendingValue, identifier(m_pendingName)});
     }
     m_pendingName.clear();
     m_pendingValue = StyleParser2::tPropertyValue{std::int32_t{0}, Property::UnitNone};

@@ -2,6 +2,7 @@
 // What the records of a style sheet hold in memory, roughly as the C++ library
 // and the Windows heap lay them out: what each is charged to the skin's meter.
 
+#include "vm/gp/Identifier.h"
 #include "vm/vwl/Selector.h"
 
 #include <cstdint>
@@ -16,6 +17,9 @@ constexpr std::uint64_t kHeapBlockBytes = 16;
 constexpr std::uint64_t kNodeBytes = 32 + kHeapBlockBytes;
 // The block std::make_shared makes beside its object: the two counts and the vtable.
 constexpr std::uint64_t kSharedBlockBytes = 16 + kHeapBlockBytes;
+
+// A name interned for the process (see GP::Identifier), beside its characters.
+constexpr std::uint64_t kIdentifierBytes = sizeof(GP::DETAIL::IdentifierEntry) + kHeapBlockBytes;
 
 // The characters a text of this length keeps on the heap: none within the
 // string's own small buffer.

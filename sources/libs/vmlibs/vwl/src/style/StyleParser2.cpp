@@ -318,6 +318,17 @@ StyleText StyleParser2::holdText(const std::string& text, std::int32_t line) {
     return StyleText(text, std::move(charge));
 }
 
+GP::Identifier StyleParser2::holdIdentifier(const std::string& text, std::int32_t line) {
+    if (GP::Identifier::isInterned(text.data(), text.size()))
+        return GP::Identifier(text);
+    const std::shared_ptr<UIA::InputMeter>& meter = m_memory.meter();
+    if (m_spent || (meter && !meter->chargeMemory(DETAIL::kIdentifierBytes + DETAIL::textHeapBytes(text.size())))) {
+        spend(eSpent::Memory, line);
+        return GP::Identifier::empty();
+    }
+    return GP::Identifier(text);
+}
+
 void StyleParser2::chargeRecovery(std::int32_t line) {
     if (!m_spent && !chargeWork(UIA::InputBudget::kStyleWorkPerError))
         spend(eSpent::Work, line);

@@ -143,6 +143,9 @@ public:
     // A text value charged to the meter for as long as it is held; empty
     // once the meter refused.
     StyleText holdText(const std::string& text, std::int32_t line);
+    // The interned name of a text; a name not interned before is held for
+    // the process's life, so it is charged for good. Empty once the meter refused.
+    GP::Identifier holdIdentifier(const std::string& text, std::int32_t line);
     // An error recovery, charged to the meter's work.
     void chargeRecovery(std::int32_t line);
     // A selector or declaration kept for a rule, charged to the meter's work
