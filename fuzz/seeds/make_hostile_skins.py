@@ -2,8 +2,9 @@
 """Writes fuzz_skin inputs that each carry one hostile change to the updater's own skin:
 nine-slice margins near INT_MAX, one rule of 2000 selectors and 2000 declarations, bar
 margins and spacing near INT_MAX, a progressive JPEG that declares 16384 x 4096, a resource
-named after a Windows device, and a small TrueType font whose outline is far larger than its
-em square. Pictures the change does not touch are left out (the page goes on without them).
+named after a Windows device, a small TrueType font whose outline is far larger than its
+em square, a long constant named by thousands of rules, and one long value under thousands
+of selectors. Pictures the change does not touch are left out (the page goes on without them).
 They live in fuzz/corpus/fuzz_skin, where CI's fuzz check runs each.
     make_hostile_skins.py OUTPUT_FOLDER"""
 
@@ -116,6 +117,18 @@ def huge_outline_font():
     return skin(SHEET, ("fonts/raldo.ttf", font))
 
 
+def long_constant_named_many_times():
+    """A 30 KB word named by 3000 rules: the old sheet kept three copies per use."""
+    uses = b"".join(b"*#u%d{x:$long}\n" % i for i in range(3000))
+    return skin(SHEET + b"\n@define $long " + b"w" * (30 << 10) + b";\n" + uses)
+
+
+def selectors_of_one_long_value():
+    """One rule of 4000 selectors and one 60 KB word: the old sheet kept two copies per selector."""
+    selectors = b",".join(b"*#s%d" % i for i in range(4000))
+    return skin(SHEET + b"\n" + selectors + b"{x:" + b"w" * (60 << 10) + b"}\n")
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
@@ -126,6 +139,8 @@ def main():
         "hostile-progressive-jpeg-16384-by-4096": huge_progressive_jpeg(),
         "hostile-resource-named-com3": device_name(),
         "hostile-font-outline-far-beyond-its-em": huge_outline_font(),
+        "hostile-sheet-long-constant-named-3000-times": long_constant_named_many_times(),
+        "hostile-sheet-4000-selectors-of-one-long-value": selectors_of_one_long_value(),
     }
     for name, data in made.items():
         with open(os.path.join(sys.argv[1], name), "wb") as f:

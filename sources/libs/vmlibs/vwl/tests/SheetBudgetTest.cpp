@@ -262,8 +262,9 @@ TEST_F(SheetBudgetTest, OnceTheWorkIsSpentLaterImportsAndSheetsAreRefused) {
 }
 
 // The candidates a widget meets are kept per widget: they too are charged,
-// and given back when the widget or the cache goes.
-TEST_F(SheetBudgetTest, CandidatesAreChargedAndNoneAreKeptOnceTheMemoryIsSpent) {
+// and given back when the widget or the cache goes. Once the memory is spent
+// they are matched again at each look-up: the widget keeps its look.
+TEST_F(SheetBudgetTest, CandidatesAreChargedAndMatchedWithoutACacheOnceTheMemoryIsSpent) {
     std::string text;
     for (int i = 0; i < 1000; ++i)
         text += "Button{x:" + std::to_string(i) + "}\n";
@@ -282,9 +283,13 @@ TEST_F(SheetBudgetTest, CandidatesAreChargedAndNoneAreKeptOnceTheMemoryIsSpent) 
 
     leave(*meter, 0, meter->workTotal() - meter->workDone());
     const auto second = Testing::makeStyled("Button#second");
-    EXPECT_TRUE(sheet.candidates(*second, GP::Identifier("x")).empty());
-    EXPECT_EQ(nullptr, sheet.find(*second, GP::Identifier("x"))) << "the widget keeps its own values";
-    EXPECT_EQ(std::vector<std::string>{"VWL::StyleSheet - the skin's memory is spent: rules are not matched"},
+    EXPECT_EQ(1000u, sheet.candidates(*second, GP::Identifier("x")).size());
+    EXPECT_FALSE(sheet.hasCachedCandidates(second.get()));
+    const StyleParser2::tPropertyValue* value = sheet.find(*second, GP::Identifier("x"));
+    ASSERT_NE(nullptr, value);
+    EXPECT_EQ(0, std::get<std::int32_t>(value->value)) << "the first rule, as with a cache";
+    EXPECT_EQ(std::vector<std::string>{"VWL::StyleSheet - the skin's memory is spent: rules are matched without a "
+                                       "cache"},
               m_diagnostics.messages());
 }
 

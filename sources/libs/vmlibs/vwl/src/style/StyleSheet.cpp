@@ -171,13 +171,27 @@ void StyleSheet::takeConstants(const StyleParser2& parser) {
 }
 
 const StyleSheet::tCandidates& StyleSheet::candidates(const Widget& widget, GP::Identifier property) {
-    static const tCandidates none;
+    const std::vector<StyleRule>* all = rules(property);
+    const auto fill = [&](tCandidates& made) {
+        if (!all)
+            return;
+        for (const StyleRule& rule : *all) {
+            if (SelectorMatching::matchSelector(*rule.selector, widget, false))
+                made.push_back(&rule);
+        }
+    };
+    // Once the meter refuses to keep them, candidates are matched again at
+    // each call: the widget keeps its look, at the cost of time.
+    const auto uncached = [&]() -> const tCandidates& {
+        reportSpent("rules are matched without a cache");
+        m_uncached.clear();
+        fill(m_uncached);
+        return m_uncached;
+    };
     auto entry = m_candidateCache.find(&widget);
     if (entry == m_candidateCache.end()) {
-        if (!m_memory.charge(kCandidateWidgetBytes)) {
-            reportSpent("rules are not matched");
-            return none;
-        }
+        if (!m_memory.charge(kCandidateWidgetBytes))
+            return uncached();
         m_candidateBytes += kCandidateWidgetBytes;
         entry = m_candidateCache.emplace(&widget, tPropertyCandidates()).first;
     }
@@ -186,26 +200,18 @@ const StyleSheet::tCandidates& StyleSheet::candidates(const Widget& widget, GP::
     if (found != perProperty.end())
         return found->second;
     // Counted first, so the cache is charged before it grows.
-    const std::vector<StyleRule>* all = rules(property);
     std::size_t count = 0;
     if (all) {
         for (const StyleRule& rule : *all)
             count += SelectorMatching::matchSelector(*rule.selector, widget, false) ? 1 : 0;
     }
     const std::uint64_t bytes = candidateBytes(count);
-    if (!m_memory.charge(bytes)) {
-        reportSpent("rules are not matched");
-        return none;
-    }
+    if (!m_memory.charge(bytes))
+        return uncached();
     m_candidateBytes += bytes;
     tCandidates& made = perProperty[property];
     made.reserve(count);
-    if (all) {
-        for (const StyleRule& rule : *all) {
-            if (SelectorMatching::matchSelector(*rule.selector, widget, false))
-                made.push_back(&rule);
-        }
-    }
+    fill(made);
     return made;
 }
 

@@ -56,7 +56,8 @@ public:
     ManagerContainer* owner() const { return m_owner; }
 
     // The rules whose selector can match the widget whatever its attributes
-    // and states; none when the meter refuses to keep them.
+    // and states. Once the meter refuses to keep them they are matched again
+    // at each call, and the list lasts until the next.
     const tCandidates& candidates(const Widget& widget, GP::Identifier property);
     // The candidates that match with attribute tests, in matching order; states are not tested.
     tCandidates matchingRules(const Widget& widget, GP::Identifier property);
@@ -93,6 +94,9 @@ private:
     std::map<GP::Identifier, std::vector<StyleRule>, IdentifierLess> m_rules;
     std::map<std::string, StyleParser2::tPropertyValue> m_constants;
     tCandidateCache m_candidateCache;
+    // The candidates of the last call the meter refused to keep: at most one
+    // property's rules.
+    tCandidates m_uncached;
     std::set<std::string> m_reportedFonts;
     std::uint64_t m_candidateBytes = 0;
     bool m_reportedSpent = false;
