@@ -78,14 +78,17 @@ std::string typicalRules(std::size_t bytes) {
     return text;
 }
 
-std::string ruleOf(int selectors, int declarations) {
+// "<before>0<after><before>1<after>..." for so many numbers.
+std::string numbered(int count, const std::string& before, const std::string& after) {
     std::string text;
-    for (int i = 0; i < selectors; ++i)
-        text += (i ? ", *#s" : "*#s") + std::to_string(i);
-    text += " {";
-    for (int i = 0; i < declarations; ++i)
-        text += " p" + std::to_string(i) + ": 1;";
-    return text + " }\n";
+    for (int i = 0; i < count; ++i)
+        text += before + std::to_string(i) + after;
+    return text;
+}
+
+// One rule of so many selectors and declarations.
+std::string ruleOf(int selectors, int declarations) {
+    return numbered(selectors - 1, "*#s", ",") + "*#z{" + numbered(declarations, "p", ":1;") + "}\n";
 }
 
 }  // namespace

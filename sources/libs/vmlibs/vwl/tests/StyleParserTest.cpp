@@ -451,15 +451,9 @@ TEST(StyleParserMeterTest, WhatAParseHoldsIsChargedWhileItIsHeldAndGivenBackAfte
 // of one such rule holds no more than a rule that fits.
 TEST(StyleParserMeterTest, ARuleTooLargeToStoreHoldsNothingWhileItIsRead) {
     static_assert(UIA::InputBudget::kStyleRules == 20000, "the rows count to 20000");
+    // On the second line, where the message places it.
     const auto rule = [](int selectors, int declarations) {
-        // On the second line, where the message places it.
-        std::string text = "\n";
-        for (int i = 0; i < selectors; ++i)
-            text += (i ? ", *#s" : "*#s") + std::to_string(i);
-        text += " {";
-        for (int i = 0; i < declarations; ++i)
-            text += " p" + std::to_string(i) + ": 1;";
-        return text + " }\n";
+        return "\n" + Testing::ruleOf(selectors, declarations, "*#");
     };
     // Room for what a rule of 20000 parts holds, not for what 60000 would.
     constexpr std::uint64_t kRoom = 8 << 20;
