@@ -156,6 +156,12 @@ def selectors_of_one_value(count):
     return ",".join("*#s%d" % i for i in range(count)) + "{x:%s}" % ("w" * (600 << 10))
 
 
+def picture_references(count):
+    """One picture of a 300 KB name, named by count rules each with a frame count of its own."""
+    return ("@define $picture url(\"%s.png\");\n" % ("p" * (300 << 10))
+            + "".join("P#%d{image:$picture;animations:%d}\n" % (i, i) for i in range(count)))
+
+
 def big_font(font, size):
     with open(font, "rb") as source:
         data = source.read()
@@ -232,6 +238,8 @@ ROWS = {
     "sheet-long-constant-used-18000": lambda skin, font: append_sheet(skin, constant_uses(18000)),
     "sheet-360-selectors-one-long-value": lambda skin, font: append_sheet(skin, selectors_of_one_value(360)),
     "sheet-18000-selectors-one-long-value": lambda skin, font: append_sheet(skin, selectors_of_one_value(18000)),
+    "sheet-long-picture-name-at-360-frame-counts": lambda skin, font: append_sheet(skin, picture_references(360)),
+    "sheet-long-picture-name-at-18000-frame-counts": lambda skin, font: append_sheet(skin, picture_references(18000)),
 }
 
 

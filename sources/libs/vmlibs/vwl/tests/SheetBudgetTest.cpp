@@ -50,11 +50,12 @@ std::string declarationsOfOneConstant(int count, std::size_t length) {
     return text + "}\n";
 }
 
-// Each rule makes a picture reference of its own, which copies the name.
-std::string pictureReferences(int count, std::size_t length) {
+// One picture named by every rule, with the same frame count or, when each
+// has its own, as a picture reference of its own, which copies the name.
+std::string pictureReferences(int count, std::size_t length, bool ownFrames) {
     std::string text = "@define $p url(\"" + std::string(length, 'p') + ".png\");\n";
     for (int i = 0; i < count; ++i)
-        text += "*#p" + std::to_string(i) + "{image:$p}\n";
+        text += "*#p" + std::to_string(i) + "{image:$p;animations:" + std::to_string(ownFrames ? i + 1 : 1) + "}\n";
     return text;
 }
 
@@ -79,9 +80,9 @@ protected:
     }
 };
 
-// Uses of a constant, selectors of one rule, declarations of one rule: each
-// holds the long value once, whatever the count (the old parser kept a copy
-// per use, the old sheet two per stored rule).
+// Uses of a constant, selectors of one rule, declarations of one rule, rules
+// naming one picture: each holds the long value once, whatever the count (the
+// old parser kept a copy per use, the old sheet two per stored rule).
 TEST_F(SheetBudgetTest, ARepeatedLongValueIsHeldOnceFromTwiceToAHundredTimes) {
     constexpr std::size_t kLength = 64 << 10;
     // What one use adds beside the value: its selector, its declaration, its stored rule.
@@ -91,11 +92,16 @@ TEST_F(SheetBudgetTest, ARepeatedLongValueIsHeldOnceFromTwiceToAHundredTimes) {
         std::function<std::string(int)> sheet;
         const char* property;
         std::function<std::size_t(int)> stored;
+        // What the value holds once: its text, and for a picture also its reference.
+        std::uint64_t once;
     } rows[] = {
-        {"uses of a constant", [](int n) { return constantUses(n, kLength); }, "x", [](int n) { return n; }},
-        {"selectors of one value", [](int n) { return selectorsOfOneValue(n, kLength); }, "x", [](int n) { return n; }},
+        {"uses of a constant", [](int n) { return constantUses(n, kLength); }, "x", [](int n) { return n; }, kLength},
+        {"selectors of one value", [](int n) { return selectorsOfOneValue(n, kLength); }, "x", [](int n) { return n; },
+         kLength},
         {"declarations of one constant", [](int n) { return declarationsOfOneConstant(n, kLength); }, "x0",
-         [](int) { return 1; }},
+         [](int) { return 1; }, kLength},
+        {"rules naming one picture", [](int n) { return pictureReferences(n, kLength, false); }, "picture",
+         [](int n) { return n; }, 3 * kLength},
     };
     const int base = 50;
     for (const auto& row : rows) {
@@ -113,8 +119,8 @@ TEST_F(SheetBudgetTest, ARepeatedLongValueIsHeldOnceFromTwiceToAHundredTimes) {
             EXPECT_EQ(row.stored(times * base), stored(sheet, row.property));
             EXPECT_EQ(std::vector<std::string>{}, m_diagnostics.messages());
             const std::uint64_t now = container.skinMeter()->memoryHeld();
-            EXPECT_GE(now, kLength) << "the value is charged";
-            EXPECT_LE(now, kLength + static_cast<std::uint64_t>(times * base) * kPerUse) << "once";
+            EXPECT_GE(now, row.once) << "the value is charged";
+            EXPECT_LE(now, row.once + static_cast<std::uint64_t>(times * base) * kPerUse) << "once";
             held[times == 100] = now;
         }
         EXPECT_LE(held[1] - held[0], static_cast<std::uint64_t>(98 * base) * kPerUse);
@@ -130,7 +136,7 @@ TEST_F(SheetBudgetTest, ACopyingConstructStopsAtTheBudgetFromTwiceToAHundredTime
     std::size_t kept[2] = {};
     for (int times : {2, 100}) {
         SCOPED_TRACE(times);
-        writeSheet("main.txt", "*#first{image:url(\"first.png\")}\n" + pictureReferences(times * base, kLength));
+        writeSheet("main.txt", "*#first{image:url(\"first.png\")}\n" + pictureReferences(times * base, kLength, true));
         m_diagnostics.clear();
         ManagerContainer container;
         const std::shared_ptr<UIA::InputMeter>& meter = container.skinMeter();

@@ -7,8 +7,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace VM::VWL {
@@ -29,7 +31,9 @@ public:
     DeclarationFolder(ManagerContainer* container, tMissingFont missingFont);
 
     // Every declaration under its own name, in order, then the folded ones;
-    // nothing once the charge for a picture reference is refused.
+    // nothing once the charge for a picture reference is refused. Rules that
+    // name one text (a constant's) with the same drawing properties share one
+    // picture reference, made and charged once.
     std::optional<std::vector<StyleParser2::tDeclaration>>
     fold(const std::vector<StyleParser2::tDeclaration>& declarations, const tCharge& charge) const;
 
@@ -38,8 +42,15 @@ public:
     static std::uint64_t pictureReferenceBytes(const std::string& name);
 
 private:
+    // The name's text (by its place: each text value is one shared block),
+    // frame count, fixed top, bottom, left, right, frame orientation and flags.
+    using tPictureKey = std::tuple<const std::string*, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
+                                   std::int32_t, std::int32_t, std::uint32_t>;
+
     ManagerContainer* m_container;
     tMissingFont m_missingFont;
+    // Valid while the folded rules' texts live: the folder goes with the parse.
+    mutable std::map<tPictureKey, LazyPicture> m_pictures;
 };
 
 }  // namespace VM::VWL::DETAIL
