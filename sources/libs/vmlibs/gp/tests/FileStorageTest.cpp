@@ -169,27 +169,35 @@ TEST_F(FileStorageTest, LocksNeedAnOpenFile) {
 
 TEST_F(FileStorageTest, EverySpellingOfOneFileHasOneIdentity) {
     m_folder.write("Font.TTF", "one");
-    m_folder.write("other.ttf", "two");
+    m_folder.write("F\xC3\xB6nt.ttf", "two");
+    m_folder.write("other.ttf", "three");
     std::filesystem::create_directory(m_folder.path() / "sub");
-    FileStorage reference;
-    ASSERT_TRUE(reference.open(m_folder.file("Font.TTF"), IStorage::AccessRead, FileStorage::NoLock));
-    FileIdentity expected;
-    ASSERT_TRUE(reference.identity(expected));
+    const auto identityOf = [this](const std::string& name) {
+        FileStorage file;
+        FileIdentity identity;
+        EXPECT_TRUE(file.open(m_folder.file(name), IStorage::AccessRead, FileStorage::NoLock)) << name;
+        EXPECT_TRUE(file.identity(identity)) << name;
+        return identity;
+    };
 
     struct Case {
         const char* name;
+        const char* file;
         bool same;
     } cases[] = {
-        {"font.ttf", true},    {"FONT.TTF", true},        {"Font.TTF.", true},  {"Font.TTF ", true},
-        {"Font.TTF. .", true}, {"sub\..\Font.TTF", true}, {"other.ttf", false},
+        {"font.ttf", "Font.TTF", true},
+        {"FONT.TTF", "Font.TTF", true},
+        {"Font.TTF.", "Font.TTF", true},
+        {"Font.TTF ", "Font.TTF", true},
+        {"Font.TTF. .", "Font.TTF", true},
+        {"sub\\..\\Font.TTF", "Font.TTF", true},
+        {"F\xC3\x96NT.TTF", "F\xC3\xB6nt.ttf", true},
+        {"other.ttf", "Font.TTF", false},
+        {"F\xC3\xB6nt.ttf", "Font.TTF", false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        FileStorage file;
-        ASSERT_TRUE(file.open(m_folder.file(c.name), IStorage::AccessRead, FileStorage::NoLock));
-        FileIdentity identity;
-        ASSERT_TRUE(file.identity(identity));
-        EXPECT_EQ(identity == expected, c.same);
+        SCOPED_TRACE(std::string(c.name) + " against " + c.file);
+        EXPECT_EQ(identityOf(c.name) == identityOf(c.file), c.same);
     }
     FileStorage closed;
     FileIdentity none;

@@ -12,6 +12,7 @@
 #include "vm/uia/PictureProperties.h"
 #include "vm/vwl/ManagerContainer.h"
 
+#include <boost/filesystem/path.hpp>
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -76,6 +77,41 @@ TEST_F(SkinBudgetTest, NamesOfDevicesAreRefusedInAnyComponentCaseAndExtension) {
         m_folder.write(std::string("skin/pictures/") + name, "bytes");
         EXPECT_TRUE(container.getResourceStream(name, ManagerContainer::KindPicture, true));
     }
+}
+
+TEST_F(SkinBudgetTest, EverySpellingOfOneSkinFileOpensUnderOneKey) {
+    // Names are narrow in the file-system code page, where 0xE4 and 0xC4 are a
+    // letter's two cases; the file is made under the name the toolkit opens.
+    const auto write = [this](const char* folder, const std::string& narrow, const char* bytes) {
+        std::ofstream(m_folder.path() / "skin" / folder / boost::filesystem::path(narrow).wstring()) << bytes;
+    };
+    write("fonts", "R\xE4ldo.ttf", "one");
+    write("fonts", "other.ttf", "two");
+    write("pictures", "R\xE4ldo.ttf", "three");
+    ManagerContainer container;
+    const auto keyOf = [&container](const char* name, int kind) {
+        const ManagerContainer::tOpenedResource opened = container.openResource(name, kind, true);
+        EXPECT_TRUE(opened.stream) << name;
+        return opened.key;
+    };
+    const std::string key = keyOf("R\xE4ldo.ttf", ManagerContainer::KindFont);
+    EXPECT_EQ(0u, key.rfind("file:2:", 0)) << key;
+    const char* const spellings[] = {"r\xE4ldo.ttf", "R\xC4LDO.TTF", "./R\xE4ldo.ttf.", ".\\R\xE4ldo.ttf  "};
+    for (const char* spelling : spellings)
+        EXPECT_EQ(key, keyOf(spelling, ManagerContainer::KindFont)) << spelling;
+    EXPECT_NE(key, keyOf("other.ttf", ManagerContainer::KindFont));
+    EXPECT_NE(key, keyOf("R\xE4ldo.ttf", ManagerContainer::KindPicture));
+    EXPECT_FALSE(container.openResource("missing.ttf", ManagerContainer::KindFont, false).stream);
+    EXPECT_TRUE(container.skinMeter());
+}
+
+TEST(SkinMeterTest, TheProgramsOwnResourcesHaveNoMeterAndKeysOfTheirNames) {
+    ManagerContainer container;
+    EXPECT_FALSE(container.skinMeter());
+    const ManagerContainer::tOpenedResource opened =
+        container.openResource("SANS.TTF", ManagerContainer::KindFont, false);
+    EXPECT_TRUE(opened.stream);
+    EXPECT_EQ("resource:2:sans.ttf", opened.key);
 }
 
 TEST_F(SkinBudgetTest, AFileLargerThanTheFileBudgetIsRefusedUnread) {
