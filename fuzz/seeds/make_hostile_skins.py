@@ -4,10 +4,10 @@ nine-slice margins near INT_MAX, one rule of 2000 selectors and 2000 declaration
 margins and spacing near INT_MAX, a progressive JPEG that declares 16384 x 4096, a progressive
 JPEG of 500 costly scans named by every picture rule with a different frame count or mask
 frame count, a resource named after a Windows device, a small TrueType font whose outline is
-far larger than its em square; and a small font that multiplies: at 30 and 3000 sizes, in
-every style, under 30 and 3000 spellings, and with a pre-program that runs for seconds at
-every hinted size. Pictures the change does not touch are left out (the page goes on
-without them).
+far larger than its em square; a small font that multiplies: at 30 and 3000 sizes, in every
+style, under 30 and 3000 spellings, and with a pre-program that runs for seconds at every
+hinted size; a long constant named by thousands of rules, and one long value under thousands
+of selectors. Pictures the change does not touch are left out (the page goes on without them).
 They live in fuzz/corpus/fuzz_skin, where CI's fuzz check runs each.
     make_hostile_skins.py OUTPUT_FOLDER"""
 
@@ -205,6 +205,18 @@ def font_of_a_long_pre_program():
     return skin(rules + SHEET, ("fonts/raldo.ttf", octagon_font(20000, prep)))
 
 
+def long_constant_named_many_times():
+    """A 30 KB word named by 3000 rules: the old sheet kept three copies per use."""
+    uses = b"".join(b"*#u%d{x:$long}\n" % i for i in range(3000))
+    return skin(SHEET + b"\n@define $long " + b"w" * (30 << 10) + b";\n" + uses)
+
+
+def selectors_of_one_long_value():
+    """One rule of 4000 selectors and one 60 KB word: the old sheet kept two copies per selector."""
+    selectors = b",".join(b"*#s%d" % i for i in range(4000))
+    return skin(SHEET + b"\n" + selectors + b"{x:" + b"w" * (60 << 10) + b"}\n")
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
@@ -222,6 +234,8 @@ def main():
         "hostile-font-under-30-spellings": font_under_spellings(30),
         "hostile-font-under-3000-spellings": font_under_spellings(3000),
         "hostile-font-of-a-long-pre-program-hinted": font_of_a_long_pre_program(),
+        "hostile-sheet-long-constant-named-3000-times": long_constant_named_many_times(),
+        "hostile-sheet-4000-selectors-of-one-long-value": selectors_of_one_long_value(),
     }
     for name, data in made.items():
         with open(os.path.join(sys.argv[1], name), "wb") as f:

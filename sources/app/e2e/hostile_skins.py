@@ -203,6 +203,23 @@ def spellings_of(name, count):
     return forms[:count]
 
 
+def constant_uses(count):
+    """One constant of a 400 KB word, then a rule naming it for each of count ids."""
+    return ("@define $long %s;\n" % ("w" * (400 << 10))
+            + "".join("*#u%d{x:$long}\n" % i for i in range(count)))
+
+
+def selectors_of_one_value(count):
+    """One rule of count selectors and one declaration of a 600 KB word."""
+    return ",".join("*#s%d" % i for i in range(count)) + "{x:%s}" % ("w" * (600 << 10))
+
+
+def picture_references(count):
+    """One picture of a 300 KB name, named by count rules each with a frame count of its own."""
+    return ("@define $picture url(\"%s.png\");\n" % ("p" * (300 << 10))
+            + "".join("P#%d{image:$picture;animations:%d}\n" % (i, i) for i in range(count)))
+
+
 def big_font(font, size):
     with open(font, "rb") as source:
         data = source.read()
@@ -416,6 +433,14 @@ ROWS = {
     # ...and under many spellings, differing in the case of accented letters.
     "jpeg-500-scans-54-spellings": lambda skin, font: one_jpeg_named(skin, 54, with_spellings),
     "jpeg-500-scans-2700-spellings": lambda skin, font: one_jpeg_named(skin, 2700, with_spellings),
+    # Style sheets: constructs that multiply, each at twice and at a hundred times a count of 180
+    # (a hundred times stays within the 20,000 rules a sheet may store beside the updater's own).
+    "sheet-long-constant-used-360": lambda skin, font: append_sheet(skin, constant_uses(360)),
+    "sheet-long-constant-used-18000": lambda skin, font: append_sheet(skin, constant_uses(18000)),
+    "sheet-360-selectors-one-long-value": lambda skin, font: append_sheet(skin, selectors_of_one_value(360)),
+    "sheet-18000-selectors-one-long-value": lambda skin, font: append_sheet(skin, selectors_of_one_value(18000)),
+    "sheet-long-picture-name-at-360-frame-counts": lambda skin, font: append_sheet(skin, picture_references(360)),
+    "sheet-long-picture-name-at-18000-frame-counts": lambda skin, font: append_sheet(skin, picture_references(18000)),
 }
 
 

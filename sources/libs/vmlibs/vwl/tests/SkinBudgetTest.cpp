@@ -27,6 +27,7 @@ namespace {
 
 using Testing::DiagnosticsRecorder;
 using Testing::moduleResource;
+using Testing::ruleOf;
 
 // A whole grey PNG of the size, black, each row unfiltered.
 std::string greyPng(std::uint32_t width, std::uint32_t height) {
@@ -408,16 +409,6 @@ TEST_F(SkinBudgetTest, TheSheetsOfOneParseStopAtTheirBytes) {
     EXPECT_FALSE(alone.parseStream(*big, "big.txt"));
     EXPECT_TRUE(alone.rules().empty());
     EXPECT_EQ(1u, m_diagnostics.messages().size());
-}
-
-std::string ruleOf(int selectors, int declarations, const char* prefix) {
-    std::string text;
-    for (int i = 0; i < selectors; ++i)
-        text += (i ? ", " : "") + std::string(prefix) + "s" + std::to_string(i);
-    text += " {";
-    for (int i = 0; i < declarations; ++i)
-        text += " p" + std::to_string(i) + ": 1;";
-    return text + " }\n";
 }
 
 std::uint64_t storedRules(const StyleParser2& parser) {

@@ -132,4 +132,23 @@ constexpr std::uint64_t kStyleErrorsRead = 10000;
 // indices, scales); larger ones are taken as this. The window is 627 pixels.
 constexpr std::int32_t kStyleNumber = 1 << 20;
 
+// A skin's style sheets against the two totals. Memory (kSkinMemoryBytes),
+// charged before it is held: each sheet's text and line index while it is
+// parsed, the rule being read, the stored rules (each selector and each
+// declaration once, shared by the rule's stored pairs), text values (once,
+// shared by every use of a constant), constants, picture references, error
+// records, cached candidates, and names interned for good. Work
+// (kSkinWorkUnits), charged before it is done, with these weights, each the
+// slowest kind of its work measured with vwl_style_benchmark under Wine on
+// this machine, so the sheets of one parse (1 MB) cost at most about 0.25 s:
+// a byte of a sheet, read and parsed (dense one-line rules: 90 to 130 ns);
+constexpr std::uint64_t kStyleWorkPerByte = 100;
+// an error recovery (5 to 10 us beside its bytes: a report and an exception);
+constexpr std::uint64_t kStyleWorkPerError = 10000;
+// a selector or declaration kept for a rule: made, copied into the sheet and
+// folded (0.5 to 1 us, most of it for names not interned before);
+constexpr std::uint64_t kStyleWorkPerRulePart = 1000;
+// a stored rule, a selector with a declaration, ordered (60 to 110 ns).
+constexpr std::uint64_t kStyleWorkPerRule = 150;
+
 }  // namespace VM::UIA::InputBudget
