@@ -358,7 +358,7 @@ TEST_F(SkinBudgetTest, OnceTheWorkIsSpentTheRemainingPicturesAreRefusedUnread) {
         EXPECT_EQ(nullptr, LazyPicture(container, name, Properties()).get(1.0f)) << name;
         expected.push_back(i < 6 ? "VWL::ManagerContainer::loadPicture - can't decode picture " + name
                                  : "VWL::ManagerContainer::loadPicture - refused picture " + name +
-                                       ": decoding it would take the skin's work past 5000000000 units; no more of "
+                                       ": decoding it would take the skin's work past 3000000000 units; no more of "
                                        "its pictures are decoded");
     }
     EXPECT_TRUE(meter->workSpent());

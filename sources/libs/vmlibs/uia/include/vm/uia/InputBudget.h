@@ -24,8 +24,9 @@ constexpr std::uint64_t kSkinMemoryBytes = std::uint64_t{160} << 20;
 // same meter in units of about a nanosecond of this machine's time under Wine:
 // each kind of work converts what it counts (pixels times passes, bytes parsed,
 // glyphs prepared) with a weight of its own, so a slow machine refuses nothing
-// a fast one accepts. Half the window's time, the rest left to the program.
-constexpr std::uint64_t kSkinWorkUnits = std::uint64_t{5'000'000'000};
+// a fast one accepts. Under a third of the window's time: the rest is left to
+// the program's own start and to a machine busier than the one measured.
+constexpr std::uint64_t kSkinWorkUnits = std::uint64_t{3'000'000'000};
 
 // All decoded pictures kept at once (the toolkit's caches count against it,
 // each file once, however many sets of properties share its pixels), checked
