@@ -349,6 +349,30 @@ def with_spellings(k, _):
     return 'url("%s")' % accented_spelling(k)
 
 
+# --- two limits at once -----------------------------------------------------------------
+def spellings_at_sizes(skin, font, spellings, sizes):
+    """One 4 MB font named under `spellings` spellings, each at `sizes` sizes."""
+    names = accented_spellings(spellings)
+    write(skin, "fonts", names[0], font_grown_by_control_values(font, FONT_4MB))
+    rules = "\n".join("Label#n%ds%d { font-name: url(\"%s\"); font-size: %d; }" % (i, size, name, 13 + size)
+                      for i, name in enumerate(names) for size in range(sizes))
+    with open(os.path.join(skin, "stylesheets", SHEET), "ab") as sheet:
+        sheet.write(("\n" + rules + "\n").encode("cp1252"))
+
+
+def pictures_and_constant(skin, pictures, uses):
+    """Costly JPEGs as every picture, and a long constant named by many rules: the pictures'
+    work and the sheet's memory from one skin."""
+    costly_pictures(skin, pictures)
+    append_sheet(skin, constant_uses(uses))
+
+
+def sizes_and_selectors(skin, font, sizes, selectors):
+    """A 4 MB font at many sizes, and one long value under many selectors."""
+    at_sizes(skin, font, sizes)
+    append_sheet(skin, selectors_of_one_value(selectors))
+
+
 ROWS = {
     "own-skin": lambda skin, font: None,
     "font-huge-outline": lambda skin, font: write(skin, "fonts", "raldo.ttf", font_of_huge_outline()),
@@ -441,6 +465,14 @@ ROWS = {
     "sheet-18000-selectors-one-long-value": lambda skin, font: append_sheet(skin, selectors_of_one_value(18000)),
     "sheet-long-picture-name-at-360-frame-counts": lambda skin, font: append_sheet(skin, picture_references(360)),
     "sheet-long-picture-name-at-18000-frame-counts": lambda skin, font: append_sheet(skin, picture_references(18000)),
+    # Two limits multiplied in one skin, each product far past a total, within the 1 MB sheet.
+    "font-under-10-spellings-at-10-sizes": lambda skin, font: spellings_at_sizes(skin, font, 10, 10),
+    "font-under-100-spellings-at-100-sizes": lambda skin, font: spellings_at_sizes(skin, font, 100, 100),
+    "costly-pictures-54-and-a-long-constant-used-360": lambda skin, font: pictures_and_constant(skin, 54, 360),
+    "costly-pictures-2700-and-a-long-constant-used-18000": lambda skin, font: pictures_and_constant(
+        skin, 2700, 18000),
+    "font-at-4000-sizes-and-4000-selectors-of-one-long-value": lambda skin, font: sizes_and_selectors(
+        skin, font, 4000, 4000),
 }
 
 
