@@ -14,6 +14,7 @@
 #include "vm/vwl/ManagerContainer.h"
 
 #include <boost/filesystem/path.hpp>
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -340,30 +341,36 @@ TEST_F(SkinBudgetTest, APictureThatWouldPassTheSkinsMemoryIsRefusedBeforeItIsDec
 // Once the skin's work is spent, the picture that spent it is refused, and
 // every picture after it too, unread: each reported once, the skin going on
 // without them. Broken PNGs of 4096 x 2048 at 16 bits a channel are charged
-// their whole decode (about 10^9 units) from the header, before they fail.
+// their whole decode (about 10^9 units) from the header, before they fail: as
+// many fit as the total allows, and the next one is refused.
 TEST_F(SkinBudgetTest, OnceTheWorkIsSpentTheRemainingPicturesAreRefusedUnread) {
     using namespace HostilePictures;
     Bytes broken = pngSignature();
     appendPngChunk(broken, "IHDR", pngHeader(4096, 2048, 16, 6));
     appendPngChunk(broken, "IDAT", deflated(Bytes(64, 0)));
     appendPngChunk(broken, "IEND", {});
-    for (int i = 1; i <= 6; ++i)
-        m_folder.write("skin/pictures/broken" + std::to_string(i) + ".png", std::string(broken.begin(), broken.end()));
+    const auto nameOf = [](std::uint64_t i) { return "broken" + std::to_string(i) + ".png"; };
     m_folder.write("skin/pictures/good.png", moduleResource("TILE.PNG", "PICTURE"));
+    m_folder.write("skin/pictures/" + nameOf(1), std::string(broken.begin(), broken.end()));
     ManagerContainer container;
     const std::shared_ptr<UIA::InputMeter>& meter = container.skinMeter();
-    std::vector<std::string> expected;
-    for (int i = 1; i <= 6; ++i) {
-        const std::string name = "broken" + std::to_string(i) + ".png";
-        EXPECT_EQ(nullptr, LazyPicture(container, name, Properties()).get(1.0f)) << name;
-        expected.push_back(i < 6 ? "VWL::ManagerContainer::loadPicture - can't decode picture " + name
-                                 : "VWL::ManagerContainer::loadPicture - refused picture " + name +
-                                       ": decoding it would take the skin's work past 3000000000 units; no more of "
-                                       "its pictures are decoded");
+    EXPECT_EQ(nullptr, LazyPicture(container, nameOf(1), Properties()).get(1.0f));
+    const std::uint64_t each = meter->workDone();
+    ASSERT_GT(each, meter->workTotal() / 20) << "a broken picture should cost a good part of the total";
+    const std::uint64_t fitting = meter->workTotal() / each;
+    std::vector<std::string> expected{"VWL::ManagerContainer::loadPicture - can't decode picture " + nameOf(1)};
+    for (std::uint64_t i = 2; i <= fitting + 1; ++i) {
+        m_folder.write("skin/pictures/" + nameOf(i), std::string(broken.begin(), broken.end()));
+        EXPECT_EQ(nullptr, LazyPicture(container, nameOf(i), Properties()).get(1.0f)) << nameOf(i);
+        expected.push_back(i <= fitting ? "VWL::ManagerContainer::loadPicture - can't decode picture " + nameOf(i)
+                                        : fmt::format("VWL::ManagerContainer::loadPicture - refused picture {0}: "
+                                                      "decoding it would take the skin's work past {1} units; no "
+                                                      "more of its pictures are decoded",
+                                                      nameOf(i), UIA::InputBudget::kSkinWorkUnits));
     }
     EXPECT_TRUE(meter->workSpent());
     const std::uint64_t work = meter->workDone();
-    EXPECT_LE(work, meter->workTotal());
+    EXPECT_EQ(fitting * each, work);
     for (const char* spelling : {"good.png", "./GOOD.png", "good.png"}) {
         for (std::int32_t frames : {1, 2})
             EXPECT_EQ(nullptr, LazyPicture(container, spelling, Properties(frames)).get(1.0f)) << spelling;
