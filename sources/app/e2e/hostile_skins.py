@@ -29,7 +29,10 @@ PROCESS_BYTES = 300 << 20
 # How long the window is watched after it shows: the page's first ticks paint every picture.
 SETTLE_SECONDS = 3
 SHEET = "FirmwareUpdaterStyles.txt"
-PARALLEL_ROWS = 8
+# Rows share the session's one wineserver, through which every file a row opens
+# passes: with more side by side a row spending its work on look-ups would time
+# the server's queue rather than the updater.
+PARALLEL_ROWS = 4
 
 
 # --- hostile files ------------------------------------------------------------------------

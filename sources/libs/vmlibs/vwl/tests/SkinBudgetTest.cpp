@@ -49,6 +49,10 @@ struct Properties : UIA::PictureProperties {
     explicit Properties(std::int32_t frameCount = 1) { setFrameCount(frameCount); }
 };
 
+// Work made of look-ups alone: each name looked up in the folder costs
+// kSkinNameWork, and decoding any picture here leaves a remainder.
+bool onlyLookUps(std::uint64_t work) { return work % UIA::InputBudget::kSkinNameWork == 0; }
+
 // A skin folder with its three subfolders.
 class SkinBudgetTest : public Testing::SkinFolderTest {
 protected:
@@ -107,6 +111,27 @@ TEST_F(SkinBudgetTest, EverySpellingOfOneSkinFileOpensUnderOneKey) {
     EXPECT_NE(key, keyOf("R\xE4ldo.ttf", ManagerContainer::KindPicture));
     EXPECT_FALSE(container.openResource("missing.ttf", ManagerContainer::KindFont, false).stream);
     EXPECT_TRUE(container.skinMeter());
+}
+
+// Every name looked up in the folder is charged, found or not, so names that
+// multiply (spellings, missing files) stop at the work total; once it is spent
+// nothing more is looked up, and that is reported once.
+TEST_F(SkinBudgetTest, EveryLookUpIsChargedAndNoneIsMadeOnceTheWorkIsSpent) {
+    m_folder.write("skin/pictures/present.png", moduleResource("TILE.PNG", "PICTURE"));
+    ManagerContainer container;
+    const std::shared_ptr<UIA::InputMeter>& meter = container.skinMeter();
+    const std::uint64_t lookUps = 10;
+    ASSERT_TRUE(meter->chargeWork(meter->workTotal() - lookUps * UIA::InputBudget::kSkinNameWork));
+    for (std::uint64_t i = 0; i < 2 * lookUps; ++i) {
+        const std::string name = i % 2 ? "present.png" : "missing" + std::to_string(i) + ".png";
+        const ManagerContainer::tOpenedResource opened =
+            container.openResource(name, ManagerContainer::KindPicture, false);
+        EXPECT_EQ(i < lookUps && i % 2 == 1, opened.stream != nullptr) << name;
+    }
+    EXPECT_EQ(meter->workTotal(), meter->workDone());
+    EXPECT_EQ(std::vector<std::string>{"VWL::ManagerContainer::openResource - the skin's work budget is spent: no "
+                                       "more of its files are looked up"},
+              m_diagnostics.messages());
 }
 
 TEST(SkinMeterTest, TheProgramsOwnResourcesHaveNoMeterAndKeysOfTheirNames) {
@@ -236,7 +261,7 @@ TEST_F(SkinBudgetTest, OneFileIsDecodedOnceWhateverItsSpellingAndProperties) {
         pictures.insert(picture);
     }
     EXPECT_EQ(7u, pictures.size());
-    EXPECT_EQ(work, meter->workDone());
+    EXPECT_TRUE(onlyLookUps(meter->workDone() - work));
     // Only the cache's records of names and properties, no second block of pixels.
     EXPECT_LT(meter->memoryHeld() - memory, 512u * 256 * 4 / 16);
     EXPECT_TRUE(m_diagnostics.messages().empty());
@@ -310,7 +335,7 @@ TEST_F(SkinBudgetTest, KeptPicturesStopAtTheirTotalBeforeTheyAreDecoded) {
         const std::uint64_t work = container.skinMeter()->workDone();
         LazyPicture picture(container, row.name, Properties(row.frames));
         EXPECT_EQ(row.kept, picture.get(1.0f) != nullptr);
-        EXPECT_EQ(row.decoded, container.skinMeter()->workDone() > work);
+        EXPECT_EQ(row.decoded, !onlyLookUps(container.skinMeter()->workDone() - work));
     }
     EXPECT_EQ((std::vector<std::string>{
                   "VWL::ManagerContainer::loadPicture - refused picture big7.png: it would take the pictures kept "
@@ -331,7 +356,7 @@ TEST_F(SkinBudgetTest, APictureThatWouldPassTheSkinsMemoryIsRefusedBeforeItIsDec
     ASSERT_TRUE(meter->chargeMemory(meter->memoryTotal() - meter->memoryHeld() - (4u << 20)));
     for (const char* spelling : {"big.png", "./BIG.png"})
         EXPECT_EQ(nullptr, LazyPicture(container, spelling, Properties()).get(1.0f)) << spelling;
-    EXPECT_EQ(0u, meter->workDone());
+    EXPECT_TRUE(onlyLookUps(meter->workDone()));
     EXPECT_NE(nullptr, LazyPicture(container, "small.png", Properties()).get(1.0f));
     EXPECT_EQ(std::vector<std::string>{"VWL::ManagerContainer::loadPicture - refused picture big.png: it would take "
                                        "the skin's memory past 167772160 bytes"},
@@ -370,13 +395,14 @@ TEST_F(SkinBudgetTest, OnceTheWorkIsSpentTheRemainingPicturesAreRefusedUnread) {
     }
     EXPECT_TRUE(meter->workSpent());
     const std::uint64_t work = meter->workDone();
-    EXPECT_EQ(fitting * each, work);
+    // The refused one was looked up, then refused before its decode.
+    EXPECT_EQ(fitting * each + UIA::InputBudget::kSkinNameWork, work);
     for (const char* spelling : {"good.png", "./GOOD.png", "good.png"}) {
         for (std::int32_t frames : {1, 2})
             EXPECT_EQ(nullptr, LazyPicture(container, spelling, Properties(frames)).get(1.0f)) << spelling;
     }
     expected.push_back(
-        "VWL::ManagerContainer::loadPicture - the skin's work budget is spent: no more of its pictures are decoded");
+        "VWL::ManagerContainer::openResource - the skin's work budget is spent: no more of its files are looked up");
     EXPECT_EQ(expected, m_diagnostics.messages());
     EXPECT_EQ(work, meter->workDone());
 }

@@ -79,6 +79,13 @@ const std::shared_ptr<UIA::InputMeter>& ManagerContainer::skinMeter() {
 
 ManagerContainer::tOpenedResource ManagerContainer::openResource(const std::string& name, int kind, bool report) {
     tOpenedResource opened;
+    // Each look-up in the folder costs the file system's time, found or not.
+    if (const std::shared_ptr<UIA::InputMeter>& meter = skinMeter();
+        meter && !meter->chargeWork(UIA::InputBudget::kSkinNameWork)) {
+        refuseOnce("VWL::ManagerContainer::openResource - the skin's work budget is spent: no more of its files are "
+                   "looked up");
+        return opened;
+    }
     opened.stream = getResourceStream(name, kind, report);
     if (!opened.stream)
         return opened;
@@ -211,7 +218,7 @@ std::shared_ptr<UIA::FontFile> ManagerContainer::fontFile(const std::string& nam
     }
     // Each new spelling opens the file once, to learn which file it names.
     const std::shared_ptr<UIA::InputMeter>& meter = skinMeter();
-    if (meter && !meter->chargeWork(UIA::InputBudget::kFontNameWork)) {
+    if (meter && meter->workSpent()) {
         refuseFont(spelling, size, UIA::FontFile::OverWork);
         return nullptr;
     }

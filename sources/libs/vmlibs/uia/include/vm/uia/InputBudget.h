@@ -28,6 +28,12 @@ constexpr std::uint64_t kSkinMemoryBytes = std::uint64_t{160} << 20;
 // the program's own start and to a machine busier than the one measured.
 constexpr std::uint64_t kSkinWorkUnits = std::uint64_t{3'000'000'000};
 
+// Every name of a skin file looked up (a picture's, a font's, an imported
+// sheet's), found or not: opening it to learn which file it is costs 490 000
+// to 1 070 000 under Wine, 1 280 000 for a name in another case, which Wine
+// finds by reading the folder (uia_font_benchmark).
+constexpr std::uint64_t kSkinNameWork = 1'250'000;
+
 // All decoded pictures kept at once (the toolkit's caches count against it,
 // each file once, however many sets of properties share its pixels), checked
 // on the size a header declares before it is decoded: a first line within the
@@ -94,10 +100,6 @@ constexpr int kFaceBoxPerEm = 32;
 // Against kSkinWorkUnits, with weights measured by uia_font_benchmark under
 // Wine on the build machine while other builds ran (what each cost there, in
 // nanoseconds; idle, up to half as much):
-// a name looked up, its file opened to learn which file it is (490 000 to
-// 1 070 000; 1 280 000 for a name in another case, which Wine finds by
-// reading the folder);
-constexpr std::uint64_t kFontNameWork = 1'250'000;
 // a file opened, before it is read: reading and FreeType's opening of its
 // face (DejaVuSans: 210 000 to 450 000; 3.4 a byte at most, for a file of
 // 4 MB of control values, which FreeType converts into each face);
