@@ -1,20 +1,26 @@
 #!/usr/bin/env python3
 """Writes fuzz_skin inputs that each carry one hostile change to the updater's own skin:
 nine-slice margins near INT_MAX, one rule of 2000 selectors and 2000 declarations, bar
-margins and spacing near INT_MAX, a progressive JPEG that declares 16384 x 4096, a resource
-named after a Windows device, a small TrueType font whose outline is far larger than its
-em square; and a small font that multiplies: at 30 and 3000 sizes, in every style, under 30
-and 3000 spellings, and with a pre-program that runs for seconds at every hinted size.
-Pictures the change does not touch are left out (the page goes on without them).
+margins and spacing near INT_MAX, a progressive JPEG that declares 16384 x 4096, a progressive
+JPEG of 500 costly scans named by every picture rule with a different frame count or mask
+frame count, a resource named after a Windows device, a small TrueType font whose outline is
+far larger than its em square; a small font that multiplies: at 30 and 3000 sizes, in every
+style, under 30 and 3000 spellings, and with a pre-program that runs for seconds at every
+hinted size; a long constant named by thousands of rules, and one long value under thousands
+of selectors. Pictures the change does not touch are left out (the page goes on without them).
 They live in fuzz/corpus/fuzz_skin, where CI's fuzz check runs each.
     make_hostile_skins.py OUTPUT_FOLDER"""
 
+import itertools
 import os
+import re
 import struct
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 RESOURCES = os.path.join(HERE, "..", "..", "sources", "app", "resources")
+sys.path.insert(0, os.path.join(HERE, "..", "..", "sources", "app", "e2e"))
+from costly_jpeg import refinement_jpeg  # noqa: E402 - found through the path above
 JPEG = os.path.join(HERE, "..", "corpus", "fuzz_jpeg", "ycbcr-progressive.jpg")
 
 
@@ -70,6 +76,16 @@ def huge_progressive_jpeg():
         sys.exit("no progressive frame in " + JPEG)
     struct.pack_into(">HH", data, at + 5, 4096, 16384)  # height, width
     return skin(SHEET, ("pictures/device.png", bytes(data)))
+
+
+def jpeg_under_many_properties():
+    """Each picture rule names one JPEG of 500 costly scans as its picture and as its dye mask,
+    each time with a frame count of its own: decoded once, not once for each."""
+    counter = itertools.count(2)
+    sheet = re.sub(rb"animations: *\d+;", b"", SHEET)
+    sheet = re.sub(rb"image: [^;\n]*;", lambda m: b'image: url("costly.jpg"); animations: %d; dye-mask: '
+                   b'url("costly.jpg"); dye-mask-animations: %d;' % (next(counter), next(counter)), sheet)
+    return skin(sheet, ("pictures/costly.jpg", refinement_jpeg(1024, 1024, 500)))
 
 
 def device_name():
@@ -189,6 +205,18 @@ def font_of_a_long_pre_program():
     return skin(rules + SHEET, ("fonts/raldo.ttf", octagon_font(20000, prep)))
 
 
+def long_constant_named_many_times():
+    """A 30 KB word named by 3000 rules: the old sheet kept three copies per use."""
+    uses = b"".join(b"*#u%d{x:$long}\n" % i for i in range(3000))
+    return skin(SHEET + b"\n@define $long " + b"w" * (30 << 10) + b";\n" + uses)
+
+
+def selectors_of_one_long_value():
+    """One rule of 4000 selectors and one 60 KB word: the old sheet kept two copies per selector."""
+    selectors = b",".join(b"*#s%d" % i for i in range(4000))
+    return skin(SHEET + b"\n" + selectors + b"{x:" + b"w" * (60 << 10) + b"}\n")
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
@@ -198,6 +226,7 @@ def main():
         "hostile-bar-outer-margin-and-spacing-near-int-max": layout_numbers(),
         "hostile-progressive-jpeg-16384-by-4096": huge_progressive_jpeg(),
         "hostile-resource-named-com3": device_name(),
+        "hostile-jpeg-of-500-scans-with-a-frame-count-for-each-rule": jpeg_under_many_properties(),
         "hostile-font-outline-far-beyond-its-em": huge_outline_font(),
         "hostile-font-at-30-sizes": font_at_sizes(30),
         "hostile-font-at-3000-sizes": font_at_sizes(3000),
@@ -205,6 +234,8 @@ def main():
         "hostile-font-under-30-spellings": font_under_spellings(30),
         "hostile-font-under-3000-spellings": font_under_spellings(3000),
         "hostile-font-of-a-long-pre-program-hinted": font_of_a_long_pre_program(),
+        "hostile-sheet-long-constant-named-3000-times": long_constant_named_many_times(),
+        "hostile-sheet-4000-selectors-of-one-long-value": selectors_of_one_long_value(),
     }
     for name, data in made.items():
         with open(os.path.join(sys.argv[1], name), "wb") as f:

@@ -1,14 +1,21 @@
 // The style-sheet parser: the input is a main sheet and the sheets it may
 // import, apart by NUL bytes; each further sheet starts with its name up to the
-// first line end. Imports are resolved against that in-memory set only. The
-// parse must end for any text, keep every reported line inside the text, and
-// give the same rules and diagnostics when run again on the same sheets.
+// first line end. Imports are resolved against that in-memory set only, by
+// name in any ASCII case and without its dots and slashes (a stand-in for the
+// spellings Windows takes for one file), each sheet one file under all. The
+// parse, charged to a meter of a skin's totals, must end for any text, keep
+// every reported line inside the text, give the same rules and diagnostics when
+// run again on the same sheets, and give back all it held once the parser goes
+// (the second run interns no new names, which are held for good).
 
 #include "vm/gp/MemoryStorage.h"
 #include "vm/gp/Stream.h"
+#include "vm/uia/InputBudget.h"
+#include "vm/uia/InputMeter.h"
 #include "vm/vwl/StyleParser2.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -36,7 +43,17 @@ struct SheetStream : OwnedStorage, VM::GP::Stream {
     }
 };
 
+// By the key of their name.
 using Sheets = std::map<std::string, std::string>;
+
+std::string fileKey(const std::string& name) {
+    std::string key;
+    for (char c : name) {
+        if (c != '.' && c != '/' && c != '\\')
+            key += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return key;
+}
 
 std::size_t lineCount(const std::string& text) {
     return 1 + static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) +
@@ -47,6 +64,7 @@ struct Outcome {
     bool parsed = false;
     std::vector<std::pair<std::size_t, std::size_t>> shape;  // selectors and declarations of each rule
     std::map<std::string, std::multimap<std::int32_t, std::string>> errors;
+    std::uint64_t heldAfter = 0;  // by the meter once the parser is gone
 
     bool operator==(const Outcome& other) const {
         return parsed == other.parsed && shape == other.shape && errors == other.errors;
@@ -54,18 +72,26 @@ struct Outcome {
 };
 
 Outcome parse(const std::string& main, const Sheets& sheets) {
-    StyleParser2 parser([&sheets](const std::string& resolved) {
-        const auto found = sheets.find(resolved);
-        if (found == sheets.end())
-            return StyleParser2::tImport{};
-        return StyleParser2::tImport{std::make_shared<SheetStream>(found->second), resolved};
-    });
-    SheetStream stream(main);
+    namespace Budget = VM::UIA::InputBudget;
+    const auto meter = std::make_shared<VM::UIA::InputMeter>(Budget::kSkinMemoryBytes, Budget::kSkinWorkUnits);
     Outcome outcome;
-    outcome.parsed = parser.parseStream(stream, "main.txt");
-    for (const StyleParser2::tRule& rule : parser.rules())
-        outcome.shape.emplace_back(rule.selectors.size(), rule.declarations.size());
-    outcome.errors = parser.errors();
+    {
+        StyleParser2 parser(
+            [&sheets](const std::string& resolved) {
+                const std::string key = fileKey(resolved);
+                const auto found = sheets.find(key);
+                if (found == sheets.end())
+                    return StyleParser2::tImport{};
+                return StyleParser2::tImport{std::make_shared<SheetStream>(found->second), resolved, "memory:" + key};
+            },
+            meter);
+        SheetStream stream(main);
+        outcome.parsed = parser.parseStream(stream, "main.txt");
+        for (const StyleParser2::tRule& rule : parser.rules())
+            outcome.shape.emplace_back(rule.selectors.size(), rule.declarations.size());
+        outcome.errors = parser.errors();
+    }
+    outcome.heldAfter = meter->memoryHeld();
     return outcome;
 }
 
@@ -85,7 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (newline == std::string::npos)
             continue;
         const std::string text = part.substr(newline + 1);
-        sheets.emplace(part.substr(0, newline), text);
+        sheets.emplace(fileKey(part.substr(0, newline)), text);
         longest = std::max(longest, lineCount(text));
     }
 
@@ -94,6 +120,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (const auto& error : file.second)
             check(error.first >= 0 && static_cast<std::size_t>(error.first) <= longest);
     }
-    check(parse(main, sheets) == first);
+    const Outcome second = parse(main, sheets);
+    check(second == first);
+    check(second.heldAfter == 0);
     return 0;
 }

@@ -10,7 +10,9 @@ the program, then changed once. Needs WINEPREFIX of a Wine session.
 Exit code 0 when every row held."""
 
 import argparse
+import itertools
 import os
+import re
 import shutil
 import struct
 import subprocess
@@ -19,6 +21,7 @@ import threading
 import time
 import zlib
 
+from costly_jpeg import refinement_jpeg
 from walk_updater import TITLE, start_xvfb
 
 WINDOW_SECONDS = 10
@@ -26,7 +29,10 @@ PROCESS_BYTES = 300 << 20
 # How long the window is watched after it shows: the page's first ticks paint every picture.
 SETTLE_SECONDS = 3
 SHEET = "FirmwareUpdaterStyles.txt"
-PARALLEL_ROWS = 8
+# Rows share the session's one wineserver, through which every file a row opens
+# passes: with more side by side a row spending its work on look-ups would time
+# the server's queue rather than the updater.
+PARALLEL_ROWS = 4
 
 
 # --- hostile files ------------------------------------------------------------------------
@@ -200,6 +206,23 @@ def spellings_of(name, count):
     return forms[:count]
 
 
+def constant_uses(count):
+    """One constant of a 400 KB word, then a rule naming it for each of count ids."""
+    return ("@define $long %s;\n" % ("w" * (400 << 10))
+            + "".join("*#u%d{x:$long}\n" % i for i in range(count)))
+
+
+def selectors_of_one_value(count):
+    """One rule of count selectors and one declaration of a 600 KB word."""
+    return ",".join("*#s%d" % i for i in range(count)) + "{x:%s}" % ("w" * (600 << 10))
+
+
+def picture_references(count):
+    """One picture of a 300 KB name, named by count rules each with a frame count of its own."""
+    return ("@define $picture url(\"%s.png\");\n" % ("p" * (300 << 10))
+            + "".join("P#%d{image:$picture;animations:%d}\n" % (i, i) for i in range(count)))
+
+
 def big_font(font, size):
     with open(font, "rb") as source:
         data = source.read()
@@ -257,6 +280,100 @@ def long_pre_program(skin, font):
     shown = SHOWN_LABELS + SHOWN_BUTTONS
     prepend_sheet(skin, "\n".join("%s { font-name: url(\"raldo.ttf\"); font-size: %d; font-hinting: true; }"
                                   % (selector, 12 + i) for i, selector in enumerate(shown)))
+
+
+# --- pictures that multiply -------------------------------------------------------------
+# 2048 x 2048 and 500 refinement scans (the most one picture may have): about 1.3 s to decode.
+COSTLY_JPEG = refinement_jpeg(2048, 2048, 500)
+IMAGE_LINE = re.compile(r"^(\s*)image: [^;\n]*;", re.M)
+ANIMATIONS_LINE = re.compile(r"^\s*animations: *\d+;\n", re.M)
+
+
+def picture_rules(skin, replace, extra_rules=()):
+    """Each rule's picture declaration replaced by replace(k, declaration) for the k-th rule,
+    frame counts dropped, and rules of widgets the page does not have appended."""
+    path = os.path.join(skin, "stylesheets", SHEET)
+    with open(path, encoding="utf-8") as sheet:
+        text = ANIMATIONS_LINE.sub("", sheet.read())
+    counter = itertools.count()
+    text = IMAGE_LINE.sub(lambda m: m.group(1) + replace(next(counter), m.group(0).strip()), text)
+    # The program reads a sheet's names in its code page, Windows-1252 under this Wine.
+    with open(path, "w", encoding="cp1252") as sheet:
+        sheet.write(text + "\n" + "\n".join(extra_rules) + "\n")
+
+
+def costly_pictures(skin, count):
+    """Every picture of the skin a costly JPEG, each rule's dye mask another, and past those,
+    rules of widgets the page does not have naming more: `count` distinct files in all."""
+    folder = os.path.join(skin, "pictures")
+    own = sorted(os.listdir(folder))
+    for name in own:
+        write(skin, "pictures", name, COSTLY_JPEG)
+    masks = len(own)
+    for k in range(count - len(own)):
+        write(skin, "pictures", "costly%d.jpg" % k, COSTLY_JPEG)
+    picture_rules(skin, lambda k, image: image + (' dye-mask: url("costly%d.jpg");' % k if k < masks else ""),
+                  ['Label#unused%d { image: url("costly%d.jpg"); }' % (k, k) for k in range(masks, count - len(own))])
+
+
+def one_jpeg_named(skin, count, name_of):
+    """One costly JPEG named by each rule as its picture and its dye mask, and past those by rules
+    of widgets the page does not have, `count` times in all; name_of(k) gives the k-th
+    declaration's words."""
+    write(skin, "pictures", "bild-\u00e0\u00e1\u00e2\u00e3\u00e4\u00e5\u00e8\u00e9\u00ea\u00eb\u00ec\u00ed.jpg",
+          COSTLY_JPEG)
+    with open(os.path.join(skin, "stylesheets", SHEET), encoding="utf-8") as sheet:
+        rules = IMAGE_LINE.findall(sheet.read())
+    images = min(len(rules), count)
+    masks = min(len(rules), count - images)
+
+    def replace(k, _):
+        words = "image: %s;" % name_of(k, "image")
+        if k < masks:
+            words += " dye-mask: %s;" % name_of(images + k, "dye-mask")
+        return words
+    done = images + masks
+    picture_rules(skin, replace, ["Label#unused%d { image: %s; }" % (k, name_of(k, "image"))
+                                  for k in range(done, count)])
+
+
+def accented_spelling(k):
+    """The k-th spelling of the picture's name: the case of its twelve accented letters."""
+    letters = "\u00e0\u00e1\u00e2\u00e3\u00e4\u00e5\u00e8\u00e9\u00ea\u00eb\u00ec\u00ed"
+    return "bild-" + "".join(c.upper() if k >> i & 1 else c for i, c in enumerate(letters)) + ".jpg"
+
+
+def with_frame_counts(k, kind):
+    name = 'url("%s")' % accented_spelling(0)
+    return name + ("; animations: %d" if kind == "image" else "; dye-mask-animations: %d") % (k + 2)
+
+
+def with_spellings(k, _):
+    return 'url("%s")' % accented_spelling(k)
+
+
+# --- two limits at once -----------------------------------------------------------------
+def spellings_at_sizes(skin, font, spellings, sizes):
+    """One 4 MB font named under `spellings` spellings, each at `sizes` sizes."""
+    names = accented_spellings(spellings)
+    write(skin, "fonts", names[0], font_grown_by_control_values(font, FONT_4MB))
+    rules = "\n".join("Label#n%ds%d { font-name: url(\"%s\"); font-size: %d; }" % (i, size, name, 13 + size)
+                      for i, name in enumerate(names) for size in range(sizes))
+    with open(os.path.join(skin, "stylesheets", SHEET), "ab") as sheet:
+        sheet.write(("\n" + rules + "\n").encode("cp1252"))
+
+
+def pictures_and_constant(skin, pictures, uses):
+    """Costly JPEGs as every picture, and a long constant named by many rules: the pictures'
+    work and the sheet's memory from one skin."""
+    costly_pictures(skin, pictures)
+    append_sheet(skin, constant_uses(uses))
+
+
+def sizes_and_selectors(skin, font, sizes, selectors):
+    """A 4 MB font at many sizes, and one long value under many selectors."""
+    at_sizes(skin, font, sizes)
+    append_sheet(skin, selectors_of_one_value(selectors))
 
 
 ROWS = {
@@ -332,6 +449,33 @@ ROWS = {
     "font-4mb-under-256-accented-spellings": lambda skin, font: under_spellings(skin, font, 256),
     "font-4mb-under-12800-accented-spellings": lambda skin, font: under_spellings(skin, font, 12800),
     "font-of-a-long-pre-program-hinted": long_pre_program,
+    # --- pictures: one decode per file, the work budget spent once ---
+    # Every picture a JPEG of 500 refinement scans, within every limit of one picture: twice
+    # and a hundred times the skin's 27 pictures, each a file of its own.
+    "jpeg-costly-pictures-54": lambda skin, font: costly_pictures(skin, 54),
+    "jpeg-costly-pictures-2700": lambda skin, font: costly_pictures(skin, 2700),
+    # One such JPEG under many sets of drawing properties (frame counts, mask frame counts)...
+    "jpeg-500-scans-54-property-sets": lambda skin, font: one_jpeg_named(skin, 54, with_frame_counts),
+    "jpeg-500-scans-2700-property-sets": lambda skin, font: one_jpeg_named(skin, 2700, with_frame_counts),
+    # ...and under many spellings, differing in the case of accented letters.
+    "jpeg-500-scans-54-spellings": lambda skin, font: one_jpeg_named(skin, 54, with_spellings),
+    "jpeg-500-scans-2700-spellings": lambda skin, font: one_jpeg_named(skin, 2700, with_spellings),
+    # Style sheets: constructs that multiply, each at twice and at a hundred times a count of 180
+    # (a hundred times stays within the 20,000 rules a sheet may store beside the updater's own).
+    "sheet-long-constant-used-360": lambda skin, font: append_sheet(skin, constant_uses(360)),
+    "sheet-long-constant-used-18000": lambda skin, font: append_sheet(skin, constant_uses(18000)),
+    "sheet-360-selectors-one-long-value": lambda skin, font: append_sheet(skin, selectors_of_one_value(360)),
+    "sheet-18000-selectors-one-long-value": lambda skin, font: append_sheet(skin, selectors_of_one_value(18000)),
+    "sheet-long-picture-name-at-360-frame-counts": lambda skin, font: append_sheet(skin, picture_references(360)),
+    "sheet-long-picture-name-at-18000-frame-counts": lambda skin, font: append_sheet(skin, picture_references(18000)),
+    # Two limits multiplied in one skin, each product far past a total, within the 1 MB sheet.
+    "font-under-10-spellings-at-10-sizes": lambda skin, font: spellings_at_sizes(skin, font, 10, 10),
+    "font-under-100-spellings-at-100-sizes": lambda skin, font: spellings_at_sizes(skin, font, 100, 100),
+    "costly-pictures-54-and-a-long-constant-used-360": lambda skin, font: pictures_and_constant(skin, 54, 360),
+    "costly-pictures-2700-and-a-long-constant-used-18000": lambda skin, font: pictures_and_constant(
+        skin, 2700, 18000),
+    "font-at-4000-sizes-and-4000-selectors-of-one-long-value": lambda skin, font: sizes_and_selectors(
+        skin, font, 4000, 4000),
 }
 
 

@@ -30,6 +30,15 @@ TEST(Identifier, EqualTextsGiveTheSameHandle) {
     EXPECT_EQ(Identifier(std::string("font")), Identifier("font-size", 4));
 }
 
+TEST(Identifier, ATextIsInternedOnceAnIdentifierOfItIsMade) {
+    const std::string text = "made-only-by-this-test";
+    EXPECT_FALSE(Identifier::isInterned(text.data(), text.size()));
+    EXPECT_FALSE(Identifier::isInterned(text.data(), 4)) << "a prefix is a text of its own";
+    const Identifier made(text);
+    EXPECT_TRUE(Identifier::isInterned(text.data(), text.size()));
+    EXPECT_FALSE(Identifier::isInterned(text.data(), 4));
+}
+
 TEST(Identifier, EmptyTextIsTheEmptyIdentifier) {
     EXPECT_EQ(Identifier::empty(), Identifier(std::string()));
     EXPECT_EQ(Identifier::empty(), Identifier(nullptr, 0));

@@ -109,7 +109,7 @@ int main(int argc, char** argv) {
                 GP::FileIdentity identity;
                 storage.open(spelling.wstring(), GP::IStorage::AccessRead, GP::FileStorage::NoLock);
                 storage.identity(identity);
-                meter->chargeWork(InputBudget::kFontNameWork);
+                meter->chargeWork(InputBudget::kSkinNameWork);
             });
 
     figure(

@@ -3,8 +3,10 @@
 // in a fraction of the time the window has to show.
 
 #include "vm/uia/InputBudget.h"
+#include "vm/uia/InputMeter.h"
 #include "vm/uia/Picture.h"
 
+#include "CostlyPictures.h"
 #include "DecodeTestSupport.h"
 #include "HostilePictures.h"
 #include "JpegWriter.h"
@@ -102,6 +104,95 @@ TEST(HostilePictures, RefusedOrDecodedWithinMemoryAndTime) {
             EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&c](const std::string& line) {
                 return line.rfind(c.logged, 0) == 0;
             })) << testing::PrintToString(lines);
+    }
+}
+
+// Pictures within every limit of one picture whose decoding is much work, and
+// what each charges: counted from the file alone, the same on any machine.
+struct WorkCase {
+    const char* name;
+    const char* format;
+    Bytes bytes;
+    std::uint64_t units;
+};
+
+std::vector<WorkCase> workCases() {
+    using namespace CostlyPictures;
+    constexpr std::uint64_t kRefinements = 200, kSide = 2048, kBlocks = (kSide / 8) * (kSide / 8);
+    std::vector<Scan> scans = {Scan::DcFirst};
+    scans.insert(scans.end(), kRefinements, Scan::AcRefineEndOfBands);
+    const Bytes jpeg = greyProgressiveJpeg(kSide, kSide, scans);
+    // Each pass of the interlaced PNG: its rows, each a filter byte and 8 bytes a pixel.
+    std::uint64_t pngBytes = 0;
+    for (int pass = 0; pass < 7; ++pass) {
+        const std::uint64_t x0[] = {0, 4, 0, 2, 0, 1, 0}, dx[] = {8, 8, 4, 4, 2, 2, 1};
+        const std::uint64_t y0[] = {0, 0, 4, 0, 2, 0, 1}, dy[] = {8, 8, 8, 4, 4, 2, 2};
+        pngBytes +=
+            (kSide - y0[pass] + dy[pass] - 1) / dy[pass] * (1 + (kSide - x0[pass] + dx[pass] - 1) / dx[pass] * 8);
+    }
+    return {
+        {"progressive JPEG of 200 refinement scans walking every block", "JPEG", jpeg,
+         kBlocks * (1 + kRefinements) * InputBudget::kJpegBlockWork + jpeg.size() * InputBudget::kJpegByteWork +
+             kSide * kSide * InputBudget::kJpegPixelWork},
+        {"interlaced 16-bit RGBA PNG of 2048 x 2048 zeros", "PNG", noisePng(kSide, kSide, true, false),
+         pngBytes * InputBudget::kPngByteWork + kSide * kSide * InputBudget::kPngPixelWork +
+             kSide * 7 * InputBudget::kPngRowWork},
+        {"run-length TGA of a packet a pixel", "TGA", tgaOfSinglePixelPackets(1024, 1024),
+         1024 * 1024 * InputBudget::kTgaRunLengthPixelWork},
+    };
+}
+
+TEST(HostilePictures, EachDecodeChargesTheWorkItsFileDeclares) {
+    for (const WorkCase& c : workCases()) {
+        SCOPED_TRACE(c.name);
+        auto meter = std::make_shared<VM::UIA::InputMeter>(InputBudget::kSkinMemoryBytes, InputBudget::kSkinWorkUnits);
+        for (int decode = 1; decode <= 2; ++decode) {
+            MemoryStream in(c.bytes);
+            Picture picture;
+            picture.setBudget({meter});
+            ASSERT_TRUE(picture.load(in.stream, 0, true));
+            EXPECT_EQ(c.units * decode, meter->workDone());
+        }
+    }
+}
+
+// A decode that would pass the work budget stops once it is spent, refused; a
+// later picture on the same budget is refused before its first row.
+TEST(HostilePictures, TheWorkBudgetStopsADecodeThatWouldPassIt) {
+    const Bytes later = DecodeTest::readDataFile("basn6a08.png");
+    ASSERT_FALSE(later.empty());
+    for (const WorkCase& c : workCases()) {
+        SCOPED_TRACE(c.name);
+        const std::uint64_t budget = c.units / 3;
+        auto meter = std::make_shared<VM::UIA::InputMeter>(InputBudget::kSkinMemoryBytes, budget);
+        LogLines log;
+        MemoryStream in(c.bytes);
+        Picture picture;
+        picture.setBudget({meter});
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_FALSE(picture.load(in.stream, 0, true));
+        const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        std::printf("%-60s refused after %llu of %llu units in %.3f s\n", c.name,
+                    static_cast<unsigned long long>(meter->workDone()), static_cast<unsigned long long>(c.units),
+                    seconds);
+        EXPECT_EQ(VM::UIA::PictureRefusal::Work, picture.refusal());
+        EXPECT_TRUE(meter->workSpent());
+        EXPECT_LE(meter->workDone(), budget);
+        EXPECT_LT(seconds, InputBudget::kWindowSeconds);
+        const auto& lines = log.lines();
+        const std::string refused =
+            std::string("UIA.Picture.load: ") + c.format + ": refused: the work budget is spent";
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&refused](const std::string& line) {
+            return line.rfind(refused, 0) == 0;
+        })) << testing::PrintToString(lines);
+
+        const std::uint64_t done = meter->workDone();
+        MemoryStream laterIn(later);
+        Picture next;
+        next.setBudget({meter});
+        EXPECT_FALSE(next.load(laterIn.stream, 0, true));
+        EXPECT_EQ(VM::UIA::PictureRefusal::Work, next.refusal());
+        EXPECT_EQ(done, meter->workDone());
     }
 }
 

@@ -1,3 +1,5 @@
+#include "vm/uia/InputBudget.h"
+#include "vm/uia/InputMeter.h"
 #include "vm/uia/Picture.h"
 
 #include <gtest/gtest.h>
@@ -31,6 +33,37 @@ TEST(CreateScaled, SizeMarginsAndPropertiesFollowTheFactor) {
         EXPECT_TRUE(scaled->patchMasks().empty());
         for (int i = 0; i < 25; ++i)
             ASSERT_EQ(0xFF336699u, scaled->pixels()[i]) << i;
+    }
+}
+
+// A copy is charged to its picture's meter: its block, then the work of
+// making it (each pixel of the picture and of the copy). One the meter
+// refuses is not made.
+TEST(CreateScaled, ACopyIsChargedToTheMeterOfItsPicture) {
+    // 100 x 100 pixels doubled: blocks of 40040 and 160040 bytes, 50000 pixels of work.
+    constexpr std::uint64_t kBlocks = 40040 + 160040;
+    constexpr std::uint64_t kWork = 50000 * VM::UIA::InputBudget::kPictureCopyPixelWork;
+    const struct {
+        const char* name;
+        std::uint64_t memory, work;  // the meter's totals
+        bool made;
+    } cases[] = {
+        {"within", kBlocks, kWork, true},
+        {"its block past the memory", kBlocks - 1, kWork, false},
+        {"its work past the budget", kBlocks, kWork - 1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto meter = std::make_shared<VM::UIA::InputMeter>(c.memory, c.work);
+        Picture p;
+        p.setBudget({meter});
+        ASSERT_TRUE(p.resize(100, 100, true));
+        const auto scaled = p.createScaled(2.0f, true);
+        ASSERT_EQ(c.made, scaled != nullptr);
+        EXPECT_EQ(c.made ? kBlocks : 40040, meter->memoryHeld());
+        EXPECT_EQ(c.made ? kWork : 0, meter->workDone());
+        if (scaled)
+            EXPECT_EQ(meter, scaled->budget().meter);
     }
 }
 

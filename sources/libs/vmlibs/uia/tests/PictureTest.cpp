@@ -1,6 +1,7 @@
 #include "vm/uia/Picture.h"
 
 #include "vm/gp/MemoryStorage.h"
+#include "vm/uia/InputMeter.h"
 #include "vm/gp/Stream.h"
 
 #include <gtest/gtest.h>
@@ -146,6 +147,64 @@ TEST(PictureAllocate, KeepsALargerBlockUnlessForced) {
     ASSERT_TRUE(p.allocate(5, 5, true));
     EXPECT_EQ(140u, p.allocatedSize());
     EXPECT_EQ(p.block() + 40, reinterpret_cast<std::uint8_t*>(p.pixels()));
+}
+
+// A block is charged to the budget's meter before it is made and given back
+// with it; a block the meter refuses is not made.
+TEST(PictureAllocate, ABlockIsChargedToTheMeterWhileItLives) {
+    auto meter = std::make_shared<VM::UIA::InputMeter>(1000, 0);
+    {
+        Picture p;
+        p.setBudget({meter});
+        ASSERT_TRUE(p.resize(10, 10, true));
+        EXPECT_EQ(440u, meter->memoryHeld());
+        ASSERT_TRUE(p.resize(5, 5, true));
+        EXPECT_EQ(140u, meter->memoryHeld());
+        EXPECT_FALSE(p.resize(20, 20, true));  // 1640 bytes
+        EXPECT_EQ(VM::UIA::PictureRefusal::Memory, p.refusal());
+        EXPECT_EQ(nullptr, p.pixels());
+        EXPECT_EQ(0u, meter->memoryHeld());
+        ASSERT_TRUE(p.resize(15, 15, true));
+        EXPECT_EQ(940u, meter->memoryHeld());
+    }
+    EXPECT_EQ(0u, meter->memoryHeld());
+}
+
+// Pictures that share pixels hold one block, charged once, for as long as any
+// of them lives; each takes only the size and alpha. A picture asked to
+// allocate gets a block of its own and leaves the shared one as it was.
+TEST(PictureAllocate, PicturesSharingPixelsHoldOneBlock) {
+    auto meter = std::make_shared<VM::UIA::InputMeter>(10000, 0);
+    auto original = std::make_unique<Picture>();
+    original->setBudget({meter});
+    ASSERT_TRUE(original->resize(10, 10, true));
+    original->fill(0xFF112233u);
+    original->setHasAlpha(true);
+    original->setFrameCount(3);
+    std::shared_ptr<Picture> first = original->sharingPixels(), second = original->sharingPixels();
+    EXPECT_EQ(440u, meter->memoryHeld());
+    for (const Picture* shared : {first.get(), second.get()}) {
+        EXPECT_EQ(original->pixels(), shared->pixels());
+        EXPECT_EQ(10, shared->width());
+        EXPECT_EQ(10, shared->height());
+        EXPECT_TRUE(shared->hasAlpha());
+        EXPECT_EQ(0, shared->frameCount());
+        expectRect(rect(0, 0, 10, 10), shared->clip());
+    }
+    const std::uint32_t* pixels = first->pixels();
+    original.reset();
+    EXPECT_EQ(440u, meter->memoryHeld());
+    EXPECT_EQ(0xFF112233u, first->pixels()[99]);
+
+    ASSERT_TRUE(second->resize(10, 10, false));
+    EXPECT_NE(pixels, second->pixels());
+    EXPECT_EQ(880u, meter->memoryHeld());
+    second->fill(0);
+    EXPECT_EQ(0xFF112233u, first->pixels()[0]);
+    first.reset();
+    EXPECT_EQ(440u, meter->memoryHeld());
+
+    EXPECT_EQ(nullptr, Picture().sharingPixels()->pixels());
 }
 
 TEST(PictureAllocate, SizesBeyond32BitsFailAndKeepThePicture) {

@@ -8,22 +8,27 @@
 
 #include "vm/gp/Text.h"
 #include "vm/uia/InputBudget.h"
+#include "vm/uia/InputMeter.h"
 #include "vm/uia/Picture.h"
 #include "vm/uia/PictureProperties.h"
 #include "vm/vwl/ManagerContainer.h"
 
 #include <boost/filesystem/path.hpp>
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 namespace VM::VWL {
 namespace {
 
 using Testing::DiagnosticsRecorder;
 using Testing::moduleResource;
+using Testing::ruleOf;
 
 // A whole grey PNG of the size, black, each row unfiltered.
 std::string greyPng(std::uint32_t width, std::uint32_t height) {
@@ -43,6 +48,10 @@ std::string greyPng(std::uint32_t width, std::uint32_t height) {
 struct Properties : UIA::PictureProperties {
     explicit Properties(std::int32_t frameCount = 1) { setFrameCount(frameCount); }
 };
+
+// Work made of look-ups alone: each name looked up in the folder costs
+// kSkinNameWork, and decoding any picture here leaves a remainder.
+bool onlyLookUps(std::uint64_t work) { return work % UIA::InputBudget::kSkinNameWork == 0; }
 
 // A skin folder with its three subfolders.
 class SkinBudgetTest : public Testing::SkinFolderTest {
@@ -102,6 +111,27 @@ TEST_F(SkinBudgetTest, EverySpellingOfOneSkinFileOpensUnderOneKey) {
     EXPECT_NE(key, keyOf("R\xE4ldo.ttf", ManagerContainer::KindPicture));
     EXPECT_FALSE(container.openResource("missing.ttf", ManagerContainer::KindFont, false).stream);
     EXPECT_TRUE(container.skinMeter());
+}
+
+// Every name looked up in the folder is charged, found or not, so names that
+// multiply (spellings, missing files) stop at the work total; once it is spent
+// nothing more is looked up, and that is reported once.
+TEST_F(SkinBudgetTest, EveryLookUpIsChargedAndNoneIsMadeOnceTheWorkIsSpent) {
+    m_folder.write("skin/pictures/present.png", moduleResource("TILE.PNG", "PICTURE"));
+    ManagerContainer container;
+    const std::shared_ptr<UIA::InputMeter>& meter = container.skinMeter();
+    const std::uint64_t lookUps = 10;
+    ASSERT_TRUE(meter->chargeWork(meter->workTotal() - lookUps * UIA::InputBudget::kSkinNameWork));
+    for (std::uint64_t i = 0; i < 2 * lookUps; ++i) {
+        const std::string name = i % 2 ? "present.png" : "missing" + std::to_string(i) + ".png";
+        const ManagerContainer::tOpenedResource opened =
+            container.openResource(name, ManagerContainer::KindPicture, false);
+        EXPECT_EQ(i < lookUps && i % 2 == 1, opened.stream != nullptr) << name;
+    }
+    EXPECT_EQ(meter->workTotal(), meter->workDone());
+    EXPECT_EQ(std::vector<std::string>{"VWL::ManagerContainer::openResource - the skin's work budget is spent: no "
+                                       "more of its files are looked up"},
+              m_diagnostics.messages());
 }
 
 TEST(SkinMeterTest, TheProgramsOwnResourcesHaveNoMeterAndKeysOfTheirNames) {
@@ -168,48 +198,213 @@ TEST_F(SkinBudgetTest, AFontThatFailsIsReadOnceReportedOnceAndNotReadAgain) {
     EXPECT_EQ(1u, m_diagnostics.messages().size());
 }
 
-TEST_F(SkinBudgetTest, OnePictureUnderManySpellingsIsDecodedOnce) {
-    m_folder.write("skin/pictures/tile.png", moduleResource("TILE.PNG", "PICTURE"));
+// Spellings and sets of properties of one file: each reaches the one decoded
+// copy of its pixels, read and decoded once (the work is charged once). Each set
+// of properties is a picture of its own; the same set under any spelling is the
+// same picture.
+TEST_F(SkinBudgetTest, OneFileIsDecodedOnceWhateverItsSpellingAndProperties) {
+    // Names are narrow in the file-system code page, where 0xEE and 0xCE are a
+    // letter's two cases; another name of the file is a hard link.
+    const std::filesystem::path folder = m_folder.path() / "skin" / "pictures";
+    std::ofstream(folder / boost::filesystem::path("t\xEEle.png").wstring(), std::ios::binary) << greyPng(512, 256);
+    std::filesystem::create_hard_link(folder / boost::filesystem::path("t\xEEle.png").wstring(),
+                                      folder / "other-name.png");
     ManagerContainer container;
-    Properties properties;
-    LazyPicture first(container, "tile.png", properties);
-    const UIA::Picture* picture = first.get(1.0f);
-    ASSERT_NE(nullptr, picture);
-    for (const char* spelling : {"./tile.png", ".//TILE.png", "tile.png.", "./\\tile.png"}) {
-        SCOPED_TRACE(spelling);
-        LazyPicture other(container, spelling, properties);
-        EXPECT_EQ(picture, other.get(1.0f));
+    const std::shared_ptr<UIA::InputMeter>& meter = container.skinMeter();
+    ASSERT_TRUE(meter);
+    Properties plain;
+    const UIA::Picture* first = LazyPicture(container, "t\xEEle.png", plain).get(1.0f);
+    ASSERT_NE(nullptr, first);
+    const std::uint64_t work = meter->workDone(), memory = meter->memoryHeld();
+    EXPECT_GT(work, 0u);
+    EXPECT_GT(memory, 512u * 256 * 4);
+
+    const auto framed = [](std::int32_t frames, std::int32_t orientation) {
+        Properties properties(frames);
+        properties.setFrameOrientation(orientation);
+        return properties;
+    };
+    const auto margins = [](std::int32_t top, std::int32_t left) {
+        Properties properties;
+        properties.setFixedTop(top);
+        properties.setFixedTopBottom(true);
+        properties.setFixedLeft(left);
+        properties.setFixedLeftRight(true);
+        return properties;
+    };
+    const struct {
+        const char* spelling;
+        Properties properties;
+        bool samePicture;  // as the first one, or one of its own sharing its pixels
+    } rows[] = {
+        {"t\xEEle.png", plain, true},          {"./t\xEEle.png", plain, true},
+        {".//T\xCELE.png", plain, true},       {"t\xCEle.png", plain, true},
+        {"t\xEEle.png.", plain, true},         {"./\\t\xEEle.png", plain, true},
+        {"T\xCELE.PNG .", plain, true},        {"other-name.png", plain, true},
+        {"t\xEEle.png", framed(2, 1), false},  {"t\xEEle.png", framed(4, 1), false},
+        {"T\xCELE.png", framed(4, 0), false},  {"other-name.png", framed(27, 1), false},
+        {"t\xCEle.png", margins(3, 5), false}, {"./t\xEEle.png", margins(3, 6), false},
+    };
+    std::set<const UIA::Picture*> pictures = {first};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.spelling) + " in " + std::to_string(row.properties.frameCount()) + " frames");
+        LazyPicture lazy(container, row.spelling, row.properties);
+        const UIA::Picture* picture = lazy.get(1.0f);
+        ASSERT_NE(nullptr, picture);
+        EXPECT_EQ(first->pixels(), picture->pixels());
+        EXPECT_EQ(row.properties.frameCount(), picture->frameCount());
+        EXPECT_EQ(row.properties.fixedLeft(), picture->fixedLeft());
+        if (row.samePicture)
+            EXPECT_EQ(first, picture);
+        // Asked again under the same spelling and properties: the same picture.
+        EXPECT_EQ(picture, LazyPicture(container, row.spelling, row.properties).get(1.0f));
+        pictures.insert(picture);
+    }
+    EXPECT_EQ(7u, pictures.size());
+    EXPECT_TRUE(onlyLookUps(meter->workDone() - work));
+    // Only the cache's records of names and properties, no second block of pixels.
+    EXPECT_LT(meter->memoryHeld() - memory, 512u * 256 * 4 / 16);
+    EXPECT_TRUE(m_diagnostics.messages().empty());
+}
+
+// A picture that fails, or that the budget refuses, is remembered by its file:
+// no spelling or set of properties reads it again (a good file put in its
+// place is not looked at), and it is reported once.
+TEST_F(SkinBudgetTest, APictureThatFailsIsReadOnceWhateverItsSpelling) {
+    using namespace HostilePictures;
+    const struct {
+        const char* name;
+        Bytes bytes;
+        const char* reported;
+    } cases[] = {
+        {"broken.png", pngOfSize(64, 64), "VWL::ManagerContainer::loadPicture - can't decode picture broken.png"},
+        {"huge.png", pngOfSize(30000, 30000), "VWL::ManagerContainer::loadPicture - can't decode picture huge.png"},
+        {"text.png", Bytes(100, 'x'), "VWL::ManagerContainer::loadPicture - can't decode picture text.png"},
+    };
+    ManagerContainer container;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_folder.write(std::string("skin/pictures/") + c.name, std::string(c.bytes.begin(), c.bytes.end()));
+        m_diagnostics.clear();
+        EXPECT_EQ(nullptr, LazyPicture(container, c.name, Properties()).get(1.0f));
+        const std::uint64_t work = container.skinMeter()->workDone();
+        m_folder.write(std::string("skin/pictures/") + c.name, moduleResource("TILE.PNG", "PICTURE"));
+        const std::string upper = [&c] {
+            std::string name = c.name;
+            for (char& ch : name)
+                ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+            return name;
+        }();
+        for (const std::string& spelling : {std::string(c.name), "./" + std::string(c.name), upper + "."}) {
+            for (std::int32_t frames : {1, 2, 3}) {
+                EXPECT_EQ(nullptr, LazyPicture(container, spelling, Properties(frames)).get(1.0f))
+                    << spelling << " " << frames;
+            }
+        }
+        EXPECT_EQ(std::vector<std::string>{c.reported}, m_diagnostics.messages());
+        EXPECT_EQ(work, container.skinMeter()->workDone());
+        ManagerContainer fresh;
+        EXPECT_NE(nullptr, LazyPicture(fresh, c.name, Properties()).get(1.0f));
     }
 }
 
-// Each frame count is its own cache entry, so the same file is decoded and
-// kept again: 16 MB each, six fit the 96 MB budget, the seventh does not.
-TEST_F(SkinBudgetTest, KeptPicturesStopAtTheirTotal) {
+// Distinct files each of 16 MB decoded: six fit the 96 MB of kept pictures, the
+// seventh is refused on the size its header declares, before anything of it is
+// decoded (no work is charged), and so is a small one after it. The first file
+// under more frame counts takes nothing more.
+TEST_F(SkinBudgetTest, KeptPicturesStopAtTheirTotalBeforeTheyAreDecoded) {
     static_assert(UIA::InputBudget::kDecodedPicturesBytes == std::uint64_t{96} << 20, "the rows below count to 96 MB");
-    m_folder.write("skin/pictures/big.png", greyPng(2048, 2048));
+    const std::string big = greyPng(2048, 2048);
+    for (int i = 1; i <= 7; ++i)
+        m_folder.write("skin/pictures/big" + std::to_string(i) + ".png", big);
     m_folder.write("skin/pictures/small.png", moduleResource("TILE.PNG", "PICTURE"));
     ManagerContainer container;
     const struct {
         const char* name;
         std::int32_t frames;
         bool kept;
+        bool decoded;  // work charged for it
     } rows[] = {
-        {"big.png", 1, true},   {"big.png", 2, true},   {"big.png", 4, true},
-        {"big.png", 8, true},   {"big.png", 16, true},  {"big.png", 32, true},
-        {"big.png", 64, false}, {"big.png", 64, false}, {"small.png", 1, false},
+        {"big1.png", 1, true, true},    {"big2.png", 1, true, true},   {"big3.png", 1, true, true},
+        {"big4.png", 1, true, true},    {"big5.png", 1, true, true},   {"big6.png", 1, true, true},
+        {"big7.png", 1, false, false},  {"big1.png", 64, true, false}, {"big1.png", 2, true, false},
+        {"small.png", 1, false, false}, {"big7.png", 2, false, false},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string(row.name) + " in " + std::to_string(row.frames) + " frames");
-        Properties properties(row.frames);
-        LazyPicture picture(container, row.name, properties);
+        const std::uint64_t work = container.skinMeter()->workDone();
+        LazyPicture picture(container, row.name, Properties(row.frames));
         EXPECT_EQ(row.kept, picture.get(1.0f) != nullptr);
+        EXPECT_EQ(row.decoded, !onlyLookUps(container.skinMeter()->workDone() - work));
     }
     EXPECT_EQ((std::vector<std::string>{
-                  "VWL::ManagerContainer::loadPicture - refused picture big.png: its 16777216 bytes would take the "
-                  "pictures kept past 100663296 bytes",
-                  "VWL::ManagerContainer::loadPicture - refused picture small.png: its 4096 bytes would take the "
-                  "pictures kept past 100663296 bytes"}),
+                  "VWL::ManagerContainer::loadPicture - refused picture big7.png: it would take the pictures kept "
+                  "past 100663296 bytes",
+                  "VWL::ManagerContainer::loadPicture - refused picture small.png: it would take the pictures kept "
+                  "past 100663296 bytes"}),
               m_diagnostics.messages());
+}
+
+// When the skin's memory is spent (by its fonts and sheets, here by the test),
+// a picture that would pass it is refused before it is decoded and reported
+// once; a smaller one that fits is still decoded.
+TEST_F(SkinBudgetTest, APictureThatWouldPassTheSkinsMemoryIsRefusedBeforeItIsDecoded) {
+    m_folder.write("skin/pictures/big.png", greyPng(2048, 1024));
+    m_folder.write("skin/pictures/small.png", moduleResource("TILE.PNG", "PICTURE"));
+    ManagerContainer container;
+    const std::shared_ptr<UIA::InputMeter>& meter = container.skinMeter();
+    ASSERT_TRUE(meter->chargeMemory(meter->memoryTotal() - meter->memoryHeld() - (4u << 20)));
+    for (const char* spelling : {"big.png", "./BIG.png"})
+        EXPECT_EQ(nullptr, LazyPicture(container, spelling, Properties()).get(1.0f)) << spelling;
+    EXPECT_TRUE(onlyLookUps(meter->workDone()));
+    EXPECT_NE(nullptr, LazyPicture(container, "small.png", Properties()).get(1.0f));
+    EXPECT_EQ(std::vector<std::string>{"VWL::ManagerContainer::loadPicture - refused picture big.png: it would take "
+                                       "the skin's memory past 167772160 bytes"},
+              m_diagnostics.messages());
+}
+
+// Once the skin's work is spent, the picture that spent it is refused, and
+// every picture after it too, unread: each reported once, the skin going on
+// without them. Broken PNGs of 4096 x 2048 at 16 bits a channel are charged
+// their whole decode (about 10^9 units) from the header, before they fail: as
+// many fit as the total allows, and the next one is refused.
+TEST_F(SkinBudgetTest, OnceTheWorkIsSpentTheRemainingPicturesAreRefusedUnread) {
+    using namespace HostilePictures;
+    Bytes broken = pngSignature();
+    appendPngChunk(broken, "IHDR", pngHeader(4096, 2048, 16, 6));
+    appendPngChunk(broken, "IDAT", deflated(Bytes(64, 0)));
+    appendPngChunk(broken, "IEND", {});
+    const auto nameOf = [](std::uint64_t i) { return "broken" + std::to_string(i) + ".png"; };
+    m_folder.write("skin/pictures/good.png", moduleResource("TILE.PNG", "PICTURE"));
+    m_folder.write("skin/pictures/" + nameOf(1), std::string(broken.begin(), broken.end()));
+    ManagerContainer container;
+    const std::shared_ptr<UIA::InputMeter>& meter = container.skinMeter();
+    EXPECT_EQ(nullptr, LazyPicture(container, nameOf(1), Properties()).get(1.0f));
+    const std::uint64_t each = meter->workDone();
+    ASSERT_GT(each, meter->workTotal() / 20) << "a broken picture should cost a good part of the total";
+    const std::uint64_t fitting = meter->workTotal() / each;
+    std::vector<std::string> expected{"VWL::ManagerContainer::loadPicture - can't decode picture " + nameOf(1)};
+    for (std::uint64_t i = 2; i <= fitting + 1; ++i) {
+        m_folder.write("skin/pictures/" + nameOf(i), std::string(broken.begin(), broken.end()));
+        EXPECT_EQ(nullptr, LazyPicture(container, nameOf(i), Properties()).get(1.0f)) << nameOf(i);
+        expected.push_back(i <= fitting ? "VWL::ManagerContainer::loadPicture - can't decode picture " + nameOf(i)
+                                        : fmt::format("VWL::ManagerContainer::loadPicture - refused picture {0}: "
+                                                      "decoding it would take the skin's work past {1} units; no "
+                                                      "more of its pictures are decoded",
+                                                      nameOf(i), UIA::InputBudget::kSkinWorkUnits));
+    }
+    EXPECT_TRUE(meter->workSpent());
+    const std::uint64_t work = meter->workDone();
+    // The refused one was looked up, then refused before its decode.
+    EXPECT_EQ(fitting * each + UIA::InputBudget::kSkinNameWork, work);
+    for (const char* spelling : {"good.png", "./GOOD.png", "good.png"}) {
+        for (std::int32_t frames : {1, 2})
+            EXPECT_EQ(nullptr, LazyPicture(container, spelling, Properties(frames)).get(1.0f)) << spelling;
+    }
+    expected.push_back(
+        "VWL::ManagerContainer::openResource - the skin's work budget is spent: no more of its files are looked up");
+    EXPECT_EQ(expected, m_diagnostics.messages());
+    EXPECT_EQ(work, meter->workDone());
 }
 
 std::string sheetOf(std::size_t bytes, const std::string& rule) {
@@ -247,16 +442,6 @@ TEST_F(SkinBudgetTest, TheSheetsOfOneParseStopAtTheirBytes) {
     EXPECT_FALSE(alone.parseStream(*big, "big.txt"));
     EXPECT_TRUE(alone.rules().empty());
     EXPECT_EQ(1u, m_diagnostics.messages().size());
-}
-
-std::string ruleOf(int selectors, int declarations, const char* prefix) {
-    std::string text;
-    for (int i = 0; i < selectors; ++i)
-        text += (i ? ", " : "") + std::string(prefix) + "s" + std::to_string(i);
-    text += " {";
-    for (int i = 0; i < declarations; ++i)
-        text += " p" + std::to_string(i) + ": 1;";
-    return text + " }\n";
 }
 
 std::uint64_t storedRules(const StyleParser2& parser) {

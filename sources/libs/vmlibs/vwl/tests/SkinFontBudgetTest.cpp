@@ -112,7 +112,7 @@ TEST_F(SkinFontBudgetTest, AFontTheBudgetRefusesIsRememberedAndTheDefaultFontSta
          "of 167772160 bytes" +
              fallback},
         {"the work spent", InputBudget::kSkinMemoryBytes, true,
-         "VWL::ManagerContainer::getFont - refused font raldo.ttf: the skin's work budget of 5000000000 units is "
+         "VWL::ManagerContainer::getFont - refused font raldo.ttf: the skin's work budget of 3000000000 units is "
          "spent" +
              fallback},
     };

@@ -77,7 +77,7 @@ protected:
         EXPECT_TRUE(scratch.processString((std::string(selector) + " { a: 1 }").c_str()));
         StyleParser2::tRule rule = scratch.rules().at(0);
         rule.declarations = {StyleParser2::tDeclaration{value, name}};
-        parser.addRule(rule);
+        parser.addRule(std::move(rule), 0);
     }
 
     std::unique_ptr<StyleSheet> m_sheet;

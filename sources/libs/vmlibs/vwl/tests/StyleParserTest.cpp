@@ -7,6 +7,8 @@
 #include "vm/gp/MemoryStorage.h"
 #include "vm/gp/Stream.h"
 #include "vm/gp/Text.h"
+#include "vm/uia/InputBudget.h"
+#include "vm/uia/InputMeter.h"
 #include "vm/vwl/ManagerContainer.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +18,7 @@
 #include <cctype>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <thread>
@@ -154,18 +157,18 @@ TEST(StyleParserTest, ValuesReadAsBooleans) {
         {{std::int32_t{2}, Property::UnitNone}, true},
         {{std::int32_t{0}, Property::UnitNone}, false},
         {{std::int32_t{2}, Property::UnitPixels}, std::nullopt},
-        {{std::string("yes"), Property::UnitWord}, true},
-        {{std::string("true"), Property::UnitWord}, true},
-        {{std::string("no"), Property::UnitWord}, false},
-        {{std::string("false"), Property::UnitWord}, false},
-        {{std::string("maybe"), Property::UnitWord}, std::nullopt},
-        {{std::string("yes"), Property::UnitURL}, std::nullopt},
+        {{StyleText("yes"), Property::UnitWord}, true},
+        {{StyleText("true"), Property::UnitWord}, true},
+        {{StyleText("no"), Property::UnitWord}, false},
+        {{StyleText("false"), Property::UnitWord}, false},
+        {{StyleText("maybe"), Property::UnitWord}, std::nullopt},
+        {{StyleText("yes"), Property::UnitURL}, std::nullopt},
         {{1.0f, Property::UnitNone}, std::nullopt},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.expected, c.value.asBool()) << Testing::renderValue(c.value);
-    EXPECT_TRUE((V{std::string("no"), Property::UnitWord}.isNo()));
-    EXPECT_FALSE((V{std::string("no"), Property::UnitURL}.isNo()));
+    EXPECT_TRUE((V{StyleText("no"), Property::UnitWord}.isNo()));
+    EXPECT_FALSE((V{StyleText("no"), Property::UnitURL}.isNo()));
 }
 
 // Imported texts are named by their resolved names, written with slashes.
@@ -383,6 +386,98 @@ TEST(StyleParserImportTest, OneParseMakesAtMostSixtyFourImports) {
         expected.push_back(
             Testing::parseError(i + 1, "Failed to import stylesheet s" + std::to_string(i) + ".txt: too many imports"));
     EXPECT_EQ(expected, diagnostics.messages());
+}
+
+// What a parse holds is charged to its meter while the parser keeps it, and
+// given back, to the byte, when the parser goes. A value named many times is
+// charged once.
+TEST(StyleParserMeterTest, WhatAParseHoldsIsChargedWhileItIsHeldAndGivenBackAfter) {
+    const std::string longWord(100 << 10, 'w');
+    const auto uses = [&](int count) {
+        std::string text = "@define $c " + longWord + ";\n";
+        for (int i = 0; i < count; ++i)
+            text += "*#u" + std::to_string(i) + " { x: $c }\n";
+        return text;
+    };
+    const struct {
+        const char* name;
+        std::string sheet;
+        std::uint64_t atLeast;
+        std::uint64_t atMost;
+    } rows[] = {
+        {"nothing", "", 0, 0},
+        {"one long value", "A { x: " + longWord + " }", longWord.size(), longWord.size() + 4096},
+        {"a long constant named twice", uses(2), longWord.size(), longWord.size() + 4096},
+        {"a long constant named 200 times", uses(200), longWord.size(), longWord.size() + 200 * 1024},
+        {"errors",
+         [] {
+             std::string text;
+             for (int i = 0; i < 50; ++i)
+                 text += "%\n";
+             return text;
+         }(),
+         50 * 16, 50 * 1024},
+    };
+    const auto parse = [](const std::string& sheet, const std::function<void(const UIA::InputMeter&)>& whileHeld) {
+        auto meter =
+            std::make_shared<UIA::InputMeter>(UIA::InputBudget::kSkinMemoryBytes, UIA::InputBudget::kSkinWorkUnits);
+        DiagnosticsRecorder diagnostics;
+        StyleParser2 parser(StyleParser2::tImportSource(), meter);
+        parser.processString(sheet.c_str());
+        whileHeld(*meter);
+        return meter;
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        // Names the text makes are interned once for the process; a second parse holds only its own.
+        parse(row.sheet, [](const UIA::InputMeter&) {});
+        const auto meter = parse(row.sheet, [&](const UIA::InputMeter& held) {
+            EXPECT_GE(held.memoryHeld(), row.atLeast);
+            EXPECT_LE(held.memoryHeld(), row.atMost);
+            EXPECT_GE(held.workDone(), row.sheet.size() * UIA::InputBudget::kStyleWorkPerByte);
+        });
+        EXPECT_EQ(0u, meter->memoryHeld());
+    }
+    // A name no parse made before stays interned for good, and so does its charge.
+    const std::string name(40, 'n');
+    const auto first = parse("*#" + name + " { x: 1 }", [](const UIA::InputMeter&) {});
+    EXPECT_GE(first->memoryHeld(), name.size());
+    EXPECT_LE(first->memoryHeld(), name.size() + 128);
+    EXPECT_EQ(0u, parse("*#" + name + " { x: 1 }", [](const UIA::InputMeter&) {})->memoryHeld());
+}
+
+// A rule whose selectors times declarations cannot be stored is dropped at
+// its end: what it collected is let go as soon as that is known, so the text
+// of one such rule holds no more than a rule that fits.
+TEST(StyleParserMeterTest, ARuleTooLargeToStoreHoldsNothingWhileItIsRead) {
+    static_assert(UIA::InputBudget::kStyleRules == 20000, "the rows count to 20000");
+    // On the second line, where the message places it.
+    const auto rule = [](int selectors, int declarations) {
+        return "\n" + Testing::ruleOf(selectors, declarations, "*#");
+    };
+    // Room for what a rule of 20000 parts holds, not for what 60000 would.
+    constexpr std::uint64_t kRoom = 8 << 20;
+    const struct {
+        const char* name;
+        std::string sheet;
+        std::size_t rules;
+    } rows[] = {
+        {"20000 selectors", rule(20000, 1), 1},
+        {"60000 selectors", rule(60000, 1), 0},
+        {"60000 declarations", rule(1, 60000), 0},
+        {"300 x 300", rule(300, 300), 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto meter = std::make_shared<UIA::InputMeter>(kRoom, UIA::InputBudget::kSkinWorkUnits);
+        DiagnosticsRecorder diagnostics;
+        StyleParser2 parser(StyleParser2::tImportSource(), meter);
+        EXPECT_TRUE(parser.processString(row.sheet.c_str()));
+        EXPECT_EQ(row.rules, parser.rules().size());
+        const std::vector<std::string> dropped = {
+            Testing::parseError(2, "more than 20000 rules: this rule and those after it are dropped")};
+        EXPECT_EQ(row.rules ? std::vector<std::string>{} : dropped, diagnostics.messages());
+    }
 }
 
 }  // namespace

@@ -308,7 +308,7 @@ protected:
     const StyleParser2::tPropertyValue* folded(StyleSheet& sheet, const char* text, GP::Identifier name) {
         EXPECT_TRUE(sheet.processString(text)) << text;
         const std::vector<StyleRule>* rules = sheet.rules(name);
-        return rules && !rules->empty() ? &rules->front().declaration.value : nullptr;
+        return rules && !rules->empty() ? &rules->front().declaration->value : nullptr;
     }
     const UIA::Font* fontOf(StyleSheet& sheet, const char* text) {
         const StyleParser2::tPropertyValue* value = folded(sheet, text, Names::font);
@@ -332,8 +332,8 @@ TEST_F(FoldTest, FontsPicturesAndOffsetsAreBuiltPerRule) {
     EXPECT_EQ(cached(1, 16, 0), fontOf(sheet, "A { font-size: 16px }"));
     // Each rule starts again from the default description.
     EXPECT_TRUE(sheet.processString("A { font-size: 14 } B { font-style: italic }"));
-    EXPECT_EQ(cached(1, 14, 0), std::get<const UIA::Font*>(sheet.rules(Names::font)->at(0).declaration.value.value));
-    EXPECT_EQ(cached(1, 12, 2), std::get<const UIA::Font*>(sheet.rules(Names::font)->at(1).declaration.value.value));
+    EXPECT_EQ(cached(1, 14, 0), std::get<const UIA::Font*>(sheet.rules(Names::font)->at(0).declaration->value.value));
+    EXPECT_EQ(cached(1, 12, 2), std::get<const UIA::Font*>(sheet.rules(Names::font)->at(1).declaration->value.value));
     // A fraction folds nothing and loses nothing.
     EXPECT_EQ(nullptr, folded(sheet, "A { font-size: 14.5; margin: 3 }", Names::font));
     EXPECT_NE(nullptr, sheet.rules(Names::margin));
@@ -406,7 +406,7 @@ TEST_F(FoldTest, ADyeMaskIsItsOwnPictureWithItsOwnFramesAndSharedMargins) {
     EXPECT_TRUE(made->fixedMarginFlags() & UIA::PictureProperties::kFixedLeftRight);
     EXPECT_EQ(nullptr, sheet.rules(Names::picture)) << "no image, no picture";
     ASSERT_NE(nullptr, sheet.rules(Names::dyeMaskAnimationIndex));
-    EXPECT_EQ(1, std::get<std::int32_t>(sheet.rules(Names::dyeMaskAnimationIndex)->front().declaration.value.value));
+    EXPECT_EQ(1, std::get<std::int32_t>(sheet.rules(Names::dyeMaskAnimationIndex)->front().declaration->value.value));
 
     mask = folded(sheet, "A { dye-mask: no }", Names::dyeMaskPicture);
     ASSERT_NE(nullptr, mask);
@@ -423,7 +423,7 @@ TEST_F(FoldTest, AMissingFontFallsBackToTheDefaultFontAndIsReportedOnce) {
     ASSERT_NE(nullptr, standIn);
     ASSERT_EQ(2u, sheet.rules(Names::font)->size());
     for (const StyleRule& rule : *sheet.rules(Names::font))
-        EXPECT_EQ(standIn, std::get<const UIA::Font*>(rule.declaration.value.value));
+        EXPECT_EQ(standIn, std::get<const UIA::Font*>(rule.declaration->value.value));
     int reports = 0;
     for (const std::string& message : diagnostics.messages())
         reports += message.find("font not found") != std::string::npos;

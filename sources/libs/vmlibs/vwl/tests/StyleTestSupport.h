@@ -35,6 +35,18 @@ inline std::string parseError(int line, const std::string& message) {
            message;
 }
 
+// One rule of so many selectors ("<prefix>s0, <prefix>s1" ...) and
+// declarations ("p0: 1; p1: 1;" ...), on a line of its own.
+inline std::string ruleOf(int selectors, int declarations, const std::string& prefix) {
+    std::string text;
+    for (int i = 0; i < selectors; ++i)
+        text += (i ? ", " : "") + prefix + "s" + std::to_string(i);
+    text += " {";
+    for (int i = 0; i < declarations; ++i)
+        text += " p" + std::to_string(i) + ": 1;";
+    return text + " }\n";
+}
+
 // i10 int, f10.5 float, c#AARRGGBB colour, b1 bool, 'text' text, and the unit after a slash.
 inline std::string renderValue(const StyleParser2::tPropertyValue& value) {
     char buffer[64];
@@ -66,7 +78,7 @@ inline std::string renderValue(const StyleParser2::tPropertyValue& value) {
         text = std::get<bool>(value.value) ? "b1" : "b0";
         break;
     case 5:
-        text = "'" + std::get<std::string>(value.value) + "'";
+        text = "'" + std::get<StyleText>(value.value).str() + "'";
         break;
     default:
         text = "kind" + std::to_string(value.value.index());

@@ -27,6 +27,16 @@ public:
         }
     }
 
+    bool contains(const char* chars, std::size_t length) {
+        const std::uint64_t hash = DETAIL::cityHash64(chars, length);
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        for (const DETAIL::IdentifierEntry* entry = m_buckets[hash & (kBucketCount - 1)]; entry; entry = entry->next) {
+            if (entry->text.size() == length && std::memcmp(entry->text.data(), chars, length) == 0)
+                return true;
+        }
+        return false;
+    }
+
     const DETAIL::IdentifierEntry* intern(const char* chars, std::size_t length) {
         const std::uint64_t hash = DETAIL::cityHash64(chars, length);
         const std::lock_guard<std::mutex> lock(m_mutex);
@@ -58,6 +68,10 @@ Identifier::Identifier(const char* chars, std::size_t length)
     : m_entry(identifierTable().intern(length ? chars : "", length)) {}
 
 Identifier::Identifier(const std::string& text) : Identifier(text.data(), text.size()) {}
+
+bool Identifier::isInterned(const char* chars, std::size_t length) {
+    return identifierTable().contains(length ? chars : "", length);
+}
 
 Identifier Identifier::empty() {
     static const Identifier emptyIdentifier(std::string{});

@@ -3,6 +3,7 @@
 // format: the reason goes to the picture log channel.
 
 #include <cstdint>
+#include <string>
 
 namespace VM::UIA::DETAIL {
 
@@ -10,9 +11,7 @@ namespace VM::UIA::DETAIL {
 extern const char* const kPictureLogChannel;
 
 void logDecodeProblem(const char* format, const char* reason);
-
-// True when a picture of this declared size may be decoded; otherwise the
-// refusal is logged with the size.
-bool acceptDeclaredSize(const char* format, std::uint64_t width, std::uint64_t height);
+// The same from a decoder's callback: an exception is swallowed, with the line.
+void logDecodeProblemNoexcept(const char* format, const std::string& reason) noexcept;
 
 }  // namespace VM::UIA::DETAIL

@@ -24,20 +24,43 @@ bool Picture::allocate(std::uint32_t width, std::uint32_t height, bool force) {
     if (needed > UINT32_MAX)
         return false;
     const auto size = static_cast<std::uint32_t>(needed);
-    if (size != m_allocatedSize && (size > m_allocatedSize || force)) {
+    // A block shared with another picture is never written: a new one is made.
+    const bool shared = m_block && m_block.use_count() > 1;
+    if (shared || (size != m_allocatedSize && (size > m_allocatedSize || force))) {
         m_block.reset();
         m_pixels = nullptr;
         m_width = m_height = 0;
         m_allocatedSize = 0;
-        m_block.reset(new std::uint8_t[size]);
+        MemoryCharge charge = chargeMemory("picture", size);
+        if (!charge)
+            return false;
+        auto block = std::make_shared<Block>();
+        block->bytes.reset(new std::uint8_t[size]);
+        block->charge = std::move(charge);
+        m_block = std::move(block);
         m_allocatedSize = size;
     }
     if (!m_block) {
         m_allocatedSize = 0;
         return false;
     }
-    m_pixels = reinterpret_cast<std::uint32_t*>(m_block.get() + kHeaderSize);
+    m_pixels = reinterpret_cast<std::uint32_t*>(m_block->bytes.get() + kHeaderSize);
     return true;
+}
+
+std::shared_ptr<Picture> Picture::sharingPixels() const {
+    auto shared = std::make_shared<Picture>();
+    shared->m_budget = m_budget;
+    shared->setHasAlpha(hasAlpha());
+    if (!m_block)
+        return shared;
+    shared->m_block = m_block;
+    shared->m_pixels = reinterpret_cast<std::uint32_t*>(m_block->bytes.get() + kHeaderSize);
+    shared->m_allocatedSize = m_allocatedSize;
+    shared->m_width = m_width;
+    shared->m_height = m_height;
+    shared->m_clip = makeRect(0, 0, m_width, m_height);
+    return shared;
 }
 
 bool Picture::resize(std::uint32_t width, std::uint32_t height, bool force) {
@@ -334,6 +357,10 @@ void Picture::computePatchMasks() {
         return;
     const auto margins = DETAIL::sliceMargins(*this);
     if (!margins)
+        return;
+    // Each pixel is looked at once at most. Without masks every patch is drawn.
+    if (!chargeWork("patch masks", static_cast<std::uint64_t>(m_width) * static_cast<std::uint64_t>(m_height) *
+                                       InputBudget::kPatchMaskPixelWork))
         return;
     const int left = margins->left, right = margins->right, top = margins->top, bottom = margins->bottom;
     const int fw = margins->frameWidth, fh = margins->frameHeight;

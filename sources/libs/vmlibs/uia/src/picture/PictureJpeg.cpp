@@ -10,6 +10,7 @@
 #include <jpeglib.h>
 #include <lcms2.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -30,6 +31,11 @@ constexpr std::size_t kBufferSize = 512;
 struct StorageSource {
     jpeg_source_mgr manager;
     GP::IStorage* storage;
+    // Charged with the work of each byte read, once the header shows a JPEG;
+    // the bytes read before are counted until then.
+    Picture* picture;
+    bool charging;
+    std::uint64_t uncharged;
     JOCTET buffer[kBufferSize];
 };
 
@@ -43,8 +49,11 @@ boolean fillInputBuffer(j_decompress_ptr cinfo) {
     } catch (...) {
         got = 0;  // no exception may unwind through libjpeg
     }
-    if (got == 0)
-        return FALSE;  // no data: the decoder suspends, which fails the decode
+    if (!source->charging)
+        source->uncharged += got;
+    // No data, or no budget for it: the decoder suspends, which fails the decode.
+    if (got == 0 || (source->charging && !source->picture->chargeWork("JPEG", got * InputBudget::kJpegByteWork)))
+        return FALSE;
     source->manager.next_input_byte = source->buffer;
     source->manager.bytes_in_buffer = got;
     return TRUE;
@@ -107,19 +116,12 @@ void errorExit(j_common_ptr cinfo) {
     jump(cinfo);
 }
 
-// libjpeg reads every scan of a progressive file before the first row, each a
-// pass over the whole picture: a small file of thousands of scans takes minutes.
-void limitScans(j_common_ptr common) {
-    if (!common->is_decompressor)
-        return;
-    const int scan = reinterpret_cast<j_decompress_ptr>(common)->input_scan_number;
-    if (scan <= InputBudget::kJpegMaxScans)
-        return;
-    char reason[80];
-    std::snprintf(reason, sizeof reason, "more than %d scans, the limit of a progressive file",
-                  InputBudget::kJpegMaxScans);
-    logProblem(reason);
-    jump(common);
+// The blocks of the current scan's row of blocks (one row of MCUs when the
+// scan interleaves its components, a component's sampling rows otherwise).
+std::uint64_t blocksInRow(j_decompress_ptr cinfo) {
+    const int rows = cinfo->comps_in_scan == 1 ? cinfo->cur_comp_info[0]->v_samp_factor : 1;
+    return std::uint64_t{cinfo->MCUs_per_row} * static_cast<std::uint64_t>(cinfo->blocks_in_MCU) *
+           static_cast<std::uint64_t>(rows);
 }
 
 void silentMessage(j_common_ptr) {}
@@ -131,6 +133,7 @@ struct JpegJob {
     JpegJob(Picture& p, GP::IStorage& storage) : picture(p) {
         std::memset(&source, 0, sizeof source);
         source.storage = &storage;
+        source.picture = &p;
         source.manager.init_source = initSource;
         source.manager.fill_input_buffer = fillInputBuffer;
         source.manager.skip_input_data = skipInputData;
@@ -155,6 +158,9 @@ struct JpegJob {
     JumpingErrors errors{};
     StorageSource source;
     jpeg_progress_mgr progress{};
+    int chargedScan = 0;
+    JDIMENSION chargedRow = 0;
+    MemoryCharge buffers;
     bool created = false;
     std::unique_ptr<JOCTET, FreeDeleter> profileBytes;
     unsigned int profileSize = 0;
@@ -164,6 +170,53 @@ struct JpegJob {
     Layout layout = Layout::Rgb;
     std::vector<JSAMPLE> row;
 };
+
+// Called before each step of the input: libjpeg reads every scan of a
+// progressive file before the first row, each a pass over all its blocks, so a
+// small file of many scans is a great deal of work. The scans are limited, and
+// each row of blocks is charged before it is decoded.
+void monitorInput(j_common_ptr common) {
+    if (!common->is_decompressor)
+        return;
+    auto* cinfo = reinterpret_cast<j_decompress_ptr>(common);
+    if (cinfo->input_scan_number > InputBudget::kJpegMaxScans) {
+        char reason[80];
+        std::snprintf(reason, sizeof reason, "more than %d scans, the limit of a progressive file",
+                      InputBudget::kJpegMaxScans);
+        logProblem(reason);
+        jump(common);
+    }
+    auto* job = static_cast<JpegJob*>(common->client_data);
+    if (cinfo->input_iMCU_row >= cinfo->total_iMCU_rows ||
+        (cinfo->input_scan_number == job->chargedScan && cinfo->input_iMCU_row == job->chargedRow))
+        return;
+    job->chargedScan = cinfo->input_scan_number;
+    job->chargedRow = cinfo->input_iMCU_row;
+    if (!job->picture.chargeWork("JPEG", blocksInRow(cinfo) * InputBudget::kJpegBlockWork))
+        jump(common);
+}
+
+// libjpeg's own memory for the picture, from its header: whole-image
+// coefficients for a file of several scans (two bytes each, every component's
+// blocks rounded to its sampling), and generously its rows (several buffers of
+// each component's sample rows). libjpeg is held to it (max_memory_to_use).
+std::uint64_t decoderBytes(j_decompress_ptr cinfo) {
+    std::uint64_t coefficients = 0;
+    if (cinfo->progressive_mode || cinfo->comps_in_scan < cinfo->num_components) {
+        for (int c = 0; c < cinfo->num_components; ++c) {
+            const jpeg_component_info& component = cinfo->comp_info[c];
+            const auto roundUp = [](std::uint64_t value, int factor) {
+                const auto f = static_cast<std::uint64_t>(factor < 1 ? 1 : factor);
+                return (value + f - 1) / f * f;
+            };
+            coefficients += roundUp(component.width_in_blocks, component.h_samp_factor) *
+                            roundUp(component.height_in_blocks, component.v_samp_factor) * sizeof(JBLOCK);
+        }
+    }
+    const std::uint64_t rows = std::uint64_t{cinfo->output_width} * static_cast<std::uint64_t>(cinfo->num_components) *
+                               static_cast<std::uint64_t>(cinfo->max_v_samp_factor) * DCTSIZE * 6;
+    return coefficients + rows + (512u << 10);
+}
 
 // The profile from the saved APP2 markers; none when they are absent or do not
 // make one whole set (libjpeg warns and gives nothing).
@@ -240,15 +293,18 @@ bool decodeGuarded(JpegJob* job) {
     jpeg_create_decompress(cinfo);
     job->created = true;
     cinfo->mem->max_memory_to_use = kJpegMemoryMax;
-    job->progress.progress_monitor = limitScans;
+    cinfo->client_data = job;
+    job->progress.progress_monitor = monitorInput;
     cinfo->progress = &job->progress;
     cinfo->src = &job->source.manager;
     jpeg_save_markers(cinfo, JPEG_APP0 + 2, 0xFFFF);
     if (jpeg_read_header(cinfo, TRUE) != JPEG_HEADER_OK)
         return false;
     // Before anything of the picture's size exists, libjpeg's buffers included.
-    if (!DETAIL::acceptDeclaredSize("JPEG", cinfo->image_width, cinfo->image_height))
+    if (!job->picture.admitDeclaredSize("JPEG", cinfo->image_width, cinfo->image_height) ||
+        !job->picture.chargeWork("JPEG", job->source.uncharged * InputBudget::kJpegByteWork))
         return false;
+    job->source.charging = true;
     job->errors.reportErrors = true;
 
     bool profileUsed = false;
@@ -287,11 +343,22 @@ bool decodeGuarded(JpegJob* job) {
             return false;
     }
 
-    if (!jpeg_start_decompress(cinfo))
-        return false;
+    // The pixels and libjpeg's buffers are charged before any scan is read, the
+    // output before its first row.
+    jpeg_calc_output_dimensions(cinfo);
     // The colour conversions above expect exactly these layouts.
     const int expected = job->layout == Layout::Grey ? 1 : job->layout == Layout::Rgb ? 3 : 4;
     if (cinfo->output_components != expected || !prepareOutput(*job))
+        return false;
+    const std::uint64_t buffers = std::min<std::uint64_t>(decoderBytes(cinfo), kJpegMemoryMax);
+    job->buffers = job->picture.chargeMemory("JPEG", buffers);
+    if (!job->buffers)
+        return false;
+    cinfo->mem->max_memory_to_use = static_cast<long>(buffers);
+    if (!jpeg_start_decompress(cinfo))
+        return false;
+    const std::uint64_t pixelWork = job->transform ? InputBudget::kJpegProfilePixelWork : InputBudget::kJpegPixelWork;
+    if (!job->picture.chargeWork("JPEG", std::uint64_t{cinfo->output_width} * cinfo->output_height * pixelWork))
         return false;
     while (cinfo->output_scanline < cinfo->output_height) {
         const JDIMENSION y = cinfo->output_scanline;

@@ -18,13 +18,12 @@ void logDecodeProblem(const char* format, const char* reason) {
     GP::Log::write(kPictureLogChannel, line.data(), line.size());
 }
 
-bool acceptDeclaredSize(const char* format, std::uint64_t width, std::uint64_t height) {
-    if (Picture::decodedSizeAllowed(width, height))
-        return true;
-    const std::string reason = fmt::format("{} x {} pixels is above the limit of {} a side and {} bytes", width, height,
-                                           Picture::kMaxDecodedSide, Picture::kMaxDecodedBytes);
-    logDecodeProblem(format, reason.c_str());
-    return false;
+void logDecodeProblemNoexcept(const char* format, const std::string& reason) noexcept {
+    try {
+        logDecodeProblem(format, reason.c_str());
+    } catch (...) {
+        // Called from the decoders' callbacks, which no exception may leave; the refusal stands without its line.
+    }
 }
 
 }  // namespace DETAIL
@@ -33,7 +32,48 @@ bool Picture::decodedSizeAllowed(std::uint64_t width, std::uint64_t height) {
     return width <= kMaxDecodedSide && height <= kMaxDecodedSide && width * height * 4 <= kMaxDecodedBytes;
 }
 
+bool Picture::admitDeclaredSize(const char* format, std::uint64_t width, std::uint64_t height) noexcept {
+    try {
+        if (!decodedSizeAllowed(width, height)) {
+            DETAIL::logDecodeProblem(format, fmt::format("{} x {} pixels is above the limit of {} a side and {} bytes",
+                                                         width, height, kMaxDecodedSide, kMaxDecodedBytes)
+                                                 .c_str());
+            return false;
+        }
+        // Within the limit of one picture, so the product cannot wrap.
+        if (width * height * 4 > m_budget.pixelBytes) {
+            m_refusal = PictureRefusal::PixelBytes;
+            DETAIL::logDecodeProblem(format, fmt::format("{} x {} pixels is above the {} bytes its budget has left",
+                                                         width, height, m_budget.pixelBytes)
+                                                 .c_str());
+            return false;
+        }
+    } catch (...) {
+        return false;  // no line to say why: refused all the same
+    }
+    return true;
+}
+
+bool Picture::chargeWork(const char* format, std::uint64_t units) noexcept {
+    if (!m_budget.meter || m_budget.meter->chargeWork(units))
+        return true;
+    m_refusal = PictureRefusal::Work;
+    DETAIL::logDecodeProblemNoexcept(format, "refused: the work budget is spent");
+    return false;
+}
+
+MemoryCharge Picture::chargeMemory(const char* format, std::uint64_t bytes) noexcept {
+    MemoryCharge charge(m_budget.meter, bytes);
+    if (!charge) {
+        m_refusal = PictureRefusal::Memory;
+        DETAIL::logDecodeProblemNoexcept(format,
+                                         "refused: " + std::to_string(bytes) + " bytes would pass the memory budget");
+    }
+    return charge;
+}
+
 bool Picture::load(GP::Stream& stream, int unused, bool determineAlpha) {
+    m_refusal = PictureRefusal::None;
     GP::IStorage* storage = stream.storage();
     const std::int64_t start = storage ? storage->tell() : -1;
     const auto rewind = [storage, start] {
@@ -46,7 +86,14 @@ bool Picture::load(GP::Stream& stream, int unused, bool determineAlpha) {
     if (decodeJpeg(stream, unused, determineAlpha))
         return true;
     rewind();
-    return decodeTga(stream, unused, determineAlpha);
+    if (decodeTga(stream, unused, determineAlpha))
+        return true;
+    // A failed decode holds nothing: a block made for it is given back with its charge.
+    m_block.reset();
+    m_pixels = nullptr;
+    m_width = m_height = 0;
+    m_allocatedSize = 0;
+    return false;
 }
 
 }  // namespace VM::UIA

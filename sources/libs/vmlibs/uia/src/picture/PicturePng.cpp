@@ -3,6 +3,7 @@
 #include "picture/DecodeLog.h"
 #include "vm/gp/IStorage.h"
 #include "vm/gp/Stream.h"
+#include "vm/uia/InputBudget.h"
 
 #include <fmt/format.h>
 #include <png.h>
@@ -70,9 +71,35 @@ void logWarning(png_structp, png_const_charp message) {
 struct PngJob {
     Picture* picture;
     std::vector<png_bytep> rows;
+    MemoryCharge buffers;
     bool transparencyExpanded = false;
     int colourType = 0;
 };
+
+// The work of all rows, known from the header: libpng inflates and unfilters
+// each pass's rows and walks every row of the picture in each pass.
+std::uint64_t decodeWork(png_uint_32 width, png_uint_32 height, int bitsPerPixel, bool interlaced) {
+    std::uint64_t bytes = 0;
+    const auto rows = [&](std::uint64_t columns, std::uint64_t count) {
+        if (columns != 0)
+            bytes += count * (1 + (columns * static_cast<std::uint64_t>(bitsPerPixel) + 7) / 8);
+    };
+    if (!interlaced) {
+        rows(width, height);
+    } else {
+        for (int pass = 0; pass < 7; ++pass)
+            rows(PNG_PASS_COLS(width, pass), PNG_PASS_ROWS(height, pass));
+    }
+    const std::uint64_t passes = interlaced ? 7 : 1;
+    return bytes * InputBudget::kPngByteWork + std::uint64_t{width} * height * InputBudget::kPngPixelWork +
+           std::uint64_t{height} * passes * InputBudget::kPngRowWork;
+}
+
+// Beside the pixels: the row pointers, libpng's two rows at their widest
+// (16-bit RGBA before it is stripped), its read buffer and zlib's window and state.
+std::uint64_t decoderBytes(png_uint_32 width, png_uint_32 height) {
+    return std::uint64_t{height} * sizeof(png_bytep) + 3 * (std::uint64_t{width} * 8 + 64) + (64u << 10);
+}
 
 bool prepareRows(PngJob& job, png_uint_32 width, png_uint_32 height) noexcept {
     try {
@@ -93,10 +120,16 @@ bool decodeGuarded(png_structp png, png_infop info, PngJob* job) {
         return false;
     png_read_info(png, info);
     png_uint_32 width = 0, height = 0;
-    int depth = 0, colourType = 0;
-    if (!png_get_IHDR(png, info, &width, &height, &depth, &colourType, nullptr, nullptr, nullptr))
+    int depth = 0, colourType = 0, interlace = 0;
+    if (!png_get_IHDR(png, info, &width, &height, &depth, &colourType, &interlace, nullptr, nullptr))
         return false;
-    if (!DETAIL::acceptDeclaredSize("PNG", width, height))
+    if (!job->picture->admitDeclaredSize("PNG", width, height))
+        return false;
+    const int bitsPerPixel = depth * png_get_channels(png, info);
+    // libpng's buffers come with the update below, the pixels after it, the work
+    // with the first row: each is charged before it is paid.
+    job->buffers = job->picture->chargeMemory("PNG", decoderBytes(width, height));
+    if (!job->buffers)
         return false;
     if (png_get_valid(png, info, PNG_INFO_tRNS)) {
         png_set_tRNS_to_alpha(png);
@@ -132,7 +165,8 @@ bool decodeGuarded(png_structp png, png_infop info, PngJob* job) {
     // The rows below are exactly width * 4 bytes; anything else would overrun them.
     if (png_get_rowbytes(png, info) != static_cast<size_t>(width) * 4)
         return false;
-    if (!prepareRows(*job, width, height))
+    if (!prepareRows(*job, width, height) ||
+        !job->picture->chargeWork("PNG", decodeWork(width, height, bitsPerPixel, interlace != PNG_INTERLACE_NONE)))
         return false;
     png_read_image(png, job->rows.data());
     png_read_end(png, nullptr);
@@ -181,7 +215,7 @@ bool Picture::decodePng(GP::Stream& stream, int, bool determineAlpha) {
     // profile is applied): every other chunk, text chunks that inflate to
     // megabytes included, is skipped unread instead of decoded and kept.
     png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
-    PngJob job{this, {}};
+    PngJob job{this, {}, {}};
     const bool decoded = decodeGuarded(png, info, &job);
     png_destroy_read_struct(&png, &info, nullptr);
     if (!decoded)

@@ -1,6 +1,7 @@
 #include "vm/uia/Picture.h"
 
 #include "vm/uia/ImageKernels.h"
+#include "vm/uia/InputBudget.h"
 
 #include <cmath>
 #include <cstdint>
@@ -33,6 +34,8 @@ std::unique_ptr<Picture> Picture::createScaled(float factor, bool nearest) const
     if (!decodedSizeAllowed(width, height))
         return nullptr;
     auto scaled = std::make_unique<Picture>();
+    // Charged like the picture itself: its pixels, then the work of making them.
+    scaled->setBudget({m_budget.meter});
     scaled->setHasAlpha(hasAlpha());
     scaled->setFrameOrientation(frameOrientation());
     scaled->setFrameCount(frameCount());
@@ -45,6 +48,9 @@ std::unique_ptr<Picture> Picture::createScaled(float factor, bool nearest) const
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
+    const std::uint64_t pixels = std::uint64_t{width} * height + std::uint64_t(m_width) * std::uint64_t(m_height);
+    if (!scaled->chargeWork("scaled copy", pixels * InputBudget::kPictureCopyPixelWork))
+        return nullptr;
     scaled->setFixedTop(scaledMargin(fixedTop(), factor));
     scaled->setFixedBottom(scaledMargin(fixedBottom(), factor));
     scaled->setFixedLeft(scaledMargin(fixedLeft(), factor));

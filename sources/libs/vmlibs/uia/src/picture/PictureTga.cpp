@@ -1,8 +1,8 @@
 #include "vm/uia/Picture.h"
 
-#include "picture/DecodeLog.h"
 #include "vm/gp/IStorage.h"
 #include "vm/gp/Stream.h"
+#include "vm/uia/InputBudget.h"
 
 #include <cstring>
 #include <new>
@@ -89,7 +89,7 @@ bool Picture::decodeTga(GP::Stream& stream, int, bool determineAlpha) {
         return false;
     if (h.depth != 16 && h.depth != 24 && h.depth != 32)
         return false;
-    if (!DETAIL::acceptDeclaredSize("TGA", h.width, h.height))
+    if (!admitDeclaredSize("TGA", h.width, h.height))
         return false;
     std::int64_t skip = h.idLength;
     if (h.colourMapType == 1)
@@ -102,6 +102,10 @@ bool Picture::decodeTga(GP::Stream& stream, int, bool determineAlpha) {
     } catch (const std::bad_alloc&) {
         return false;
     }
+    // Every pixel's work before the first, at the cost of the packets' worst.
+    const std::uint64_t pixelWork = h.imageType == 2 ? InputBudget::kTgaPixelWork : InputBudget::kTgaRunLengthPixelWork;
+    if (!chargeWork("TGA", std::uint64_t{h.width} * h.height * pixelWork))
+        return false;
     if (determineAlpha)
         setHasAlpha(false);
 

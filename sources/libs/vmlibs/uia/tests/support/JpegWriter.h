@@ -2,6 +2,8 @@
 // Small JPEGs written with libjpeg, and ICC profiles cut into APP2 payloads:
 // the inputs of the JPEG decoder tests and of the fuzz seeds.
 
+#include "Noise.h"
+
 #include <lcms2.h>
 
 #include <cstdio>  // jpeglib.h needs FILE
@@ -20,6 +22,9 @@ struct Options {
     bool progressive = false;
     int width = 16;
     int height = 8;
+    // Every sample noise instead of the colour, every component sampled in full:
+    // the most coefficients a byte.
+    bool noise = false;
 };
 
 // A flat-coloured JPEG (16 x 8 unless the options say otherwise) in the given colour space; `colour` holds one
@@ -41,6 +46,10 @@ inline Bytes makeJpeg(J_COLOR_SPACE space, const Bytes& colour, const std::vecto
     jpeg_set_defaults(&cinfo);
     jpeg_set_colorspace(&cinfo, space);
     jpeg_set_quality(&cinfo, options.quality, TRUE);
+    if (options.noise) {
+        for (int c = 0; c < cinfo.num_components; ++c)
+            cinfo.comp_info[c].h_samp_factor = cinfo.comp_info[c].v_samp_factor = 1;
+    }
     if (options.progressive)
         jpeg_simple_progression(&cinfo);
     jpeg_start_compress(&cinfo, TRUE);
@@ -49,7 +58,10 @@ inline Bytes makeJpeg(J_COLOR_SPACE space, const Bytes& colour, const std::vecto
     Bytes row;
     for (int x = 0; x < options.width; ++x)
         row.insert(row.end(), colour.begin(), colour.end());
+    TestNoise::Noise noise;
     while (cinfo.next_scanline < cinfo.image_height) {
+        for (std::size_t i = 0; options.noise && i < row.size(); ++i)
+            row[i] = noise.next();
         JSAMPROW rows[1] = {row.data()};
         jpeg_write_scanlines(&cinfo, rows, 1);
     }

@@ -5,10 +5,11 @@
 
 namespace VM::VWL {
 
-LazyPicture::LazyPicture(tProvider provider) : m_provider(std::move(provider)) {}
+LazyPicture::LazyPicture(tProvider provider)
+    : m_provider(provider ? std::make_shared<const tProvider>(std::move(provider)) : nullptr) {}
 
 LazyPicture::LazyPicture(ManagerContainer& container, const std::string& name, const UIA::PictureProperties& properties)
-    : m_provider(container.pictureProvider(name, properties)) {}
+    : LazyPicture(container.pictureProvider(name, properties)) {}
 
 const UIA::Picture* LazyPicture::get(float scale) {
     // A scale that could not be made is kept as null: it is not asked for again on every paint.
@@ -21,7 +22,7 @@ const UIA::Picture* LazyPicture::get(float scale) {
 
 std::shared_ptr<const UIA::Picture> LazyPicture::make(float scale) {
     if (m_provider) {
-        if (auto picture = m_provider(scale))
+        if (auto picture = (*m_provider)(scale))
             return picture;
     }
     // The 1.0 picture has no other stand-in; it was asked for just now.

@@ -46,8 +46,9 @@ ManagerContainer::ManagerContainer() : m_styleSheets(std::make_unique<StyleSheet
 
 ManagerContainer::~ManagerContainer() {
     if (m_skinMeter)
-        m_skinMeter->releaseMemory(m_refusedBytes + m_fontRecordBytes);
+        m_skinMeter->releaseMemory(m_refusedBytes + m_fontRecordBytes + m_pictureRecordBytes);
     m_pictureCache.clear();
+    m_pictureFiles.clear();
     m_fontCache.clear();
     m_skinFolder.clear();
     m_styleSheets.reset();
@@ -78,6 +79,13 @@ const std::shared_ptr<UIA::InputMeter>& ManagerContainer::skinMeter() {
 
 ManagerContainer::tOpenedResource ManagerContainer::openResource(const std::string& name, int kind, bool report) {
     tOpenedResource opened;
+    // Each look-up in the folder costs the file system's time, found or not.
+    if (const std::shared_ptr<UIA::InputMeter>& meter = skinMeter();
+        meter && !meter->chargeWork(UIA::InputBudget::kSkinNameWork)) {
+        refuseOnce("VWL::ManagerContainer::openResource - the skin's work budget is spent: no more of its files are "
+                   "looked up");
+        return opened;
+    }
     opened.stream = getResourceStream(name, kind, report);
     if (!opened.stream)
         return opened;
@@ -210,7 +218,7 @@ std::shared_ptr<UIA::FontFile> ManagerContainer::fontFile(const std::string& nam
     }
     // Each new spelling opens the file once, to learn which file it names.
     const std::shared_ptr<UIA::InputMeter>& meter = skinMeter();
-    if (meter && !meter->chargeWork(UIA::InputBudget::kFontNameWork)) {
+    if (meter && meter->workSpent()) {
         refuseFont(spelling, size, UIA::FontFile::OverWork);
         return nullptr;
     }
@@ -268,63 +276,123 @@ void ManagerContainer::refuseFont(const std::string& spelling, std::int32_t size
     }
 }
 
+namespace {
+
+// The drawing properties a style gives a picture; margins at the scale.
+void applyProperties(UIA::Picture& picture, const UIA::PictureProperties& properties, float scale) {
+    picture.setFrameOrientation(properties.frameOrientation());
+    picture.setFrameCount(properties.frameCount());
+    picture.setFixedTop(std::lroundf(static_cast<float>(properties.fixedTop()) * scale));
+    picture.setFixedBottom(std::lroundf(static_cast<float>(properties.fixedBottom()) * scale));
+    picture.setFixedLeft(std::lroundf(static_cast<float>(properties.fixedLeft()) * scale));
+    picture.setFixedRight(std::lroundf(static_cast<float>(properties.fixedRight()) * scale));
+    picture.setFixedTopBottom((properties.fixedMarginFlags() & UIA::PictureProperties::kFixedTopBottom) != 0);
+    picture.setFixedLeftRight((properties.fixedMarginFlags() & UIA::PictureProperties::kFixedLeftRight) != 0);
+    picture.computePatchMasks();
+}
+
+// A picture with its properties and the nodes of the maps that hold it, roughly.
+constexpr std::uint64_t kPictureRecordBytes = sizeof(UIA::Picture) + 256;
+
+}  // namespace
+
 std::shared_ptr<UIA::Picture> ManagerContainer::loadPicture(const std::string& name,
                                                             const UIA::PictureProperties& properties, float scale) {
     std::shared_ptr<GP::Stream> stream = getResourceStream(name, KindPicture, scale == 1.0f);
     if (!stream)
         return nullptr;
-    stream->setByteOrder(GP::Stream::NativeByteOrder);
-    auto picture = std::make_shared<UIA::Picture>();
-    if (!picture->load(*stream, 0, true)) {
-        if (scale == 1.0f)
-            broadcastDiagnostic("VWL::ManagerContainer::loadPicture - can't decode picture " + name);
-        return nullptr;
-    }
-    picture->setFrameOrientation(properties.frameOrientation());
-    picture->setFrameCount(properties.frameCount());
-    picture->setFixedTop(std::lroundf(static_cast<float>(properties.fixedTop()) * scale));
-    picture->setFixedBottom(std::lroundf(static_cast<float>(properties.fixedBottom()) * scale));
-    picture->setFixedLeft(std::lroundf(static_cast<float>(properties.fixedLeft()) * scale));
-    picture->setFixedRight(std::lroundf(static_cast<float>(properties.fixedRight()) * scale));
-    picture->setFixedTopBottom((properties.fixedMarginFlags() & UIA::PictureProperties::kFixedTopBottom) != 0);
-    picture->setFixedLeftRight((properties.fixedMarginFlags() & UIA::PictureProperties::kFixedLeftRight) != 0);
-    picture->computePatchMasks();
+    std::shared_ptr<UIA::Picture> picture = decodePicture(*stream, name, scale);
+    if (picture)
+        applyProperties(*picture, properties, scale);
     return picture;
 }
 
-ManagerContainer::tPictureKey ManagerContainer::pictureKey(const std::string& name,
+std::shared_ptr<UIA::Picture> ManagerContainer::decodePicture(GP::Stream& stream, const std::string& name,
+                                                              float scale) {
+    const std::shared_ptr<UIA::InputMeter>& meter = skinMeter();
+    // Once the work is spent, no picture is read.
+    if (meter && meter->workSpent()) {
+        refuseOnce("VWL::ManagerContainer::loadPicture - the skin's work budget is spent: no more of its pictures "
+                   "are decoded");
+        return nullptr;
+    }
+    auto picture = std::make_shared<UIA::Picture>();
+    // The kept pictures' total is checked on the size the header declares, before anything is decoded.
+    picture->setBudget({meter, UIA::InputBudget::kDecodedPicturesBytes - m_keptPictureBytes});
+    stream.setByteOrder(GP::Stream::NativeByteOrder);
+    if (picture->load(stream, 0, true))
+        return picture;
+    switch (picture->refusal()) {
+    case UIA::PictureRefusal::PixelBytes:
+        refuseOnce(fmt::format("VWL::ManagerContainer::loadPicture - refused picture {0}: it would take the "
+                               "pictures kept past {1} bytes",
+                               name, UIA::InputBudget::kDecodedPicturesBytes));
+        break;
+    case UIA::PictureRefusal::Memory:
+        refuseOnce(fmt::format("VWL::ManagerContainer::loadPicture - refused picture {0}: it would take the "
+                               "skin's memory past {1} bytes",
+                               name, meter ? meter->memoryTotal() : 0));
+        break;
+    case UIA::PictureRefusal::Work:
+        refuseOnce(fmt::format("VWL::ManagerContainer::loadPicture - refused picture {0}: decoding it would take "
+                               "the skin's work past {1} units; no more of its pictures are decoded",
+                               name, meter ? meter->workTotal() : 0));
+        break;
+    case UIA::PictureRefusal::None:
+        if (scale == 1.0f)
+            broadcastDiagnostic("VWL::ManagerContainer::loadPicture - can't decode picture " + name);
+        break;
+    }
+    return nullptr;
+}
+
+ManagerContainer::tPictureKey ManagerContainer::pictureKey(const std::string& fileKey,
                                                            const UIA::PictureProperties& properties) {
-    return tPictureKey(name, properties.frameCount(), properties.fixedTop(), properties.fixedBottom(),
+    return tPictureKey(fileKey, properties.frameCount(), properties.fixedTop(), properties.fixedBottom(),
                        properties.fixedLeft(), properties.fixedRight(), properties.frameOrientation(),
                        properties.fixedMarginFlags());
+}
+
+bool ManagerContainer::keepPictureRecord(std::uint64_t bytes) {
+    if (m_skinMeter && !m_skinMeter->chargeMemory(bytes))
+        return false;
+    m_pictureRecordBytes += bytes;
+    return true;
 }
 
 std::shared_ptr<const UIA::Picture>
 ManagerContainer::cachedPicture(const std::string& name, const UIA::PictureProperties& properties, float scale) {
     const std::string scaledName = UIA::scaledPictureName(name, scale);
-    // One picture per file whatever its spelling.
-    const tPictureKey key = pictureKey(DETAIL::resourceKey(scaledName), properties);
+    // Each spelling is opened once, to learn which file it names; each file is
+    // read and decoded once, and a failure is kept as null: a missing, broken
+    // or refused picture is looked up and reported once.
+    const std::string spelling = DETAIL::resourceKey(scaledName);
+    auto named = m_pictureNames.find(spelling);
+    if (named == m_pictureNames.end()) {
+        tOpenedResource opened = openResource(scaledName, KindPicture, scale == 1.0f);
+        if (!keepPictureRecord(kPictureRecordBytes + spelling.size() + opened.key.size()))
+            return nullptr;
+        named = m_pictureNames.emplace(spelling, opened.key).first;
+        if (opened.stream && m_pictureFiles.count(opened.key) == 0) {
+            std::shared_ptr<const UIA::Picture> decoded = decodePicture(*opened.stream, scaledName, scale);
+            if (decoded)
+                m_keptPictureBytes += std::uint64_t(decoded->width()) * std::uint64_t(decoded->height()) * 4;
+            m_pictureFiles.emplace(opened.key, std::move(decoded));
+        }
+    }
+    const auto file = m_pictureFiles.find(named->second);
+    if (file == m_pictureFiles.end() || !file->second)
+        return nullptr;
+    // Each set of properties shares the file's one decoded copy of its pixels.
+    const tPictureKey key = pictureKey(named->second, properties);
     if (auto cached = m_pictureCache.find(key); cached != m_pictureCache.end())
         return cached->second;
-    std::shared_ptr<const UIA::Picture> picture = loadPicture(scaledName, properties, scale);
-    if (picture && !keepPicture(scaledName, *picture))
-        picture.reset();
-    // A failure is kept as null: a missing or broken picture is looked up and reported once.
+    if (!keepPictureRecord(kPictureRecordBytes + named->second.size()))
+        return nullptr;
+    std::shared_ptr<UIA::Picture> picture = file->second->sharingPixels();
+    applyProperties(*picture, properties, scale);
     m_pictureCache.emplace(key, picture);
     return picture;
-}
-
-bool ManagerContainer::keepPicture(const std::string& name, const UIA::Picture& picture) {
-    const std::uint64_t bytes = static_cast<std::uint64_t>(std::max(picture.width(), 0)) *
-                                static_cast<std::uint64_t>(std::max(picture.height(), 0)) * sizeof(std::uint32_t);
-    if (bytes > UIA::InputBudget::kDecodedPicturesBytes - m_keptPictureBytes) {
-        refuseOnce(fmt::format("VWL::ManagerContainer::loadPicture - refused picture {0}: its {1} bytes would "
-                               "take the pictures kept past {2} bytes",
-                               name, bytes, UIA::InputBudget::kDecodedPicturesBytes));
-        return false;
-    }
-    m_keptPictureBytes += bytes;
-    return true;
 }
 
 LazyPicture::tProvider ManagerContainer::pictureProvider(const std::string& name,

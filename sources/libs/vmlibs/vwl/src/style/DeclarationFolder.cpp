@@ -1,5 +1,6 @@
 #include "style/DeclarationFolder.h"
 
+#include "style/StyleMemory.h"
 #include "vm/uia/Font.h"
 #include "vm/uia/PictureProperties.h"
 #include "vm/vwl/Library.h"
@@ -29,7 +30,8 @@ std::optional<std::int32_t> integer(const tValue& value, Property::eUnit a, Prop
 }
 
 const std::string* text(const tValue& value, Property::eUnit a, Property::eUnit b) {
-    return unitIs(value, a, b) ? std::get_if<std::string>(&value.value) : nullptr;
+    const StyleText* held = unitIs(value, a, b) ? std::get_if<StyleText>(&value.value) : nullptr;
+    return held ? &held->str() : nullptr;
 }
 
 // A copyable picture-property record (the library's own copy is for its kin).
@@ -46,7 +48,8 @@ struct PictureRecord : UIA::PictureProperties {
 
 struct PictureFold {
     bool seen = false;
-    std::string name;
+    // The declaration's own text, alive while the rule is folded: not copied.
+    const std::string* name = nullptr;
     PictureRecord properties;
 };
 
@@ -67,8 +70,19 @@ std::string describe(const UIA::FontDescription& description) {
 DeclarationFolder::DeclarationFolder(ManagerContainer* container, tMissingFont missingFont)
     : m_container(container), m_missingFont(std::move(missingFont)) {}
 
-std::vector<StyleParser2::tDeclaration>
-DeclarationFolder::fold(const std::vector<StyleParser2::tDeclaration>& declarations) const {
+std::uint64_t DeclarationFolder::pictureReferenceBytes(const std::string& name) {
+    // The shared provider, its function's own block (the container, the name
+    // and the shared properties) and the properties' block.
+    const std::uint64_t provider = kSharedBlockBytes + sizeof(LazyPicture::tProvider) + kHeapBlockBytes +
+                                   sizeof(void*) + sizeof(std::string) + 2 * sizeof(void*);
+    // The provider keeps one copy of the name, and making it copies the name
+    // once more on the way: measured under Wine, a reference of a long name
+    // leaves about one and a half copies on the heap. Charged as two.
+    return provider + 2 * textHeapBytes(name.size()) + kSharedBlockBytes + sizeof(UIA::PictureProperties);
+}
+
+std::optional<std::vector<StyleParser2::tDeclaration>>
+DeclarationFolder::fold(const std::vector<StyleParser2::tDeclaration>& declarations, const tCharge& charge) const {
     UIA::FontDescription font;
     font.resourceId = 1;
     font.size = 12;
@@ -108,10 +122,10 @@ DeclarationFolder::fold(const std::vector<StyleParser2::tDeclaration>& declarati
             PictureFold& target = key == Names::image ? picture : dyeMask;
             if (value.isNo()) {
                 target.seen = true;
-                target.name.clear();
+                target.name = nullptr;
             } else if (const std::string* name = text(value, Property::UnitURL, Property::UnitURL)) {
                 target.seen = true;
-                target.name = *name;
+                target.name = name;
             }
         } else if (key == Names::animations) {
             if (auto count = integer(value, Property::UnitNone, Property::UnitNone))
@@ -158,10 +172,21 @@ DeclarationFolder::fold(const std::vector<StyleParser2::tDeclaration>& declarati
          {std::make_pair(&picture, Names::picture), std::make_pair(&dyeMask, Names::dyeMaskPicture)}) {
         if (!fold->seen)
             continue;
-        if (fold->name.empty())
+        if (!fold->name || fold->name->empty()) {
             store(key, LazyPicture(), Property::UnitPicture);
-        else if (m_container)
-            store(key, LazyPicture(*m_container, fold->name, fold->properties), Property::UnitPicture);
+        } else if (m_container) {
+            const UIA::PictureProperties& properties = fold->properties;
+            const tPictureKey pictureKey(fold->name, properties.frameCount(), properties.fixedTop(),
+                                         properties.fixedBottom(), properties.fixedLeft(), properties.fixedRight(),
+                                         properties.frameOrientation(), properties.fixedMarginFlags());
+            auto made = m_pictures.find(pictureKey);
+            if (made == m_pictures.end()) {
+                if (!charge(pictureReferenceBytes(*fold->name)))
+                    return std::nullopt;
+                made = m_pictures.emplace(pictureKey, LazyPicture(*m_container, *fold->name, properties)).first;
+            }
+            store(key, made->second, Property::UnitPicture);
+        }
     }
     if (pictureOffset.seen)
         store(Names::pictureDisplacement, pictureOffset.point, Property::UnitPoint);

@@ -13,6 +13,9 @@ class LineIndex {
 public:
     LineIndex(const char* begin, const char* end);
 
+    // What an index of this text holds on the heap.
+    static std::uint64_t bytesFor(const char* begin, const char* end);
+
     // 1 for the first line; a position right after a line end is on the next line.
     std::int32_t lineAt(const char* position) const;
 

@@ -7,6 +7,8 @@
 #include "vm/vwl/Widget.h"
 #include "vm/vwl/WidgetStyleAccess.h"
 
+#include <algorithm>
+#include <bitset>
 #include <optional>
 #include <variant>
 
@@ -16,17 +18,46 @@ namespace {
 namespace Names = PropertyNames;
 using tValue = StyleParser2::tPropertyValue;
 
+// A list's entry whose states equal an earlier entry's is never the current
+// one (the earlier holds whenever it does), so it is left out: a list keeps at
+// most one entry per combination of states, however many rules match.
+class StatesSeen {
+public:
+    bool contains(const SelectorMatching::tStates& states) const { return m_seen[indexOf(states)]; }
+    void add(const SelectorMatching::tStates& states) { m_seen[indexOf(states)] = true; }
+
+private:
+    static std::size_t indexOf(const SelectorMatching::tStates& states) {
+        std::size_t index = 0;
+        for (std::int32_t state : states)
+            index = index * 3 + static_cast<std::size_t>(std::clamp(state, Selector::MustBeFalse, Selector::Any));
+        return index;
+    }
+
+    // Each state must be false, must be true or may be either.
+    static constexpr std::size_t kCombinations = 3 * 3 * 3 * 3 * 3 * 3 * 3;
+    static_assert(Selector::kStateCount == 7, "one factor of 3 per state");
+    static_assert(Selector::MustBeFalse == 0 && Selector::MustBeTrue == 1 && Selector::Any == 2, "states as digits");
+    std::bitset<kCombinations> m_seen;
+};
+
 // Fills a list from the matching rules: "no" gives the list's nothing-value,
 // a value of the list's unit and kind itself, anything else is skipped.
 template <class T, class tConvert>
 void fill(ResolvedStyle::tList<T>& list, const Widget& widget, GP::Identifier name, const T& no, tConvert convert) {
     list.clear();
+    StatesSeen seen;
     for (const StyleRule* rule : matchingRulesFor(widget, name)) {
-        const tValue& value = rule->declaration.value;
+        const tValue& value = rule->declaration->value;
+        const SelectorMatching::tStates& states = rule->selector->states;
+        if (seen.contains(states))
+            continue;
         if (value.isNo()) {
-            list.push_back({rule->selector.states, no});
+            list.push_back({states, no});
+            seen.add(states);
         } else if (auto converted = convert(value)) {
-            list.push_back({rule->selector.states, *converted});
+            list.push_back({states, *converted});
+            seen.add(states);
         }
     }
 }
@@ -46,9 +77,15 @@ auto held(Property::eUnit unit) {
 template <class T, class tConvert>
 void fillWithoutNo(ResolvedStyle::tList<T>& list, const Widget& widget, GP::Identifier name, tConvert convert) {
     list.clear();
+    StatesSeen seen;
     for (const StyleRule* rule : matchingRulesFor(widget, name)) {
-        if (auto converted = convert(rule->declaration.value))
-            list.push_back({rule->selector.states, *converted});
+        const SelectorMatching::tStates& states = rule->selector->states;
+        if (seen.contains(states))
+            continue;
+        if (auto converted = convert(rule->declaration->value)) {
+            list.push_back({states, *converted});
+            seen.add(states);
+        }
     }
 }
 
@@ -59,10 +96,10 @@ std::int32_t verticalOrCentre(const std::string& word) {
 
 template <std::int32_t (*tKeyword)(const std::string&)>
 std::optional<std::int32_t> alignmentWord(const tValue& value) {
-    const std::string* word = std::get_if<std::string>(&value.value);
+    const StyleText* word = std::get_if<StyleText>(&value.value);
     if (!word || value.unit != Property::UnitWord)
         return std::nullopt;
-    return tKeyword(*word);
+    return tKeyword(word->str());
 }
 
 }  // namespace

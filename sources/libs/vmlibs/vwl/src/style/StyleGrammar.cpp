@@ -46,7 +46,6 @@ Value withUnit(Value value, int unit) {
     return value;
 }
 Value boolValue(bool flag) { return {flag, Property::UnitBool}; }
-Value textValue(const std::string& text, int unit) { return {text, static_cast<Property::eUnit>(unit)}; }
 Value colorValue(std::uint32_t color) { return {color, Property::UnitColor}; }
 std::uint32_t hexColor(unsigned value) { return 0xFF000000u | (value & 0x00FFFFFFu); }
 StyleParser2::tConstant makeConstant(const std::string& name, const Value& value) { return {name, value}; }
@@ -106,6 +105,10 @@ struct StyleGrammar::Rules {
     static Value constantValue(StyleGrammar* grammar, const std::string& name) {
         return grammar->constantValue(name, grammar->m_here);
     }
+    static Value textValue(StyleGrammar* grammar, const std::string& text, int unit) {
+        return grammar->textValue(text, unit);
+    }
+    static bool stopsReading(StyleGrammar* grammar) { return grammar->m_parser.stopsReading(); }
     // Apart from the other mark: line ends inside the colour move that one.
     static void markColor(StyleGrammar* grammar, const boost::iterator_range<Iterator>& here) {
         grammar->m_colorAt = here.begin();
@@ -145,7 +148,7 @@ struct StyleGrammar::Rules {
     ColorRule rgb, rgba, HexColor, Color;
     Rule Declaration, Properties, Style;
     qi::rule<Iterator, StyleParser2::tConstant()> constantBody;
-    Rule Constant, Import, ATDeclaration, Statement, Stylesheet;
+    Rule Constant, Import, ATDeclaration, Statement, Unread, Stylesheet;
 };
 
 StyleGrammar::Rules::Rules() {
@@ -211,7 +214,7 @@ StyleGrammar::Rules::Rules() {
                       -WS >> unit[_val = phx::bind(&withUnit, _val, _1)];
     BoolProperty = lit("true")[_val = phx::bind(&boolValue, true)] | lit("false")[_val = phx::bind(&boolValue, false)];
     URL = no_case[lit("url")] > -WS > openParen > QuotedString > closeParen;
-    URLProperty = URL[_val = phx::bind(&textValue, _1, int(Property::UnitURL))];
+    URLProperty = URL[_val = phx::bind(&Rules::textValue, g, _1, int(Property::UnitURL))];
     colorComponents = (qi::uint_ >> -WS) % comma;
     rgba = (ColorMark >> (no_case[lit("rgba")] > -WS > openParen > colorComponents >
                           closeParen))[_val = phx::bind(&Rules::makeColor, g, _1, true)];
@@ -221,7 +224,7 @@ StyleGrammar::Rules::Rules() {
     Color = rgba | rgb | HexColor;
     ColorProperty = Color[_val = phx::bind(&colorValue, _1)];
     ConstantProperty = (Mark >> ConstIdentifier)[_val = phx::bind(&Rules::constantValue, g, _1)];
-    StringProperty = Identifier[_val = phx::bind(&textValue, _1, int(Property::UnitWord))];
+    StringProperty = Identifier[_val = phx::bind(&Rules::textValue, g, _1, int(Property::UnitWord))];
     Property = NumericProperty | BoolProperty | URLProperty | ColorProperty | ConstantProperty | StringProperty;
 
     // Statements.
@@ -234,7 +237,11 @@ StyleGrammar::Rules::Rules() {
     Import = (lit("@import") > WS > URL > Mark)[phx::bind(&Rules::importStyleSheet, g, _1)];
     ATDeclaration = (Import | Constant) > -WS > lit(';');
     Statement = Style[phx::bind(&StyleGrammar::closeStyle, g)] | ATDeclaration;
-    Stylesheet = *(Statement | WS) > qi::eoi;
+    // Once the parser stops reading (its budget spent), the rest of the text is
+    // passed over. An alternative of its own: a statement's recovery leaves
+    // the position where it ends, which a sequence around it would undo.
+    Unread = qi::eps[_pass = phx::bind(&Rules::stopsReading, g)] >> qi::omit[+char_];
+    Stylesheet = *(Unread | Statement | WS) > qi::eoi;
 
     // Names, as the "Expecting" messages give them.
     EOL.name("EOL");
@@ -321,9 +328,16 @@ void StyleGrammar::Rules::giveBack(std::unique_ptr<Rules> rules) {
 
 StyleGrammar::StyleGrammar(StyleParser2& parser, std::string source) : m_parser(parser), m_source(std::move(source)) {}
 
-StyleGrammar::~StyleGrammar() = default;
+StyleGrammar::~StyleGrammar() {
+    discardPendingRule();
+    m_parser.releaseBytes(m_lineBytes);
+}
 
 bool StyleGrammar::parse(const char* begin, const char* end) {
+    const std::uint64_t lineBytes = DETAIL::LineIndex::bytesFor(begin, end);
+    if (!m_parser.holdBytes(lineBytes, 0))
+        return false;
+    m_lineBytes = lineBytes;
     m_lines = std::make_unique<DETAIL::LineIndex>(begin, end);
     m_here = begin;
     // An import's parse runs inside the importing one, on the same thread and the same rules.

@@ -55,11 +55,13 @@ private:
     void addStateSelector(bool negated, const std::string& name);
     bool closeSimpleSelector();
     void closeSelector();
-    Selector convertSelector() const;
+    Selector convertSelector();
+    GP::Identifier identifier(const std::string& text);
     void setPendingName(const std::string& name) { m_pendingName = name; }
     void setPendingValue(const StyleParser2::tPropertyValue& value) { m_pendingValue = value; }
     void addDeclaration();
     void closeStyle();
+    StyleParser2::tPropertyValue textValue(const std::string& text, int unit);
     void defineConstant(const StyleParser2::tConstant& constant, const char* here);
     void importStyleSheet(const std::string& name, const char* here);
     StyleParser2::tPropertyValue constantValue(const std::string& name, const char* here);
@@ -74,6 +76,12 @@ private:
                         eDiscard discard, char giveUp = '\0');
     void reportExpectation(const std::string& what, const char* at);
     void reportParseError(const std::string& message, const char* at);
+    // False once the pending rule's selectors times its declarations pass
+    // what the parser may still store: the rule is dropped whole at its end,
+    // so what it collected is let go at once and nothing more is kept.
+    bool keepsPending();
+    // Lets the pending rule and its charged bytes go.
+    void discardPendingRule();
 
     StyleParser2& m_parser;
     std::string m_source;
@@ -83,6 +91,14 @@ private:
     std::string m_pendingName;
     StyleParser2::tPropertyValue m_pendingValue;
     StyleParser2::tRule m_pendingRule;
+    // What the pending rule holds, charged to the parser; its selectors and
+    // declarations as written, kept or not.
+    std::uint64_t m_pendingBytes = 0;
+    std::uint64_t m_pendingSelectors = 0;
+    std::uint64_t m_pendingDeclarations = 0;
+    bool m_pendingTooMany = false;
+    // The line index, charged to the parser while the grammar lives.
+    std::uint64_t m_lineBytes = 0;
     // The pending rule is broken and is dropped, not added, when its block closes.
     bool m_dropRule = false;
     const char* m_here = nullptr;

@@ -3,6 +3,9 @@
 
 #include "style/StyleGrammar.h"
 
+#include "style/StyleMemory.h"
+
+#include <algorithm>
 #include <map>
 
 namespace VM::VWL {
@@ -23,21 +26,19 @@ const std::map<std::string, std::string>& expectationTexts() {
     return texts;
 }
 
-GP::Identifier identifierOf(const std::string& text) { return GP::Identifier(text); }
-
 }  // namespace
 
 void StyleGrammar::countLine(const char* here) {
-    if (m_pendingRule.selectors.empty() && m_chain.empty())
+    if (m_pendingSelectors == 0 && m_chain.empty())
         m_pendingRule.startLine = m_lines->lineAt(here);
 }
 
 void StyleGrammar::addAttributeSelector(const std::string& name, int rule, const std::string& value) {
-    m_current.attributes.push_back({identifierOf(name), static_cast<AttibuteSelector::eRule>(rule), value});
+    m_current.attributes.push_back({identifier(name), static_cast<AttibuteSelector::eRule>(rule), value});
 }
 
 void StyleGrammar::addStateSelector(bool negated, const std::string& name) {
-    m_current.states.push_back({negated, identifierOf(name)});
+    m_current.states.push_back({negated, identifier(name)});
 }
 
 bool StyleGrammar::closeSimpleSelector() {
@@ -51,13 +52,25 @@ bool StyleGrammar::closeSimpleSelector() {
 void StyleGrammar::closeSelector() {
     if (m_chain.empty())
         return;
-    m_pendingRule.selectors.push_back(convertSelector());
+    ++m_pendingSelectors;
+    if (keepsPending() && m_parser.chargeRulePart(m_pendingRule.startLine)) {
+        Selector selector = convertSelector();
+        const std::uint64_t bytes = DETAIL::selectorBytes(selector);
+        if (m_parser.holdBytes(bytes, m_pendingRule.startLine)) {
+            m_pendingBytes += bytes;
+            m_pendingRule.selectors.push_back(std::move(selector));
+        }
+    }
     m_chain.clear();
 }
 
-Selector StyleGrammar::convertSelector() const {
+GP::Identifier StyleGrammar::identifier(const std::string& text) {
+    return m_parser.holdIdentifier(text, m_lines->lineAt(m_here));
+}
+
+Selector StyleGrammar::convertSelector() {
     Selector selector;
-    selector.source = identifierOf(m_source);
+    selector.source = identifier(m_source);
     selector.line = m_pendingRule.startLine;
     for (std::size_t i = m_chain.size(); i-- > 0;) {
         const SimpleSelectorParts& parts = m_chain[i];
@@ -72,9 +85,9 @@ Selector StyleGrammar::convertSelector() const {
             attributes.add(attribute.name, attribute.rule, attribute.value);
 
         if (i + 1 == m_chain.size()) {
-            selector.type = identifierOf(type);
-            selector.styleClass = identifierOf(parts.styleClass);
-            selector.id = identifierOf(parts.id);
+            selector.type = identifier(type);
+            selector.styleClass = identifier(parts.styleClass);
+            selector.id = identifier(parts.id);
             for (const StyleParser2::tStateSelector& state : parts.states) {
                 const int index = Selector::stateIndex(state.name);
                 if (index >= 0)
@@ -83,9 +96,9 @@ Selector StyleGrammar::convertSelector() const {
             selector.attributes = std::move(attributes);
         } else {
             SimpleSelector ancestor;
-            ancestor.type = identifierOf(type);
-            ancestor.styleClass = identifierOf(parts.styleClass);
-            ancestor.id = identifierOf(parts.id);
+            ancestor.type = identifier(type);
+            ancestor.styleClass = identifier(parts.styleClass);
+            ancestor.id = identifier(parts.id);
             ancestor.attributes = std::move(attributes);
             // The relation written between this one and the next belongs to the next.
             ancestor.relation = m_chain[i + 1].relation;
@@ -98,16 +111,55 @@ Selector StyleGrammar::convertSelector() const {
 void StyleGrammar::addDeclaration() {
     if (m_pendingName.empty())
         return;
-    m_pendingRule.declarations.push_back({m_pendingValue, identifierOf(m_pendingName)});
+    ++m_pendingDeclarations;
+    // The value's text charged itself when it was made.
+    if (keepsPending() && m_parser.chargeRulePart(m_pendingRule.startLine) &&
+        m_parser.holdBytes(sizeof(StyleParser2::tDeclaration), m_pendingRule.startLine)) {
+        m_pendingBytes += sizeof(StyleParser2::tDeclaration);
+        m_pendingRule.declarations.push_back({m_pendingValue, identifier(m_pendingName)});
+    }
     m_pendingName.clear();
     m_pendingValue = StyleParser2::tPropertyValue{std::int32_t{0}, Property::UnitNone};
 }
 
 void StyleGrammar::closeStyle() {
-    if (!m_dropRule && !m_pendingRule.selectors.empty() && !m_pendingRule.declarations.empty())
-        m_parser.addRule(m_pendingRule);
+    if (m_dropRule) {
+        // Broken: neither stored nor counted.
+    } else if (m_pendingTooMany) {
+        if (m_pendingSelectors != 0 && m_pendingDeclarations != 0)
+            m_parser.dropRules(m_pendingRule.startLine);
+    } else if (!m_pendingRule.selectors.empty() && !m_pendingRule.declarations.empty()) {
+        m_parser.addRule(std::move(m_pendingRule), m_pendingBytes);
+        m_pendingBytes = 0;
+    }
     m_dropRule = false;
+    discardPendingRule();
+}
+
+bool StyleGrammar::keepsPending() {
+    if (m_pendingTooMany)
+        return false;
+    if (m_pendingSelectors * std::max<std::uint64_t>(m_pendingDeclarations, 1) <= m_parser.rulesLeft())
+        return true;
+    m_pendingTooMany = true;
+    m_parser.releaseBytes(m_pendingBytes);
+    m_pendingBytes = 0;
+    std::vector<Selector>().swap(m_pendingRule.selectors);
+    std::vector<StyleParser2::tDeclaration>().swap(m_pendingRule.declarations);
+    return false;
+}
+
+void StyleGrammar::discardPendingRule() {
+    m_parser.releaseBytes(m_pendingBytes);
+    m_pendingBytes = 0;
+    m_pendingSelectors = 0;
+    m_pendingDeclarations = 0;
+    m_pendingTooMany = false;
     m_pendingRule = StyleParser2::tRule();
+}
+
+StyleParser2::tPropertyValue StyleGrammar::textValue(const std::string& text, int unit) {
+    return {m_parser.holdText(text, m_lines->lineAt(m_here)), static_cast<Property::eUnit>(unit)};
 }
 
 void StyleGrammar::defineConstant(const StyleParser2::tConstant& constant, const char* here) {
@@ -144,7 +196,7 @@ const char* StyleGrammar::onError(const char* errorAt, const char* end, const st
         m_pendingName.clear();
         break;
     case eDiscard::Rule:
-        m_pendingRule = StyleParser2::tRule();
+        discardPendingRule();
         m_dropRule = false;
         m_pendingName.clear();
         [[fallthrough]];
@@ -157,6 +209,7 @@ const char* StyleGrammar::onError(const char* errorAt, const char* end, const st
     }
 
     // Past so many errors the text is no sheet, and each recovery has its cost: the rest is not read.
+    m_parser.chargeRecovery(m_lines->lineAt(errorAt));
     if (m_parser.stopsReading())
         return end;
 

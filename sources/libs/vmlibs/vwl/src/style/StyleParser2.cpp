@@ -2,6 +2,7 @@
 
 #include "core/ResourceName.h"
 #include "style/StyleGrammar.h"
+#include "style/StyleMemory.h"
 #include "vm/gp/Stream.h"
 #include "vm/gp/Text.h"
 #include "vm/uia/InputBudget.h"
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace VM::VWL {
 namespace {
@@ -44,28 +46,34 @@ std::optional<bool> StyleParser2::tPropertyValue::asBool() const {
         return *flag;
     if (const std::int32_t* number = std::get_if<std::int32_t>(&value); number && unit == Property::UnitNone)
         return *number != 0;
-    if (const std::string* word = std::get_if<std::string>(&value); word && unit == Property::UnitWord) {
-        if (*word == "yes" || *word == "true")
+    if (const StyleText* word = std::get_if<StyleText>(&value); word && unit == Property::UnitWord) {
+        if (word->str() == "yes" || word->str() == "true")
             return true;
-        if (*word == "no" || *word == "false")
+        if (word->str() == "no" || word->str() == "false")
             return false;
     }
     return std::nullopt;
 }
 
 bool StyleParser2::tPropertyValue::isNo() const {
-    const std::string* word = std::get_if<std::string>(&value);
-    return word && unit == Property::UnitWord && *word == "no";
+    const StyleText* word = std::get_if<StyleText>(&value);
+    return word && unit == Property::UnitWord && word->str() == "no";
 }
 
-StyleParser2::StyleParser2(tImportSource imports) : m_imports(std::move(imports)) {}
+StyleParser2::StyleParser2(tImportSource imports, std::shared_ptr<UIA::InputMeter> meter)
+    : m_memory(std::move(meter)), m_imports(std::move(imports)) {}
 
 std::string StyleParser2::pathUtf8() const { return GP::utf16ToUtf8(m_path); }
 
 bool StyleParser2::processString(const char* text) {
     m_encoding = NoMark;
+    const std::size_t length = std::strlen(text);
+    if (!chargeWork(length * UIA::InputBudget::kStyleWorkPerByte)) {
+        spend(eSpent::Work, 0);
+        return false;
+    }
     StyleGrammar grammar(*this, kProcessStringSource);
-    const bool parsed = grammar.parse(text, text + std::strlen(text));
+    const bool parsed = grammar.parse(text, text + length);
     reportDroppedErrors();
     return parsed;
 }
@@ -86,6 +94,22 @@ bool StyleParser2::parseStream(GP::Stream& stream, const std::string& sourceName
                                 UIA::InputBudget::kStyleSheetBytes));
         return false;
     }
+    // Reading and parsing cost in proportion to the bytes: charged before either.
+    const std::uint64_t buffer = DETAIL::textHeapBytes(static_cast<std::size_t>(size));
+    const bool work = chargeWork(static_cast<std::uint64_t>(size) * UIA::InputBudget::kStyleWorkPerByte);
+    if (!work || !m_memory.charge(buffer)) {
+        reportError(pathUtf8(), 0,
+                    fmt::format("Stylesheet of {} bytes refused: the skin's {} is spent", size,
+                                work ? "memory" : "work budget"));
+        m_spent = true;
+        return false;
+    }
+    // The text goes when this sheet's parse ends: so does its charge.
+    struct Held {
+        MemoryAccount& account;
+        const std::uint64_t bytes;
+        ~Held() { account.release(bytes); }
+    } held{m_memory, buffer};
     m_sheetBytes += static_cast<std::uint64_t>(size);
     std::string bytes(static_cast<std::size_t>(size), '\0');
     const std::size_t read = bytes.empty() ? 0 : storage->read(bytes.data(), bytes.size());
@@ -113,6 +137,9 @@ bool StyleParser2::parseBuffer(const std::string& bytes, const std::string& sour
 }
 
 void StyleParser2::importStyleSheet(std::uint32_t line, const std::string& name) {
+    // Met after the parse stopped reading (reported then): nothing more is read.
+    if (m_spent)
+        return;
     const std::wstring savedPath = m_path;
     const std::int32_t savedEncoding = m_encoding;
     const std::string file = pathUtf8();
@@ -154,9 +181,23 @@ void StyleParser2::importStyleSheet(std::uint32_t line, const std::string& name)
     m_imported.insert(key);
     ++m_importCount;
     ++m_importDepth;
-    const bool parsed = parseImport(resolved);
+    m_path = GP::utf8ToUtf16(resolved);
+    const tImport sheet = m_imports ? m_imports(resolved) : tImport{};
+    // Every spelling of one file is one sheet, read once whatever the name says.
+    const bool again = sheet.stream && !sheet.fileKey.empty() && m_importedFiles.count(sheet.fileKey) != 0;
+    bool parsed = false;
+    if (!again) {
+        if (!sheet.fileKey.empty())
+            m_importedFiles.insert(sheet.fileKey);
+        parsed = sheet.stream && parseStream(*sheet.stream, sheet.sourceName);
+        if (!parsed && !sheet.fileKey.empty())
+            m_importedFiles.erase(sheet.fileKey);
+    }
     --m_importDepth;
-    if (!parsed) {
+    if (again) {
+        --m_importCount;
+        report("recursive import of stylesheet " + name);
+    } else if (!parsed) {
         report("Failed to import stylesheet " + pathUtf8());
         m_imported.erase(key);
     }
@@ -164,17 +205,17 @@ void StyleParser2::importStyleSheet(std::uint32_t line, const std::string& name)
     m_encoding = savedEncoding;
 }
 
-bool StyleParser2::parseImport(const std::string& resolved) {
-    m_path = GP::utf8ToUtf16(resolved);
-    if (!m_imports)
-        return false;
-    const tImport sheet = m_imports(resolved);
-    return sheet.stream && parseStream(*sheet.stream, sheet.sourceName);
-}
-
 void StyleParser2::defineConstant(std::uint32_t line, const tConstant& constant) {
-    if (!m_constants.emplace(constant.name, constant.value).second)
-        reportParseError(static_cast<std::int32_t>(line), "constant already defined");
+    const std::int32_t at = static_cast<std::int32_t>(line);
+    if (m_constants.count(constant.name) != 0) {
+        reportParseError(at, "constant already defined");
+        return;
+    }
+    // The value's text charged itself when it was made; its uses share it.
+    const std::uint64_t bytes =
+        DETAIL::kNodeBytes + sizeof(decltype(m_constants)::value_type) + DETAIL::textHeapBytes(constant.name.size());
+    if (holdBytes(bytes, at))
+        m_constants.emplace(constant.name, constant.value);
 }
 
 StyleParser2::tPropertyValue StyleParser2::constantValue(const std::string& name, std::int32_t line) {
@@ -191,7 +232,13 @@ void StyleParser2::reportError(const std::string& file, std::int32_t line, const
         return;
     }
     ++m_errorCount;
-    m_errors[file].emplace(line, message);
+    // A record the meter does not grant is still reported, but not kept.
+    using tFileErrors = decltype(m_errors)::value_type;
+    const std::uint64_t bytes =
+        DETAIL::kNodeBytes + sizeof(tFileErrors::second_type::value_type) + DETAIL::textHeapBytes(message.size()) +
+        (m_errors.count(file) != 0 ? 0 : DETAIL::kNodeBytes + sizeof(tFileErrors) + DETAIL::textHeapBytes(file.size()));
+    if (m_memory.charge(bytes))
+        m_errors[file].emplace(line, message);
     broadcastDiagnostic(fmt::format("Stylesheet error: {0}:{1} - {2}", file, line, message));
 }
 
@@ -216,19 +263,97 @@ void StyleParser2::reportParseError(std::int32_t line, const std::string& messag
     reportError(pathUtf8(), line, fmt::format("PARSER ERROR at line {}: ", line) + message);
 }
 
-void StyleParser2::addRule(const tRule& rule) {
+void StyleParser2::addRule(tRule&& rule, std::uint64_t heldBytes) {
     // Each selector is stored with each declaration: a short rule can stand for millions.
     const std::uint64_t stored = static_cast<std::uint64_t>(rule.selectors.size()) * rule.declarations.size();
-    if (m_rulesDropped || stored > UIA::InputBudget::kStyleRules - m_storedRules) {
-        if (!m_rulesDropped) {
-            m_rulesDropped = true;
-            reportParseError(rule.startLine, fmt::format("more than {} rules: this rule and those after it are dropped",
-                                                         UIA::InputBudget::kStyleRules));
-        }
+    if (m_spent || stored > rulesLeft()) {
+        releaseBytes(heldBytes);
+        if (!m_spent)
+            dropRules(rule.startLine);
+        return;
+    }
+    // Storing, folding and matching each stored rule: charged before any of it.
+    if (!chargeWork(stored * UIA::InputBudget::kStyleWorkPerRule)) {
+        releaseBytes(heldBytes);
+        spend(eSpent::Work, rule.startLine);
+        return;
+    }
+    if (!holdBytes(sizeof(tRule), rule.startLine)) {
+        releaseBytes(heldBytes);
         return;
     }
     m_storedRules += stored;
-    m_rules.push_back(rule);
+    m_rules.push_back(std::move(rule));
+}
+
+std::uint64_t StyleParser2::rulesLeft() const {
+    return m_rulesDropped ? 0 : UIA::InputBudget::kStyleRules - m_storedRules;
+}
+
+void StyleParser2::dropRules(std::int32_t line) {
+    if (m_rulesDropped)
+        return;
+    m_rulesDropped = true;
+    reportParseError(line, fmt::format("more than {} rules: this rule and those after it are dropped",
+                                       UIA::InputBudget::kStyleRules));
+}
+
+bool StyleParser2::holdBytes(std::uint64_t bytes, std::int32_t line) {
+    if (m_spent)
+        return false;
+    if (m_memory.charge(bytes))
+        return true;
+    spend(eSpent::Memory, line);
+    return false;
+}
+
+StyleText StyleParser2::holdText(const std::string& text, std::int32_t line) {
+    if (m_spent)
+        return StyleText();
+    UIA::MemoryCharge charge(m_memory.meter(), StyleText::bytesOf(text));
+    if (!charge) {
+        spend(eSpent::Memory, line);
+        return StyleText();
+    }
+    return StyleText(text, std::move(charge));
+}
+
+GP::Identifier StyleParser2::holdIdentifier(const std::string& text, std::int32_t line) {
+    if (GP::Identifier::isInterned(text.data(), text.size()))
+        return GP::Identifier(text);
+    const std::shared_ptr<UIA::InputMeter>& meter = m_memory.meter();
+    if (m_spent || (meter && !meter->chargeMemory(DETAIL::kIdentifierBytes + DETAIL::textHeapBytes(text.size())))) {
+        spend(eSpent::Memory, line);
+        return GP::Identifier::empty();
+    }
+    return GP::Identifier(text);
+}
+
+void StyleParser2::chargeRecovery(std::int32_t line) {
+    if (!m_spent && !chargeWork(UIA::InputBudget::kStyleWorkPerError))
+        spend(eSpent::Work, line);
+}
+
+bool StyleParser2::chargeRulePart(std::int32_t line) {
+    if (m_spent)
+        return false;
+    if (chargeWork(UIA::InputBudget::kStyleWorkPerRulePart))
+        return true;
+    spend(eSpent::Work, line);
+    return false;
+}
+
+bool StyleParser2::chargeWork(std::uint64_t units) {
+    const std::shared_ptr<UIA::InputMeter>& meter = m_memory.meter();
+    return !meter || meter->chargeWork(units);
+}
+
+void StyleParser2::spend(eSpent what, std::int32_t line) {
+    if (m_spent)
+        return;
+    m_spent = true;
+    reportParseError(line, what == eSpent::Memory ? "the skin's memory is spent: the rest is not read"
+                                                  : "the skin's work budget is spent: the rest is not read");
 }
 
 }  // namespace VM::VWL

@@ -30,8 +30,9 @@ std::shared_ptr<GP::FileStream> openFile(const std::wstring& path) {
 StyleParser2::tImportSource importSourceOf(ManagerContainer* resources) {
     if (resources) {
         return [resources](const std::string& resolved) {
-            return StyleParser2::tImport{resources->getResourceStream(resolved, ManagerContainer::KindStyleSheet, true),
-                                         resolved};
+            ManagerContainer::tOpenedResource opened =
+                resources->openResource(resolved, ManagerContainer::KindStyleSheet, true);
+            return StyleParser2::tImport{std::move(opened.stream), resolved, std::move(opened.key)};
         };
     }
     return [](const std::string& resolved) {
@@ -42,7 +43,8 @@ StyleParser2::tImportSource importSourceOf(ManagerContainer* resources) {
 
 }  // namespace
 
-StyleParser2::StyleParser2(ManagerContainer* resources) : StyleParser2(importSourceOf(resources)) {}
+StyleParser2::StyleParser2(ManagerContainer* resources, std::shared_ptr<UIA::InputMeter> meter)
+    : StyleParser2(importSourceOf(resources), std::move(meter)) {}
 
 bool StyleParser2::parseFile(const std::wstring& path) {
     const std::shared_ptr<GP::FileStream> stream = openFile(path);

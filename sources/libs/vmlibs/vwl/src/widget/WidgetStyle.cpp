@@ -50,10 +50,10 @@ std::uint32_t Widget::getStyleColour(GP::Identifier name, std::uint32_t fallback
 std::string Widget::getStyleString(GP::Identifier name, const std::string& fallback, bool* found) const {
     const StyleParser2::tPropertyValue* value = findStyleValue(name);
     if (value)
-        if (const std::string* text = std::get_if<std::string>(&value->value)) {
+        if (const StyleText* text = std::get_if<StyleText>(&value->value)) {
             if (found)
                 *found = true;
-            return *text;
+            return text->str();
         }
     if (found)
         *found = false;

@@ -26,7 +26,7 @@ void warnIfGiven(const Bar& bar, GP::Identifier property, const char* computedBy
     const std::vector<const StyleRule*> rules = matchingRulesFor(bar, property);
     const std::string where =
         rules.empty() ? std::string()
-                      : fmt::format("{0}:{1}", rules.front()->selector.source.str(), rules.front()->selector.line);
+                      : fmt::format("{0}:{1}", rules.front()->selector->source.str(), rules.front()->selector->line);
     broadcastDiagnostic(
         fmt::format("Layout contradiction - {0} of Bar {1} is given at line {2} of the stylesheet but also computed "
                     "automatically by {3}!!!",

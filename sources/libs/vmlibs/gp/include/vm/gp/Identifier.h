@@ -24,6 +24,9 @@ public:
     explicit Identifier(const std::string& text);
 
     static Identifier empty();
+    // True when an identifier of the text was made already: making another
+    // holds nothing more.
+    static bool isInterned(const char* chars, std::size_t length);
 
     const std::string& str() const { return m_entry->text; }
     // CityHash64 (version 1.1) of the text.

@@ -24,18 +24,62 @@ constexpr std::uint64_t kSkinMemoryBytes = std::uint64_t{160} << 20;
 // same meter in units of about a nanosecond of this machine's time under Wine:
 // each kind of work converts what it counts (pixels times passes, bytes parsed,
 // glyphs prepared) with a weight of its own, so a slow machine refuses nothing
-// a fast one accepts. Half the window's time, the rest left to the program.
-constexpr std::uint64_t kSkinWorkUnits = std::uint64_t{5'000'000'000};
+// a fast one accepts. Under a third of the window's time: the rest is left to
+// the program's own start and to a machine busier than the one measured.
+constexpr std::uint64_t kSkinWorkUnits = std::uint64_t{3'000'000'000};
 
-// All decoded pictures kept at once (the toolkit's caches count against it):
-// under a third of the process, leaving the rest to the program, its fonts and
-// the one picture being decoded.
+// Every name of a skin file looked up (a picture's, a font's, an imported
+// sheet's), found or not: opening it to learn which file it is costs 490 000
+// to 1 070 000 under Wine, 1 280 000 for a name in another case, which Wine
+// finds by reading the folder (uia_font_benchmark).
+constexpr std::uint64_t kSkinNameWork = 1'250'000;
+
+// All decoded pictures kept at once (the toolkit's caches count against it,
+// each file once, however many sets of properties share its pixels), checked
+// on the size a header declares before it is decoded: a first line within the
+// skin's memory, under a third of the process, leaving the rest to the program,
+// its fonts and the one picture being decoded.
 constexpr std::uint64_t kDecodedPicturesBytes = std::uint64_t{96} << 20;
 // One decoded picture: 96 MB / 3 = 32 MB, so its pixels and the decoder's own
 // buffers (up to twice the pixels) fit beside a full cache: 96 + 3 * 32 < 300 MB.
 constexpr std::uint64_t kDecodedPictureBytes = kDecodedPicturesBytes / 3;
 // Scans of one progressive JPEG: each costs a pass over the whole picture.
 constexpr int kJpegMaxScans = 500;
+
+// The weights of picture work, each the worst this machine showed under Wine
+// for what it counts, with some room (uia_decode_work_benchmark measures them).
+// Pictures charge the skin's memory with each pixel block, decoded or copied,
+// from the size a header declares before anything is decoded, and with the
+// decoder's own buffers while it runs; their work as follows, before it is done.
+//
+// JPEG, for each block of each scan, at the start of its row of blocks: an AC
+// refinement walks the 63 coefficients of every block even without data
+// (37-61 ns measured).
+constexpr std::uint64_t kJpegBlockWork = 64;
+// JPEG, for each byte read: densely coded coefficients (a progressive picture
+// of noise at quality 100: 22-25 ns a byte, its blocks and pixels included).
+constexpr std::uint64_t kJpegByteWork = 24;
+// JPEG, for each pixel put out, without a colour profile (YCbCr, CMYK: 7-10 ns)
+// and through one (CMYK to sRGB: 30-36 ns).
+constexpr std::uint64_t kJpegPixelWork = 10;
+constexpr std::uint64_t kJpegProfilePixelWork = 36;
+// PNG, all before the first row: each byte of the inflated rows (filter bytes
+// included), each pixel, and each row of each pass, as libpng walks every row
+// of the picture in each of an interlaced picture's seven passes. Noise at
+// 16 bits a channel, Paeth-filtered, costs 81-101 ns a pixel; one column of
+// 16384 rows 120-210 ns a row, interlaced 160-280 ns.
+constexpr std::uint64_t kPngByteWork = 13;
+constexpr std::uint64_t kPngPixelWork = 10;
+constexpr std::uint64_t kPngRowWork = 96;
+// TGA, each pixel before the first: uncompressed 4-5 ns, run-length coded
+// 39-70 ns (a packet for each pixel, two reads each).
+constexpr std::uint64_t kTgaPixelWork = 6;
+constexpr std::uint64_t kTgaRunLengthPixelWork = 72;
+// A scaled copy, for each pixel of the picture and of the copy (a linear copy
+// twice the size: 4.5-6 ns each).
+constexpr std::uint64_t kPictureCopyPixelWork = 8;
+// The 9-slice masks of each set of drawing properties, for each pixel (0.5 ns).
+constexpr std::uint64_t kPatchMaskPixelWork = 1;
 
 // One font file, whose bytes stay in memory while any of its sizes is in use:
 // an eighth of the folder, and far above any face a skin needs.
@@ -56,10 +100,6 @@ constexpr int kFaceBoxPerEm = 32;
 // Against kSkinWorkUnits, with weights measured by uia_font_benchmark under
 // Wine on the build machine while other builds ran (what each cost there, in
 // nanoseconds; idle, up to half as much):
-// a name looked up, its file opened to learn which file it is (490 000 to
-// 1 070 000; 1 280 000 for a name in another case, which Wine finds by
-// reading the folder);
-constexpr std::uint64_t kFontNameWork = 1'250'000;
 // a file opened, before it is read: reading and FreeType's opening of its
 // face (DejaVuSans: 210 000 to 450 000; 3.4 a byte at most, for a file of
 // 4 MB of control values, which FreeType converts into each face);
@@ -94,5 +134,24 @@ constexpr std::uint64_t kStyleErrorsRead = 10000;
 // Largest magnitude of a number in a style sheet (sizes, margins, offsets,
 // indices, scales); larger ones are taken as this. The window is 627 pixels.
 constexpr std::int32_t kStyleNumber = 1 << 20;
+
+// A skin's style sheets against the two totals. Memory (kSkinMemoryBytes),
+// charged before it is held: each sheet's text and line index while it is
+// parsed, the rule being read, the stored rules (each selector and each
+// declaration once, shared by the rule's stored pairs), text values (once,
+// shared by every use of a constant), constants, picture references, error
+// records, cached candidates, and names interned for good. Work
+// (kSkinWorkUnits), charged before it is done, with these weights, each the
+// slowest kind of its work measured with vwl_style_benchmark under Wine on
+// this machine, so the sheets of one parse (1 MB) cost at most about 0.25 s:
+// a byte of a sheet, read and parsed (dense one-line rules: 90 to 130 ns);
+constexpr std::uint64_t kStyleWorkPerByte = 100;
+// an error recovery (5 to 10 us beside its bytes: a report and an exception);
+constexpr std::uint64_t kStyleWorkPerError = 10000;
+// a selector or declaration kept for a rule: made, copied into the sheet and
+// folded (0.5 to 1 us, most of it for names not interned before);
+constexpr std::uint64_t kStyleWorkPerRulePart = 1000;
+// a stored rule, a selector with a declaration, ordered (60 to 110 ns).
+constexpr std::uint64_t kStyleWorkPerRule = 150;
 
 }  // namespace VM::UIA::InputBudget

@@ -5,6 +5,7 @@
 
 #include "vm/gp/Geometry.h"
 #include "vm/uia/InputBudget.h"
+#include "vm/uia/InputMeter.h"
 #include "vm/uia/PictureProperties.h"
 
 #include <cstdint>
@@ -17,6 +18,21 @@ class Stream;
 }
 
 namespace VM::UIA {
+
+// What a picture may cost beyond the limits of one picture (a skin's pictures
+// share one), charged before it is paid. A default budget charges nothing: the
+// program's own pictures are trusted.
+struct PictureBudget {
+    // Charged with each pixel block (of the picture and of copies made from it),
+    // the decoder's own buffers while it runs, and the decoder's work.
+    std::shared_ptr<InputMeter> meter;
+    // The most a decoded picture's pixels may take, checked on the size its header declares.
+    std::uint64_t pixelBytes = UINT64_MAX;
+};
+
+// What refused the last decode or block of a picture: its budget's pixel bytes,
+// or its meter's memory or work. None after a success or any other failure.
+enum class PictureRefusal { None, PixelBytes, Memory, Work };
 
 class Picture : public PictureProperties {
 public:
@@ -44,7 +60,28 @@ public:
     const std::uint32_t* pixels() const { return m_pixels; }
     std::uint32_t allocatedSize() const { return m_allocatedSize; }
     // The header and the pixels after it; null without a block.
-    std::uint8_t* block() { return m_block.get(); }
+    std::uint8_t* block() { return m_block ? m_block->bytes.get() : nullptr; }
+
+    // A picture of the same size and alpha over this one's block of pixels, which
+    // both then hold (and its charge counts once), with none of its other
+    // properties. Only for pictures whose pixels are never written again, as the
+    // toolkit's caches hold them (const); allocate gives either a block of its own.
+    std::shared_ptr<Picture> sharingPixels() const;
+
+    // The budget that decodes, blocks and copies of this picture are charged to.
+    void setBudget(PictureBudget budget) { m_budget = std::move(budget); }
+    const PictureBudget& budget() const { return m_budget; }
+    PictureRefusal refusal() const { return m_refusal; }
+
+    // For the decoders. The size a header declares, before anything of that size
+    // exists: false, with a log line, when the limits of one picture or the
+    // budget's pixel bytes refuse it.
+    bool admitDeclaredSize(const char* format, std::uint64_t width, std::uint64_t height) noexcept;
+    // Work about to be done, and memory about to be held while decoding, charged
+    // to the budget's meter: false, or an empty charge, with a log line and the
+    // refusal kept, when the meter refuses. Nothing is charged without a meter.
+    bool chargeWork(const char* format, std::uint64_t units) noexcept;
+    MemoryCharge chargeMemory(const char* format, std::uint64_t bytes) noexcept;
 
     // Raw stores: no clip, no blending.
     void fill(std::uint32_t value);
@@ -82,7 +119,8 @@ public:
 
     void flipVertical();
 
-    // Decoding and scaling.
+    // Decoding and scaling; each charged to the budget (see PictureBudget). A
+    // scaled copy is charged to the same meter.
     bool load(GP::Stream& stream, int unused, bool determineAlpha);
     bool decodePng(GP::Stream& stream, int unused, bool determineAlpha);
     bool decodeJpeg(GP::Stream& stream, int unused, bool determineAlpha);
@@ -103,7 +141,13 @@ private:
     void compositeSpan(std::uint32_t* row, int length, std::uint32_t colour);
     bool clipToRect(GP::Rect& rect) const;
 
-    std::unique_ptr<std::uint8_t[]> m_block;
+    // The bytes and what they are charged; pictures that share pixels share this.
+    struct Block {
+        std::unique_ptr<std::uint8_t[]> bytes;
+        MemoryCharge charge;
+    };
+
+    std::shared_ptr<Block> m_block;
     std::uint32_t* m_pixels = nullptr;
     std::int32_t m_width = 0;
     std::int32_t m_height = 0;
@@ -113,6 +157,8 @@ private:
     GP::Rect m_clip{};
     GP::Point m_origin{};
     std::vector<std::int32_t> m_patchMasks;
+    PictureBudget m_budget;
+    PictureRefusal m_refusal = PictureRefusal::None;
 };
 
 // A clip for the length of a scope, nested within any clip already active.

@@ -1,6 +1,7 @@
 #pragma once
 // The picture value of a style sheet: made for a display scale when first
-// asked for, then kept per scale.
+// asked for, then kept per scale. Copies share the provider (and the name it
+// holds): a widget's resolved style copies the value of every rule it meets.
 
 #include <functional>
 #include <map>
@@ -32,12 +33,12 @@ public:
     // 1.0 picture, enlarged.
     const UIA::Picture* get(float scale);
 
-    bool hasProvider() const { return static_cast<bool>(m_provider); }
+    bool hasProvider() const { return m_provider != nullptr; }
 
 private:
     std::shared_ptr<const UIA::Picture> make(float scale);
 
-    tProvider m_provider;
+    std::shared_ptr<const tProvider> m_provider;
     std::map<float, std::shared_ptr<const UIA::Picture>> m_cache;
 };
 

@@ -69,9 +69,11 @@ public:
     // undecodable picture is reported.
     std::shared_ptr<UIA::Picture> loadPicture(const std::string& name, const UIA::PictureProperties& properties,
                                               float scale);
-    // Loads through the picture cache, the "@2x" name for scale 2; a picture
-    // that fails, or would take the pictures kept past their budget, is
-    // remembered as failed (null) and not loaded again.
+    // Loads through the picture cache, the "@2x" name for scale 2. A file is
+    // read and decoded once, whatever its spelling and the properties given
+    // with it: each set of properties shares its pixels. A picture that fails,
+    // or that the budget refuses (the pictures kept past their total, the skin's
+    // memory or work), is remembered as failed (null) and not read again.
     LazyPicture::tProvider pictureProvider(const std::string& name, const UIA::PictureProperties& properties);
 
     StyleSheetManager* styleSheetManager() const { return m_styleSheets.get(); }
@@ -85,15 +87,18 @@ private:
                    std::tie(b.name, b.resourceId, b.size, b.styleFlags, b.engine);
         }
     };
-    // Name, frame count, fixed top, bottom, left, right, frame orientation and
-    // fixed-margin flags; the has-alpha flag is left to the decoder.
+    // The file's key, frame count, fixed top, bottom, left, right, frame
+    // orientation and fixed-margin flags; the has-alpha flag is left to the decoder.
     using tPictureKey = std::tuple<std::string, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
                                    std::int32_t, std::uint32_t>;
-    static tPictureKey pictureKey(const std::string& name, const UIA::PictureProperties& properties);
+    static tPictureKey pictureKey(const std::string& fileKey, const UIA::PictureProperties& properties);
     std::shared_ptr<const UIA::Picture> cachedPicture(const std::string& name, const UIA::PictureProperties& properties,
                                                       float scale);
-    // Counts the picture's pixels against the budget of kept pictures; false when it would pass it.
-    bool keepPicture(const std::string& name, const UIA::Picture& picture);
+    // The picture's pixels, decoded within the skin's budget and what the kept
+    // pictures have left; a refusal is reported once. Null when it fails.
+    std::shared_ptr<UIA::Picture> decodePicture(GP::Stream& stream, const std::string& name, float scale);
+    // Counts a record the picture cache keeps against the skin's memory; false when it is spent.
+    bool keepPictureRecord(std::uint64_t bytes);
     // The file a font's name opens, found by its identity (given back); null
     // when it is missing or refused (reported here, once).
     std::shared_ptr<UIA::FontFile> fontFile(const std::string& name, const std::string& spelling, std::int32_t size,
@@ -112,7 +117,13 @@ private:
     std::wstring m_skinFolder;
     std::shared_ptr<UIA::InputMeter> m_skinMeter;
     std::map<UIA::FontDescription, std::shared_ptr<UIA::Font>, FontDescriptionLess> m_fontCache;
+    // Each spelling of a picture (its resource key) with its file's key, empty
+    // when it was not found; each file's decoded pixels, null when they failed;
+    // each file with a set of properties.
+    std::map<std::string, std::string> m_pictureNames;
+    std::map<std::string, std::shared_ptr<const UIA::Picture>> m_pictureFiles;
     std::map<tPictureKey, std::shared_ptr<const UIA::Picture>> m_pictureCache;
+    std::uint64_t m_pictureRecordBytes = 0;
     std::set<UIA::FontDescription, FontDescriptionLess> m_failedFonts;
     // Font files by identity, null once refused; the identity of each spelling found.
     std::map<std::string, std::shared_ptr<UIA::FontFile>> m_fontFiles;

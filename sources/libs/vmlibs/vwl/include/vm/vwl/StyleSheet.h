@@ -2,10 +2,13 @@
 // The rules of one parsed style sheet, per property name in matching order
 // (higher specificity first, then text order), and which of them applies to a
 // widget now. The part of matching that neither attributes nor states affect
-// is cached per widget and property.
+// is cached per widget and property. What a skin's sheet holds (its rules,
+// values, constants and cached candidates) is charged to the skin's meter
+// before it is held.
 
 #include "vm/gp/Identifier.h"
 #include "vm/vwl/IdentifierLess.h"
+#include "vm/vwl/MemoryAccount.h"
 #include "vm/vwl/StyleParser2.h"
 #include "vm/vwl/StyleRule.h"
 
@@ -22,6 +25,9 @@ namespace VM::VWL {
 
 class ManagerContainer;
 class Widget;
+namespace DETAIL {
+class DeclarationFolder;
+}
 
 class StyleSheet {
 public:
@@ -39,7 +45,9 @@ public:
     // A text held in memory; taken in only when all of it was parsed. The
     // constants are not copied.
     bool processString(const char* text);
-    // Replaces every rule by the parser's (after a successful parse).
+    // Replaces every rule by the parser's (after a successful parse), charged
+    // to the parser's meter: once it refuses, that rule and the rules after it
+    // are dropped, reported once, and those before stay.
     void applyParsed(const StyleParser2& parser);
 
     // The rules of a property in matching order, or null.
@@ -47,18 +55,22 @@ public:
     const std::map<std::string, StyleParser2::tPropertyValue>& constants() const { return m_constants; }
     ManagerContainer* owner() const { return m_owner; }
 
-    // The rules whose selector can match the widget whatever its attributes and states.
+    // The rules whose selector can match the widget whatever its attributes
+    // and states. Once the meter refuses to keep them they are matched again
+    // at each call, and the list lasts until the next.
     const tCandidates& candidates(const Widget& widget, GP::Identifier property);
     // The candidates that match with attribute tests, in matching order; states are not tested.
     tCandidates matchingRules(const Widget& widget, GP::Identifier property);
     // The declaration of the first rule that matches now, states included, or null.
     const StyleParser2::tPropertyValue* find(const Widget& widget, GP::Identifier property);
 
-    void forgetWidget(const void* node) { m_candidateCache.erase(node); }
+    void forgetWidget(const void* node);
     bool hasCachedCandidates(const void* node) const { return m_candidateCache.count(node) != 0; }
     // Empties the cache and gives it its small size again.
     void clearCandidateCache();
     std::size_t candidateBuckets() const { return m_candidateCache.bucket_count(); }
+    // What the sheet holds charged to its meter now, beside its texts.
+    std::uint64_t heldBytes() const { return m_memory.held(); }
 
 private:
     // 64-bit FNV-1a over the pointer's bytes, lowest first.
@@ -69,14 +81,25 @@ private:
     using tCandidateCache = std::unordered_map<const void*, tPropertyCandidates, PointerHash>;
 
     void reportMissingFont(const std::string& description);
+    // Reported once per sheet: what could not be kept once the meter refused.
+    void reportSpent(const std::string& what);
+    // Folds one rule and stores it; false when the meter refused it.
+    bool storeRule(const StyleParser2::tRule& rule, const DETAIL::DeclarationFolder& folder);
+    void takeConstants(const StyleParser2& parser);
 
     ManagerContainer* m_owner;
+    // Made before the members below and gone after them, so their bytes are
+    // released once they are freed.
+    MemoryAccount m_memory;
     std::map<GP::Identifier, std::vector<StyleRule>, IdentifierLess> m_rules;
-    std::map<GP::Identifier, std::multimap<std::uint32_t, StyleRule, std::greater<std::uint32_t>>, IdentifierLess>
-        m_staging;
     std::map<std::string, StyleParser2::tPropertyValue> m_constants;
     tCandidateCache m_candidateCache;
+    // The candidates of the last call the meter refused to keep: at most one
+    // property's rules.
+    tCandidates m_uncached;
     std::set<std::string> m_reportedFonts;
+    std::uint64_t m_candidateBytes = 0;
+    bool m_reportedSpent = false;
 };
 
 }  // namespace VM::VWL
