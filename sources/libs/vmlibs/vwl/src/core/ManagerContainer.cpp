@@ -45,8 +45,6 @@ struct PropertiesCopy : UIA::PictureProperties {
 ManagerContainer::ManagerContainer() : m_styleSheets(std::make_unique<StyleSheetManager>(this)) {}
 
 ManagerContainer::~ManagerContainer() {
-    if (m_skinMeter)
-        m_skinMeter->releaseMemory(m_refusedBytes + m_fontRecordBytes + m_pictureRecordBytes);
     m_pictureCache.clear();
     m_pictureFiles.clear();
     m_fontCache.clear();
@@ -69,6 +67,7 @@ void ManagerContainer::resolveResourceMode() {
     m_skinFolder = candidate.wstring();
     m_skinMeter =
         std::make_shared<UIA::InputMeter>(UIA::InputBudget::kSkinMemoryBytes, UIA::InputBudget::kSkinWorkUnits);
+    m_records = MemoryAccount(m_skinMeter);
 }
 
 const std::shared_ptr<UIA::InputMeter>& ManagerContainer::skinMeter() {
@@ -149,10 +148,8 @@ void ManagerContainer::refuseOnce(const std::string& message) {
     if (m_refused.count(message))
         return;
     // The record's node and text, roughly, kept as long as the container.
-    const std::uint64_t bytes = message.size() + 64;
-    if (m_skinMeter && !m_skinMeter->chargeMemory(bytes))
+    if (!m_records.charge(message.size() + 64))
         return;
-    m_refusedBytes += bytes;
     m_refused.insert(message);
     broadcastDiagnostic(message);
     GP::Log::write(kResourceLogChannel, message.data(), message.size());
@@ -245,11 +242,7 @@ std::shared_ptr<UIA::FontFile> ManagerContainer::fontFile(const std::string& nam
 
 bool ManagerContainer::chargeFontRecord(std::uint64_t bytes) {
     // A map's node and the strings' own overheads, roughly.
-    bytes += 96;
-    if (m_skinMeter && !m_skinMeter->chargeMemory(bytes))
-        return false;
-    m_fontRecordBytes += bytes;
-    return true;
+    return m_records.charge(bytes + 96);
 }
 
 void ManagerContainer::refuseFont(const std::string& spelling, std::int32_t size, UIA::FontFile::eOutcome outcome) {
@@ -353,13 +346,6 @@ ManagerContainer::tPictureKey ManagerContainer::pictureKey(const std::string& fi
                        properties.fixedMarginFlags());
 }
 
-bool ManagerContainer::keepPictureRecord(std::uint64_t bytes) {
-    if (m_skinMeter && !m_skinMeter->chargeMemory(bytes))
-        return false;
-    m_pictureRecordBytes += bytes;
-    return true;
-}
-
 std::shared_ptr<const UIA::Picture>
 ManagerContainer::cachedPicture(const std::string& name, const UIA::PictureProperties& properties, float scale) {
     const std::string scaledName = UIA::scaledPictureName(name, scale);
@@ -370,7 +356,7 @@ ManagerContainer::cachedPicture(const std::string& name, const UIA::PicturePrope
     auto named = m_pictureNames.find(spelling);
     if (named == m_pictureNames.end()) {
         tOpenedResource opened = openResource(scaledName, KindPicture, scale == 1.0f);
-        if (!keepPictureRecord(kPictureRecordBytes + spelling.size() + opened.key.size()))
+        if (!m_records.charge(kPictureRecordBytes + spelling.size() + opened.key.size()))
             return nullptr;
         named = m_pictureNames.emplace(spelling, opened.key).first;
         if (opened.stream && m_pictureFiles.count(opened.key) == 0) {
@@ -387,7 +373,7 @@ ManagerContainer::cachedPicture(const std::string& name, const UIA::PicturePrope
     const tPictureKey key = pictureKey(named->second, properties);
     if (auto cached = m_pictureCache.find(key); cached != m_pictureCache.end())
         return cached->second;
-    if (!keepPictureRecord(kPictureRecordBytes + named->second.size()))
+    if (!m_records.charge(kPictureRecordBytes + named->second.size()))
         return nullptr;
     std::shared_ptr<UIA::Picture> picture = file->second->sharingPixels();
     applyProperties(*picture, properties, scale);

@@ -5,6 +5,7 @@
 #include "vm/uia/Font.h"
 #include "vm/uia/InputMeter.h"
 #include "vm/vwl/LazyPicture.h"
+#include "vm/vwl/MemoryAccount.h"
 
 #include <cstdint>
 #include <map>
@@ -97,8 +98,6 @@ private:
     // The picture's pixels, decoded within the skin's budget and what the kept
     // pictures have left; a refusal is reported once. Null when it fails.
     std::shared_ptr<UIA::Picture> decodePicture(GP::Stream& stream, const std::string& name, float scale);
-    // Counts a record the picture cache keeps against the skin's memory; false when it is spent.
-    bool keepPictureRecord(std::uint64_t bytes);
     // The file a font's name opens, found by its identity (given back); null
     // when it is missing or refused (reported here, once).
     std::shared_ptr<UIA::FontFile> fontFile(const std::string& name, const std::string& spelling, std::int32_t size,
@@ -116,6 +115,8 @@ private:
     std::int32_t m_resourceMode = ModeUndecided;
     std::wstring m_skinFolder;
     std::shared_ptr<UIA::InputMeter> m_skinMeter;
+    // The caches' records of files, spellings, fonts and refusals, charged to the skin.
+    MemoryAccount m_records;
     std::map<UIA::FontDescription, std::shared_ptr<UIA::Font>, FontDescriptionLess> m_fontCache;
     // Each spelling of a picture (its resource key) with its file's key, empty
     // when it was not found; each file's decoded pixels, null when they failed;
@@ -123,15 +124,12 @@ private:
     std::map<std::string, std::string> m_pictureNames;
     std::map<std::string, std::shared_ptr<const UIA::Picture>> m_pictureFiles;
     std::map<tPictureKey, std::shared_ptr<const UIA::Picture>> m_pictureCache;
-    std::uint64_t m_pictureRecordBytes = 0;
     std::set<UIA::FontDescription, FontDescriptionLess> m_failedFonts;
     // Font files by identity, null once refused; the identity of each spelling found.
     std::map<std::string, std::shared_ptr<UIA::FontFile>> m_fontFiles;
     std::map<std::string, std::string> m_fontIdentities;
-    std::uint64_t m_fontRecordBytes = 0;
     std::uint64_t m_keptPictureBytes = 0;
     std::set<std::string> m_refused;
-    std::uint64_t m_refusedBytes = 0;
 };
 
 }  // namespace VM::VWL
