@@ -24,6 +24,18 @@ TEST(InputMeterTest, MemoryPastTheTotalIsRefusedAndReleasedMemoryIsGrantedAgain)
     EXPECT_EQ(meter.memoryHeld(), 100u);
 }
 
+TEST(InputMeterTest, MemoryCountedPastTheTotalRefusesEveryChargeUntilItIsGivenBack) {
+    InputMeter meter(100, 1000);
+    EXPECT_TRUE(meter.chargeMemory(90));
+    meter.countMemory(30);
+    EXPECT_EQ(meter.memoryHeld(), 120u);
+    EXPECT_FALSE(meter.chargeMemory(0));
+    EXPECT_FALSE(meter.chargeMemory(1));
+    meter.releaseMemory(30);
+    EXPECT_TRUE(meter.chargeMemory(10));
+    EXPECT_EQ(meter.memoryHeld(), 100u);
+}
+
 TEST(InputMeterTest, OnceWorkIsRefusedEveryLaterChargeIsToo) {
     InputMeter meter(100, 1000);
     EXPECT_TRUE(meter.chargeWork(900));

@@ -23,12 +23,17 @@ public:
     bool chargeMemory(std::uint64_t bytes) {
         std::uint64_t held = m_memoryHeld.load(std::memory_order_relaxed);
         do {
-            if (bytes > m_memoryTotal - held)
+            if (held > m_memoryTotal || bytes > m_memoryTotal - held)
                 return false;
         } while (!m_memoryHeld.compare_exchange_weak(held, held + bytes, std::memory_order_relaxed));
         return true;
     }
-    // Gives back bytes an earlier charge counted.
+    // Counts bytes a library took inside one of its calls, never refusing them:
+    // a library that meets a failed allocation mid-call may not survive it. The
+    // call's inputs, charged before it began, bound them; what is held may so
+    // pass the total, and then every later charge is refused.
+    void countMemory(std::uint64_t bytes) { m_memoryHeld.fetch_add(bytes, std::memory_order_relaxed); }
+    // Gives back bytes an earlier charge or count counted.
     void releaseMemory(std::uint64_t bytes) { m_memoryHeld.fetch_sub(bytes, std::memory_order_relaxed); }
 
     // Counts work about to be done. Once a charge has been refused every later
