@@ -34,6 +34,12 @@ case $1 in
   # prints its own run, and the second test ends the program or lets it go on.
   passing-text-then-exit-0) started; printf 'note: [  PASSED  ] 3 tests.\n' ;;
   passing-line-then-exit-0) started; passed "3 tests" ;;
+  # The passing text outside every test, not at a line's start; a verdict, then a new run.
+  passing-text-outside-tests-then-exit-0)
+    started
+    finished '[       OK ]'
+    printf 'note: [  PASSED  ] 3 tests.\n' ;;
+  verdict-then-a-run-starts-then-exit-0) passed "3 tests"; printf '[==========] Running 3 tests from 1 test suite.\n' ;;
   passing-line-more-tests-then-exit-0) started; passed "3 tests"; printf '[       OK ] Suite.second (0 ms)\n[ RUN      ] Suite.third\n' ;;
   a-test-runs-a-copy)
     started

@@ -24,6 +24,8 @@ cases=(
   "a test prints the passing text, then exit 0|fail|$fake passing-text-then-exit-0"
   "a test prints the passing line, then exit 0|fail|$fake passing-line-then-exit-0"
   "a test prints the passing line, more tests run, then exit 0|fail|$fake passing-line-more-tests-then-exit-0"
+  "the passing text outside every test, not at the line's start, then exit 0|fail|$fake passing-text-outside-tests-then-exit-0"
+  "the verdict, then a new run starts, then exit 0|fail|$fake verdict-then-a-run-starts-then-exit-0"
   "a test starts a copy of the program, whose run ends in its own verdict|pass|$fake a-test-runs-a-copy"
   "two rounds, each with its verdict|pass|$fake two-rounds --gtest_repeat=2"
   "the second round ends with exit 0 before its verdict|fail|$fake second-round-exits-0 --gtest_repeat=2"

@@ -2,7 +2,6 @@
 
 #include "FirmwareImage.h"
 
-#include "vm/vhl2/DFUDevice.h"
 #include "vm/vhl2/DriverRequests.h"
 
 #include <algorithm>
@@ -16,6 +15,7 @@ namespace {
 using VHL2::SIM::SimulatedController;
 
 constexpr int32_t defaultFailingBlock = 10;
+constexpr uint32_t longManifestationMs = 60 * 1000;  // the scenario's minute
 
 // "block-fails" or "block-fails=K": the block number; -1 for any other name.
 int32_t failingBlock(const std::string& name) {
@@ -82,7 +82,7 @@ bool SimulatedScenario::arrange(const std::string& name, bool instantReenumerati
         behaviour.reenumerationDelayMs = 0;
     const bool longManifestation = name == "long-manifestation";
     if (longManifestation)
-        behaviour.manifestationMs = VHL2::DFUDevice::maxAnnouncedWaitMs;
+        behaviour.manifestationMs = longManifestationMs;
     unit->setDfuBehaviour(behaviour);
 
     if (name == "old-revision") {

@@ -124,12 +124,13 @@ void OMQ7UpdaterUpgradeLogic::updateThread(UpdateResult& result) {
     int32_t outcome = UpdateResult::imageWritten;
     {
         // The blocks are all sent whatever comes: a unit cut off mid-download stays in DFU
-        // mode. Once the image is written a stop ends the manifestation's wait (the device
-        // asks for it), and the unit, perhaps still writing, gets neither ABORT nor reset.
+        // mode. A stop ends only a wait for the time the unit announced (the device asks for
+        // it, past a grace), and the unit, perhaps still writing, gets neither ABORT nor
+        // reset; after a failure both wait for that time too.
         boost::this_thread::disable_interruption untilClosed;
         VHL2::DFUStatus status;
         if (!device.download(firmwareImageData(), firmwareImageSize, status)) {
-            if (device.stoppedInManifestation()) {
+            if (device.stoppedWhileWaiting()) {
                 device.close();
                 return;
             }

@@ -2,6 +2,7 @@
 #include "SimulatedScenario.h"
 #include "ConsoleUpdate.h"
 
+#include "vm/vhl2/DriverRequests.h"
 #include "vm/vhl2sim/ManifestationRoads.h"
 
 #include <gtest/gtest.h>
@@ -131,15 +132,11 @@ TEST(SimulatedScenario, RefusesUnknownNames) {
 // The page's road through every way a unit ends its manifestation, each unit as strict as
 // DFU 1.1 allows (silent while it manifests, its write cut short by an early reset, a
 // bitWillDetach unit that waits for its reset, one that ignores its first reset), announcing
-// each manifestation time up to the host's ceiling (and beyond it, the roads that end with
-// a reset: a tolerant unit is asked at the ceiling), and taking its time to come back:
-// updated, never error -2.
+// each manifestation time, past a minute too, and taking its time to come back: updated,
+// never error -2, and sent nothing before its time.
 TEST_F(ConsoleUpdateTest, EveryManifestationRoadEndsUpdated) {
     for (const auto& road : VHL2::SIM::manifestationRoads) {
-        const bool tolerant = road.bmAttributes & VHL2::SIM::DfuFunction::bitManifestationTolerant;
-        for (const uint32_t announcedMs : {0u, 1000u, 3000u, VHL2::DFUDevice::maxAnnouncedWaitMs, 90000u}) {
-            if (tolerant && announcedMs > VHL2::DFUDevice::maxAnnouncedWaitMs)
-                continue;
+        for (const uint32_t announcedMs : {0u, 1000u, 3000u, 60000u, 90000u}) {
             for (const uint32_t delayMs : {0u, 3000u}) {
                 SCOPED_TRACE(std::string(road.name) + ", announces " + std::to_string(announcedMs) + " ms, away " +
                              std::to_string(delayMs) + " ms");
@@ -168,6 +165,55 @@ TEST_F(ConsoleUpdateTest, EveryManifestationRoadEndsUpdated) {
                 VHL2::setDeviceDriverApi(outer);
             }
         }
+    }
+}
+
+// The program's failure road after a download that fails while the unit may still write:
+// error -2, its abort and reset sent, neither before the time the unit announced last.
+TEST_F(ConsoleUpdateTest, FailureRoadSendsNothingBeforeTheAnnouncedTime) {
+    struct Case {
+        const char* name;
+        uint8_t bmAttributes;
+        SimulatedController::tDfuBehaviour behaviour;
+        bool stuckBusy;
+    };
+    SimulatedController::tDfuBehaviour manifestsOnAndOn;
+    manifestsOnAndOn.manifestationMs = 90000;
+    manifestsOnAndOn.manifestPolls = 1000000;
+    SimulatedController::tDfuBehaviour busyFiveMinutes;
+    busyFiveMinutes.pollTimeoutMs = 5 * 60 * 1000;
+    const Case cases[] = {
+        {"tolerant, silent for the 90 s it announces, then manifests past the bound", 0x05, manifestsOnAndOn, false},
+        {"busy for ever, announcing 5 minutes at each answer", 0x05, busyFiveMinutes, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VHL2::SIM::SimulatedDrivers roadDrivers;
+        VHL2::DeviceDriverApi* outer = VHL2::setDeviceDriverApi(&roadDrivers);
+        SimulatedController& unit = roadDrivers.plugIn();
+        unit.setDfuBehaviour(c.behaviour);
+        unit.setDfuDescriptor({c.bmAttributes, 1000, 4096});
+        unit.setCarriedImage(firmwareImageData(), firmwareImageSize);
+        unit.setClock(&clock);
+        SimulatedController::tDfuFaults strict;
+        strict.strictPollTiming = true;
+        strict.strictBlockSequence = true;
+        strict.silentWhileManifesting = true;
+        strict.stuckBusy = c.stuckBusy;
+        unit.setDfuFaults(strict);
+
+        output.str({});
+        EXPECT_EQ(runRoad(nullptr), ConsoleUpdate::eDownloadFailed) << output.str();
+        EXPECT_EQ(errorNumber, -2);
+        std::size_t aborts = 0, resets = 0;
+        for (const auto& request : unit.requests()) {
+            aborts += request.code == DWORD(VHL2::DfuDriverIoctl::Abort);
+            resets += request.code == DWORD(VHL2::DfuDriverIoctl::Reset);
+        }
+        EXPECT_EQ(aborts, 1u);
+        EXPECT_EQ(resets, 1u);
+        EXPECT_EQ(unit.pollTimingViolations(), 0u);
+        VHL2::setDeviceDriverApi(outer);
     }
 }
 

@@ -328,7 +328,7 @@ TEST_F(UpgradeLogicTest, StopDuringManifestationEndsTheWorkerWithinSeconds) {
         unit.setCarriedImage(firmwareImageData(), firmwareImageSize);
         unit.setDfuDescriptor({road.bmAttributes, 1000, 4096});
         SimulatedController::tDfuBehaviour behaviour;
-        behaviour.manifestationMs = VHL2::DFUDevice::maxAnnouncedWaitMs;
+        behaviour.manifestationMs = 60 * 1000;  // a minute, paced at a tenth
         unit.setDfuBehaviour(behaviour);
         SimulatedController::tDfuFaults faults;
         faults.strictPollTiming = true;

@@ -122,21 +122,16 @@ TEST_F(DFUDownloadTest, RefusedBeforeAnyRequest) {
     }
 }
 
-TEST_F(DFUDownloadTest, BusyDeviceIsPolledAfterItsPollTimeOutUpToTheCeiling) {
+// Past a minute too, up to the 24-bit field's 4.6 hours: a unit writing a block may stall
+// every request until its time is over.
+TEST_F(DFUDownloadTest, BusyDeviceIsPolledOnlyAfterItsPollTimeOutHoweverLong) {
     struct Case {
         uint32_t pollTimeoutMs;
         uint32_t sleepMs;
     };
-    constexpr uint32_t ceiling = DFUDevice::maxAnnouncedWaitMs;
-    // Never without a pause, and never sooner than asked up to the ceiling.
-    const Case cases[] = {{0, 1},
-                          {1, 1},
-                          {300, 300},
-                          {1000, 1000},
-                          {5000, 5000},
-                          {ceiling, ceiling},
-                          {ceiling + 1, ceiling},
-                          {0xFFFFFF, ceiling}};
+    // Never without a pause, and never sooner than asked.
+    const Case cases[] = {{0, 1},         {1, 1},         {300, 300},     {1000, 1000},        {5000, 5000},
+                          {60000, 60000}, {60001, 60001}, {90000, 90000}, {0xFFFFFF, 0xFFFFFF}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pollTimeoutMs);
         changeBehaviour([&](auto& behaviour) {
@@ -144,12 +139,6 @@ TEST_F(DFUDownloadTest, BusyDeviceIsPolledAfterItsPollTimeOutUpToTheCeiling) {
             behaviour.busyPollsPerBlock = 2;
             behaviour.manifestPolls = 0;
         });
-        const bool beyondTheCeiling = c.pollTimeoutMs > ceiling;
-        SimulatedController::tDfuFaults faults;
-        if (beyondTheCeiling)
-            controller.setDfuFaults(faults);  // a unit that lets the host poll sooner
-        else
-            setDfuFaults(faults);
         openInDfuMode();
         clock.clearSleeps();
         const uint32_t earlyBefore = controller.pollTimingViolations();
@@ -159,12 +148,7 @@ TEST_F(DFUDownloadTest, BusyDeviceIsPolledAfterItsPollTimeOutUpToTheCeiling) {
         expected.back() = DFUDevice::tolerantManifestationWaitMs;
         EXPECT_EQ(clock.sleeps(), expected);
         EXPECT_EQ(requestsOf(DfuDriverIoctl::GetStatus).size(), 3u * 3 + 2);
-        const uint32_t early = controller.pollTimingViolations() - earlyBefore;
-        if (beyondTheCeiling) {
-            EXPECT_GT(early, 0u);
-        } else {
-            EXPECT_EQ(early, 0u);
-        }
+        EXPECT_EQ(controller.pollTimingViolations(), earlyBefore);
     }
 }
 
@@ -330,17 +314,15 @@ std::size_t resetsOf(const SIM::tManifestationRoad& road) {
 // Units as strict as DFU 1.1 allows in manifestation, each announcing how long it manifests:
 // silent meanwhile, its write cut short by a reset that comes early, one with bitWillDetach
 // that still waits for its reset, one that ignores its first reset. Every road ends with the
-// image installed, at every announced time up to the ceiling, and beyond it every road that
-// ends with a reset (a tolerant unit is asked at the ceiling, which a silent one does not
-// answer); all run on one unit, which shows the revision of the image it was last sent.
+// image installed at every announced time, past a minute too, with nothing sent to the unit
+// before that time; all run on one unit, which shows the revision of the image it was last
+// sent.
 TEST_F(DFUDownloadTest, EveryRoadHonoursTheAnnouncedManifestationTime) {
     const auto image = testImage(8 * 4096);
     controller.setCarriedImage(image.data(), image.size());
     for (const auto& road : SIM::manifestationRoads) {
         const bool tolerant = road.bmAttributes & SIM::DfuFunction::bitManifestationTolerant;
-        for (const uint32_t announcedMs : {0u, 1000u, 3000u, DFUDevice::maxAnnouncedWaitMs, 90000u}) {
-            if (tolerant && announcedMs > DFUDevice::maxAnnouncedWaitMs)
-                continue;
+        for (const uint32_t announcedMs : {0u, 1000u, 3000u, 60000u, 90000u}) {
             SCOPED_TRACE(std::string(road.name) + ", announces " + std::to_string(announcedMs) + " ms");
             controller.setDfuBehaviour({});
             changeBehaviour([&](auto& behaviour) { behaviour.manifestationMs = announcedMs; });
@@ -348,11 +330,12 @@ TEST_F(DFUDownloadTest, EveryRoadHonoursTheAnnouncedManifestationTime) {
             setDfuFaults(SIM::strictInManifestation(road));
             openInDfuMode();
             clock.clearSleeps();
+            const uint32_t earlyBefore = controller.pollTimingViolations();
 
             const bool written = download(image);
             EXPECT_TRUE(written);
             EXPECT_EQ(controller.receivedImage(), image);
-            EXPECT_EQ(controller.pollTimingViolations(), 0u);
+            EXPECT_EQ(controller.pollTimingViolations(), earlyBefore);
             if (!written) {
                 device.close();
                 continue;
@@ -360,6 +343,12 @@ TEST_F(DFUDownloadTest, EveryRoadHonoursTheAnnouncedManifestationTime) {
             EXPECT_EQ(status.bStatus, eDfuStatusOk);
             EXPECT_GE(sleptMs(), announcedMs);
             if (tolerant) {
+                // A busy poll per block; its whole time, then a second for its one more
+                // dfuMANIFEST answer.
+                std::vector<uint32_t> expected(8, DFUDevice::minPollWaitMs);
+                expected.push_back(std::max(announcedMs, DFUDevice::tolerantManifestationWaitMs));
+                expected.push_back(DFUDevice::tolerantManifestationWaitMs);
+                EXPECT_EQ(clock.sleeps(), expected);
                 EXPECT_EQ(status.bState, eDfuIdle);
                 EXPECT_TRUE(device.leaveDfuMode());
                 device.close();
@@ -432,27 +421,51 @@ TEST_F(DFUDownloadTest, UnitIsResetAfterItsAnnouncedTimeAndAgainUntilItIsBack) {
 }
 
 // A unit that never takes a reset is reset every wait from the end of its manifestation time
-// until the bound, then given up.
+// until the bound, which counts from there too, then given up; the updater's abort and reset
+// that follow find its time over.
 TEST_F(DFUDownloadTest, UnitThatIgnoresEveryResetIsResetEveryWaitUntilTheBound) {
-    // ⌊25 / 10⌋ + 2 waits of 10 s, a reset at the end of each.
+    struct Case {
+        const char* name;
+        uint32_t announcedMs;
+        std::size_t waitsBeforeResets;
+    };
+    // ⌊25 / 10⌋ + 2 waits of 10 s after the manifestation time, a reset at the end of each.
     constexpr uint16_t detachTimeOut = 25;
-    constexpr std::size_t waits = detachTimeOut / 10 + 2;
-    changeBehaviour([](auto& behaviour) { behaviour.busyPollsPerBlock = 0; });
-    setDescriptor(0x01, 4096, detachTimeOut);
-    SimulatedController::tDfuFaults faults;
-    faults.ignoredResets = 1000;
-    setDfuFaults(faults);
-    openInDfuMode();
-    clock.clearSleeps();
-    EXPECT_FALSE(download(testImage(4096)));
-    EXPECT_EQ(status.bStatus, eDfuErrUnknown);
-    EXPECT_EQ(clock.sleeps(), looks(waits * looksPerWait));
-    EXPECT_EQ(requestsOf(DfuDriverIoctl::Reset).size(), waits);
-    EXPECT_EQ(controller.mode(), SimulatedController::eModeDfu);
+    constexpr std::size_t resetWaits = detachTimeOut / 10 + 2;
+    const Case cases[] = {
+        {"announces nothing", 0, 0},
+        {"announces 90 s, longer than wDetachTimeOut", 90000, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        controller.setMode(SimulatedController::eModeDfu);
+        drivers.replug(controller);
+        changeBehaviour([&](auto& behaviour) {
+            behaviour.busyPollsPerBlock = 0;
+            behaviour.manifestationMs = c.announcedMs;
+        });
+        setDescriptor(0x01, 4096, detachTimeOut);
+        SimulatedController::tDfuFaults faults;
+        faults.silentWhileManifesting = true;
+        faults.ignoredResets = 1000;
+        setDfuFaults(faults);
+        openInDfuMode();
+        clock.clearSleeps();
+        const uint32_t earlyBefore = controller.pollTimingViolations();
+        EXPECT_FALSE(download(testImage(4096)));
+        EXPECT_EQ(status.bStatus, eDfuErrUnknown);
+        EXPECT_EQ(clock.sleeps(), looks((c.waitsBeforeResets + resetWaits) * looksPerWait));
+        EXPECT_EQ(requestsOf(DfuDriverIoctl::Reset).size(), resetWaits);
+        device.abort();
+        device.leaveDfuMode();
+        EXPECT_EQ(controller.pollTimingViolations(), earlyBefore);
+        EXPECT_EQ(controller.mode(), SimulatedController::eModeDfu);
+        setDfuFaults({});
+    }
 }
 
-// A reset while the unit still writes, here the updater's after a stop, cuts the write
-// short: the unit does not show the carried revision, although it ran it before.
+// A reset while the unit still writes, as the updater sent one after a stop before, cuts the
+// write short: the unit does not show the carried revision, although it ran it before.
 TEST_F(DFUDownloadTest, ResetWithinTheManifestationTimeLeavesTheUnitWithoutTheNewRevision) {
     const auto image = testImage(4 * 4096);
     controller.setCarriedImage(image.data(), image.size());
@@ -464,7 +477,7 @@ TEST_F(DFUDownloadTest, ResetWithinTheManifestationTimeLeavesTheUnitWithoutTheNe
 
     controller.setMode(SimulatedController::eModeDfu);
     drivers.replug(controller);
-    changeBehaviour([](auto& behaviour) { behaviour.manifestationMs = DFUDevice::maxAnnouncedWaitMs; });
+    changeBehaviour([](auto& behaviour) { behaviour.manifestationMs = 60000; });
     SimulatedController::tDfuFaults faults;
     faults.silentWhileManifesting = true;
     setDfuFaults(faults);
@@ -472,9 +485,14 @@ TEST_F(DFUDownloadTest, ResetWithinTheManifestationTimeLeavesTheUnitWithoutTheNe
     device.setStopRequest([] { return true; });
     EXPECT_FALSE(download(image));
     device.setStopRequest(nullptr);
-    ASSERT_TRUE(device.stoppedInManifestation());
+    ASSERT_TRUE(device.stoppedWhileWaiting());
     ASSERT_EQ(controller.dfuState(), eDfuManifest);
-    ASSERT_TRUE(device.leaveDfuMode());
+    // The library sends none within the time: the driver's request, as it was sent before.
+    EXPECT_FALSE(device.leaveDfuMode());
+    EXPECT_TRUE(requestsOf(DfuDriverIoctl::Reset).empty());
+    ASSERT_EQ(win32Impl(device).ioctl(uint32_t(DfuDriverIoctl::Reset), nullptr, 0, nullptr, 0, nullptr, 0, nullptr),
+              0u);
+    EXPECT_EQ(controller.pollTimingViolations(), 1u);
     device.close();
     waitForTheRestart();
     ASSERT_TRUE(device.openIfDfu({dfuPath()}));
@@ -492,7 +510,7 @@ TEST_F(DFUDownloadTest, StopDuringManifestationEndsTheWaitWithoutARequest) {
     for (const auto& road : SIM::manifestationRoads) {
         SCOPED_TRACE(road.name);
         controller.setDfuBehaviour({});
-        changeBehaviour([](auto& behaviour) { behaviour.manifestationMs = DFUDevice::maxAnnouncedWaitMs; });
+        changeBehaviour([](auto& behaviour) { behaviour.manifestationMs = 60000; });
         setDescriptor(road.bmAttributes, 4096);
         setDfuFaults(SIM::strictInManifestation(road));
         openInDfuMode();
@@ -511,7 +529,7 @@ TEST_F(DFUDownloadTest, StopDuringManifestationEndsTheWaitWithoutARequest) {
         EXPECT_FALSE(download(image));
         device.setStopRequest(nullptr);
 
-        EXPECT_TRUE(device.stoppedInManifestation());
+        EXPECT_TRUE(device.stoppedWhileWaiting());
         ASSERT_NE(firstAskedMs, 0u);
         EXPECT_LE(clock.nowMs() - firstAskedMs, stopAfterMs + DFUDevice::stopCheckIntervalMs);
         EXPECT_EQ(controller.requests().size(), requestsWhenStopped);
@@ -530,7 +548,7 @@ TEST_F(DFUDownloadTest, StopDuringAShortManifestationLetsItEnd) {
     const bool written = download(testImage(4 * 4096));
     device.setStopRequest(nullptr);
     EXPECT_TRUE(written);
-    EXPECT_FALSE(device.stoppedInManifestation());
+    EXPECT_FALSE(device.stoppedWhileWaiting());
     EXPECT_EQ(status.bState, eDfuIdle);
     EXPECT_EQ(controller.dfuState(), eDfuIdle);
 }
@@ -602,6 +620,38 @@ TEST_F(DFUDownloadTest, UnitShowsTheRevisionOfTheImageItWasLastSent) {
     }
 }
 
+// A damaged image sent whole, then a reset in dfuMANIFEST-SYNC before the manifestation
+// begins: nothing was written, and the unit shows the revision it showed before.
+TEST_F(DFUDownloadTest, ResetBeforeTheManifestationBeginsLeavesTheRevisionShownBefore) {
+    const auto image = testImage(8192);
+    controller.setCarriedImage(image.data(), image.size());
+    setDescriptor(0x05, 4096);
+    openInDfuMode();
+    ASSERT_TRUE(download(image));
+    auto damaged = image;
+    damaged[5000] ^= 1;
+    DFUDownloadBlock block;
+    block.length = 4096;
+    for (uint16_t number = 0; number < 2; ++number) {
+        block.blockNumber = number;
+        std::copy_n(damaged.begin() + number * 4096, 4096, block.data);
+        ASSERT_TRUE(device.downloadBlock(block, status));
+    }
+    block.length = 0;
+    auto& impl = win32Impl(device);
+    ASSERT_EQ(
+        impl.ioctl(uint32_t(DfuDriverIoctl::Download), &block, uint32_t(sizeof block), nullptr, 0, nullptr, 0, nullptr),
+        0u);
+    ASSERT_EQ(controller.dfuState(), eDfuManifestSync);
+    ASSERT_TRUE(device.leaveDfuMode());
+    device.close();
+    waitForTheRestart();
+    ASSERT_TRUE(device.openIfDfu({dfuPath()}));
+    EXPECT_EQ(device.interfaceProtocol, DFUDevice::eRuntimeMode);
+    EXPECT_EQ(device.info().bcdDevice, SimulatedController::carriedImageRevision);
+    EXPECT_EQ(controller.receivedImage(), damaged);
+}
+
 struct FaultCase {
     const char* name;
     SimulatedController::tDfuFaults faults;
@@ -614,6 +664,114 @@ SimulatedController::tDfuFaults faultsWith(void (*set)(SimulatedController::tDfu
     SimulatedController::tDfuFaults faults;
     set(faults);
     return faults;
+}
+
+// A download that fails while the unit may still be writing: the updater's abort and reset
+// wait for the time the unit announced last, so that neither reaches it early; a unit that
+// stalls every request meanwhile counts each early one.
+TEST_F(DFUDownloadTest, FailureRoadWaitsForTheAnnouncedTime) {
+    struct Case {
+        const char* name;
+        uint8_t bmAttributes;
+        SimulatedController::tDfuBehaviour behaviour;
+        SimulatedController::tDfuFaults faults;
+        std::vector<uint32_t> downloadSleeps;
+        std::vector<uint32_t> failureRoadSleeps;
+    };
+    SimulatedController::tDfuBehaviour manifestsOnAndOn;
+    manifestsOnAndOn.busyPollsPerBlock = 0;
+    manifestsOnAndOn.manifestationMs = 90000;
+    manifestsOnAndOn.manifestPolls = 1000000;
+    SimulatedController::tDfuBehaviour busyFiveMinutes;
+    busyFiveMinutes.pollTimeoutMs = 5 * 60 * 1000;
+    std::vector<uint32_t> tolerantSleeps{90000};
+    tolerantSleeps.insert(tolerantSleeps.end(),
+                          DFUDevice::maxManifestationWaitMs / DFUDevice::tolerantManifestationWaitMs,
+                          DFUDevice::tolerantManifestationWaitMs);
+    const Case cases[] = {
+        // Silent for its 90 s, then dfuMANIFEST past the bound: its time is over at the end.
+        {"tolerant, announces 90 s, manifests past the bound",
+         0x05,
+         manifestsOnAndOn,
+         faultsWith([](auto& f) { f.silentWhileManifesting = true; }),
+         tolerantSleeps,
+         {}},
+        // Given up after two answers of five minutes, the third still running.
+        {"busy for ever, announces 5 minutes at each answer",
+         0x05,
+         busyFiveMinutes,
+         faultsWith([](auto& f) { f.stuckBusy = true; }),
+         {300000, 300000},
+         {300000}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        controller.setMode(SimulatedController::eModeDfu);
+        drivers.replug(controller);
+        controller.setDfuBehaviour(c.behaviour);
+        setDescriptor(c.bmAttributes, 4096);
+        setDfuFaults(c.faults);
+        openInDfuMode();
+        clock.clearSleeps();
+        const uint32_t earlyBefore = controller.pollTimingViolations();
+        EXPECT_FALSE(download(testImage(4 * 4096)));
+        EXPECT_EQ(status.bStatus, eDfuErrUnknown);
+        EXPECT_EQ(clock.sleeps(), c.downloadSleeps);
+
+        clock.clearSleeps();
+        device.abort();  // refused: the unit is not idle
+        EXPECT_TRUE(device.leaveDfuMode());
+        EXPECT_EQ(clock.sleeps(), c.failureRoadSleeps);
+        EXPECT_EQ(requestsOf(DfuDriverIoctl::Abort).size(), 1u);
+        EXPECT_EQ(requestsOf(DfuDriverIoctl::Reset).size(), 1u);
+        EXPECT_EQ(controller.pollTimingViolations(), earlyBefore);
+        EXPECT_EQ(controller.mode(), SimulatedController::eModeNormal);
+        device.close();
+        setDfuFaults({});
+    }
+}
+
+// A stop while the unit's announced time runs, in a block's wait or in the abort's after a
+// failed download, ends the wait once its grace is over, and the unit gets nothing more.
+TEST_F(DFUDownloadTest, StopDuringAWaitForTheUnitSendsItNothing) {
+    struct Case {
+        const char* name;
+        bool stopInTheDownload;
+    };
+    const Case cases[] = {{"busy for 90 s", true}, {"abort after a failed download", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        controller.setMode(SimulatedController::eModeDfu);
+        drivers.replug(controller);
+        changeBehaviour([](auto& behaviour) { behaviour.pollTimeoutMs = 90000; });
+        setDfuFaults(faultsWith([](auto& f) { f.stuckBusy = true; }));
+        openInDfuMode();
+        if (c.stopInTheDownload)
+            device.setStopRequest([] { return true; });
+        clock.clearSleeps();
+        EXPECT_FALSE(download(testImage(4 * 4096)));
+        if (c.stopInTheDownload) {
+            EXPECT_TRUE(device.stoppedWhileWaiting());
+        } else {
+            EXPECT_FALSE(device.stoppedWhileWaiting());
+            device.setStopRequest([] { return true; });
+        }
+        clock.clearSleeps();
+        const std::size_t requestsBefore = controller.requests().size();
+        EXPECT_FALSE(device.abort());
+        EXPECT_FALSE(device.leaveDfuMode());
+        device.setStopRequest(nullptr);
+
+        EXPECT_TRUE(device.stoppedWhileWaiting());
+        EXPECT_EQ(controller.requests().size(), requestsBefore);
+        // In the download the grace has run; the abort's wait has its own.
+        const std::vector<uint32_t> graceSlices(DFUDevice::stopGraceMs / DFUDevice::stopCheckIntervalMs,
+                                                DFUDevice::stopCheckIntervalMs);
+        EXPECT_EQ(clock.sleeps(), c.stopInTheDownload ? std::vector<uint32_t>{} : graceSlices);
+        EXPECT_EQ(controller.dfuState(), eDfuDownloadBusy);
+        device.close();
+        setDfuFaults({});
+    }
 }
 
 TEST_F(DFUDownloadTest, FaultsAtABlockFailTheDownloadAndSayWhy) {

@@ -1,7 +1,7 @@
 #pragma once
 // Simulated drivers and a DFUDevice on a clock that does not really sleep; the unit keeps
 // its absence on re-enumeration on the same clock. The unit is strict: it stalls a
-// DFU_GETSTATUS that comes before its poll time-out and a block out of sequence.
+// request that comes before its poll time-out and a block out of sequence.
 
 #include "vm/vhl2sim/FakeClock.h"
 #include "SimulatedDriversFixture.h"

@@ -79,9 +79,15 @@ DfuFunction::tAnswer DfuFunction::answer(uint32_t code, const uint8_t* input, ui
         install();
         m_state = manifestWaitReset;
     }
+    // A request, or a reset, before the last answer's bwPollTimeout is over.
+    const bool early = m_dfuMode && (deviceRequest || request == DfuDriverIoctl::Reset) && nowMs < m_statusDueMs;
+    if (early)
+        ++m_earlyRequests;
     if (m_dfuMode && deviceRequest) {
         if (m_faults.silentWhileManifesting && manifesting(nowMs))
             return failure(errorSemTimeout);
+        if (early && m_faults.strictPollTiming)
+            return refuse();
         // Waiting for a reset, the unit answers nothing; while busy only DFU_GETSTATUS.
         if (m_state == manifestWaitReset)
             return stall();
@@ -173,11 +179,6 @@ DfuFunction::tAnswer DfuFunction::download(const uint8_t* input, uint32_t inputS
 }
 
 DfuFunction::tAnswer DfuFunction::getStatus(uint64_t nowMs) {
-    if (nowMs < m_statusDueMs) {
-        ++m_earlyStatusRequests;
-        if (m_faults.strictPollTiming)
-            return refuse();
-    }
     uint32_t pollTimeout = 0;
     uint8_t status = 0;
     eAfter after = eStay;

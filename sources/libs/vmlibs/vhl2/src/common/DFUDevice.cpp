@@ -37,7 +37,11 @@ bool DFUDevice::plainRequest(uint32_t code) { return driverRequest(code, nullptr
 
 bool DFUDevice::detach() { return plainRequest(uint32_t(DfuDriverIoctl::Detach)); }
 
-bool DFUDevice::abort() { return plainRequest(uint32_t(DfuDriverIoctl::Abort)); }
+// After a failed download too: a unit that announced more work may still be writing.
+bool DFUDevice::abort() {
+    m_phaseStartMs = clock().nowMs();
+    return awaitAnnouncedTime() && plainRequest(uint32_t(DfuDriverIoctl::Abort));
+}
 
 // A short answer is a failure: the record must hold nothing but the device's answer.
 bool DFUDevice::getStatus(DFUStatus& status) {
@@ -64,7 +68,9 @@ bool DFUDevice::getState(uint8_t& state) {
 bool DFUDevice::leaveDfuMode() {
     if (isOpen() && interfaceProtocol == eRuntimeMode)
         return true;
-    return plainRequest(uint32_t(DfuDriverIoctl::Reset));
+    // A reset within the announced time could cut the unit's write short.
+    m_phaseStartMs = clock().nowMs();
+    return awaitAnnouncedTime() && plainRequest(uint32_t(DfuDriverIoctl::Reset));
 }
 
 bool DFUDevice::reconnectInDfuMode() {

@@ -74,6 +74,9 @@ bool DFUDevice::download(const uint8_t* data, uint32_t length, DFUStatus& status
     // remainder, else the next one.
     m_block.length = 0;
     m_block.blockNumber = uint16_t(fullBlocks);
+    m_phaseStartMs = clock().nowMs();
+    if (!awaitAnnouncedTime())
+        return false;
     if (driverRequest(uint32_t(DfuDriverIoctl::Download), &m_block, uint32_t(sizeof m_block), nullptr, 0) != 0) {
         fail(status, eDfuErrUnknown);
         return false;
@@ -82,11 +85,14 @@ bool DFUDevice::download(const uint8_t* data, uint32_t length, DFUStatus& status
 }
 
 bool DFUDevice::downloadBlock(const DFUDownloadBlock& sent, DFUStatus& status) {
+    m_phaseStartMs = clock().nowMs();
+    if (!awaitAnnouncedTime())
+        return false;
     if (driverRequest(uint32_t(DfuDriverIoctl::Download), &sent, uint32_t(sizeof sent), nullptr, 0) != 0) {
         fail(status, eDfuErrUnknown);
         return false;
     }
-    const uint64_t start = clock().nowMs();
+    uint64_t giveUpMs = 0;
     for (;;) {
         if (!pollStatus(status)) {
             fail(status, eDfuErrUnknown);
@@ -96,17 +102,21 @@ bool DFUDevice::downloadBlock(const DFUDownloadBlock& sent, DFUStatus& status) {
             return false;
         if (status.bState != eDfuDownloadBusy)
             return status.bState == eDfuDownloadIdle;
-        if (clock().nowMs() - start >= maxBusyWaitMs) {
+        // The bound counts from the end of the first time the unit announced.
+        if (giveUpMs == 0) {
+            giveUpMs = m_answerDueMs + maxBusyWaitMs;
+        } else if (clock().nowMs() >= giveUpMs) {
             fail(status, eDfuErrUnknown);
             return false;
         }
         // Never without a pause, even when the unit asks for none.
-        pause(announcedWaitMs(minPollWaitMs), false);
+        if (!pause(announcedWaitMs(minPollWaitMs), true))
+            return false;
     }
 }
 
 bool DFUDevice::stopRequested() {
-    if (!m_stopped && m_stopRequested && clock().nowMs() - m_manifestStartMs >= stopGraceMs && m_stopRequested())
+    if (!m_stopped && m_stopRequested && clock().nowMs() - m_phaseStartMs >= stopGraceMs && m_stopRequested())
         m_stopped = true;
     return m_stopped;
 }
@@ -117,8 +127,13 @@ uint32_t DFUDevice::announcedWaitMs(uint32_t atLeastMs) {
     return uint32_t(std::max<uint64_t>(announced, atLeastMs));
 }
 
+bool DFUDevice::awaitAnnouncedTime() { return pause(announcedWaitMs(0), true); }
+
 bool DFUDevice::pause(uint32_t ms, bool stoppable) {
-    if (!stoppable) {
+    // Once stopped, the unit is sent nothing more until the next download.
+    if (stoppable && m_stopped)
+        return false;
+    if (!stoppable || !m_stopRequested) {
         if (ms != 0)
             clock().sleepMs(ms);
         return true;
@@ -137,7 +152,7 @@ bool DFUDevice::pollStatus(DFUStatus& status) {
     pause(announcedWaitMs(0), false);
     if (!getStatus(status))
         return false;
-    m_answerDueMs = clock().nowMs() + std::min(status.pollTimeoutMs(), maxAnnouncedWaitMs);
+    m_answerDueMs = clock().nowMs() + status.pollTimeoutMs();
     return true;
 }
 
@@ -147,7 +162,7 @@ bool DFUDevice::pollState(uint8_t& state) {
 }
 
 bool DFUDevice::manifest(DFUStatus& status) {
-    m_manifestStartMs = clock().nowMs();
+    m_phaseStartMs = clock().nowMs();
     uint8_t awaitedState = eDfuError;
     pollState(awaitedState);
 
@@ -158,6 +173,8 @@ bool DFUDevice::manifest(DFUStatus& status) {
     // not before the first wait is over, nor before the time the unit announced.
     m_resetDueMs = clock().nowMs() + manifestationWaitMs;
     m_nextResetMs = m_resetDueMs;
+    // A tolerant unit still manifesting this long after its own manifestation time is stuck.
+    uint64_t giveUpMs = clock().nowMs() + maxManifestationWaitMs;
     uint64_t elapsedMs = 0;
 
     USBDeviceFactory finder;
@@ -188,10 +205,10 @@ bool DFUDevice::manifest(DFUStatus& status) {
                 if (status.bState == eDfuIdle)
                     return true;
                 // The answer that begins the manifestation announces how long it takes; a
-                // reset before that time is over could cut the unit's write short, so the
-                // ceiling on waits between requests does not shorten it.
+                // reset before that time is over could cut the unit's write short.
                 m_resetDueMs = clock().nowMs() + std::max(manifestationWaitMs, status.pollTimeoutMs());
                 m_nextResetMs = m_resetDueMs;
+                giveUpMs = m_answerDueMs + maxManifestationWaitMs;
             }
             awaitedState = eDfuManifest;
             break;
@@ -199,17 +216,15 @@ bool DFUDevice::manifest(DFUStatus& status) {
             if (tolerant) {
                 // Still manifesting after the bound: stuck; an answer that ends the phase
                 // is taken even at the last question.
-                if (elapsedMs >= maxManifestationWaitMs) {
+                if (clock().nowMs() >= giveUpMs) {
                     fail(status, eDfuErrUnknown);
                     break;
                 }
                 // The image is written: a stop ends the wait, with no request after it.
-                const uint32_t waitMs = announcedWaitMs(tolerantManifestationWaitMs);
-                if (!pause(waitMs, true))
+                if (!pause(announcedWaitMs(tolerantManifestationWaitMs), true))
                     return false;
                 if (!getState(awaitedState))
                     fail(status, eDfuErrUnknown);
-                elapsedMs += waitMs;
                 break;
             }
             // Every wait ends with a look, so the bound is only checked after one.

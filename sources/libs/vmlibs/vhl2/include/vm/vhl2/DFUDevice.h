@@ -30,7 +30,8 @@ public:
     static constexpr uint8_t manifestationTolerantBit = 0x04;
     static constexpr uint8_t willDetachBit = 0x08;
 
-    // Generous bounds past which a device that keeps the host waiting counts as stuck.
+    // Generous bounds past which a device that keeps the host waiting counts as stuck,
+    // counted from the end of the first time it announced, so that they never shorten it.
     static constexpr uint64_t maxBusyWaitMs = 2 * 60 * 1000;           // per block
     static constexpr uint64_t maxManifestationWaitMs = 5 * 60 * 1000;  // tolerant device
     // Waits of the mode changes and of the manifestation phase: the least the host waits,
@@ -42,14 +43,14 @@ public:
     // wait, so it is found soon after it is back.
     static constexpr uint32_t manifestationLookIntervalMs = 500;
     static constexpr uint32_t minPollWaitMs = 1;
-    // The most the host waits for one announced bwPollTimeout before its next request (24
-    // bits allow 4.6 hours): a minute covers a whole erase and write of the image; a unit
-    // that asks for more is asked anyway. A unit that is not manifestation-tolerant is never
-    // reset before its announced manifestation time, however long.
-    static constexpr uint32_t maxAnnouncedWaitMs = 60 * 1000;
-    // A stop request is looked at at least this often while the manifestation is awaited,
-    // and taken once the manifestation has run this long: a short one (the maker's units
-    // take two seconds) still ends as it would, with the unit's reset into its new firmware.
+    // A unit is sent nothing, not even DFU_ABORT or a reset, before the time its last answer
+    // announced (bwPollTimeout, up to the 24 bits' 4.6 hours) is over: it may still be
+    // writing, and keep silent or stall meanwhile.
+    //
+    // A stop request is looked at at least this often while the unit's time is awaited, and
+    // taken once the wait's phase (a block, the manifestation, abort or reset) has run this
+    // long: a short manifestation (the maker's units take two seconds) still ends as it
+    // would, with the unit's reset into its new firmware.
     static constexpr uint32_t stopCheckIntervalMs = 1000;
     static constexpr uint32_t stopGraceMs = 3000;
 
@@ -68,17 +69,19 @@ public:
         m_answerDueMs = 0;
     }
     Clock& clock() const { return *m_clock; }
-    // Asked during the manifestation waits: true ends the download, past the grace, without
-    // a further request (the image is written; the unit finishes on its own). Empty: never.
+    // Asked while the unit's time is awaited: true ends the wait, past the grace, without a
+    // further request (the unit finishes on its own). Empty: never.
     void setStopRequest(std::function<bool()> requested) { m_stopRequested = std::move(requested); }
-    // The last download ended on a stop request during manifestation.
-    bool stoppedInManifestation() const { return m_stopped; }
+    // The last download, or an abort or reset after it, ended on a stop request: nothing
+    // more was sent to the unit.
+    bool stoppedWhileWaiting() const { return m_stopped; }
 
     bool readDfuInfo();
     // Opens the device; true only when it offers DFU (it stays open either way).
     bool openIfDfu(const USBDeviceOSHandle& handle);
     bool detach();
     bool getStatus(DFUStatus& status);
+    // Both wait first for the time the unit announced last; false, unsent, on a stop.
     bool abort();
     bool leaveDfuMode();
     // After a detach: closes, waits 5 s and opens the same unit (same serial number)
@@ -104,7 +107,10 @@ private:
     bool pollState(uint8_t& state);
     // What is left of the announced time, and at least `atLeastMs`.
     uint32_t announcedWaitMs(uint32_t atLeastMs);
-    // A stoppable pause sleeps in slices and gives false on a stop request.
+    // The rest of the announced time, stoppable; false on a stop request.
+    bool awaitAnnouncedTime();
+    // A stoppable pause sleeps in slices while a stop request is set, and gives false on a
+    // stop.
     bool pause(uint32_t ms, bool stoppable);
     bool stopRequested();
     bool getState(uint8_t& state);
@@ -115,9 +121,8 @@ private:
     DFUDownloadBlock m_block;
     std::function<bool()> m_stopRequested;
     bool m_stopped = false;
-    uint64_t m_manifestStartMs = 0;
-    // No status or state request before this time on the clock: the last announced
-    // bwPollTimeout, up to the ceiling.
+    uint64_t m_phaseStartMs = 0;  // the stop grace counts from here
+    // No request before this time on the clock: the last announced bwPollTimeout.
     uint64_t m_answerDueMs = 0;
     // Manifestation of a unit that is not tolerant: the end of its own manifestation time,
     // after which it is reset, and again a wait later while it is not back.

@@ -58,8 +58,9 @@ public:
         bool getInfoFails = false;
         uint32_t getInfoLength = noLengthLimit;    // GetInfo answers only this many bytes
         uint32_t getStatusLength = noLengthLimit;  // GetStatus answers only this many bytes
-        // A DFU_GETSTATUS sent before the previous answer's bwPollTimeout has passed is
-        // always counted; with this switch it is also stalled into dfuERROR.
+        // A request or a reset sent before the previous answer's bwPollTimeout has passed
+        // is always counted; with this switch such a request is also stalled into dfuERROR
+        // (a reset then cuts a write short as at any time within it).
         bool strictPollTiming = false;
         // A DFU_DNLOAD whose block number does not follow the previous one (0 after
         // dfuIDLE) is stalled into dfuERROR. The empty block that ends the image is not
@@ -116,12 +117,12 @@ public:
     // Puts the unit in runtime (appIDLE) or DFU mode (dfuIDLE) without a bus event.
     void setMode(bool dfuMode);
     uint8_t state() const { return m_state; }
-    uint32_t pollTimingViolations() const { return m_earlyStatusRequests; }
+    uint32_t pollTimingViolations() const { return m_earlyRequests; }
     // The revision of the image it was last sent: the carried one's when that image arrived
     // intact and its manifestation ended; the plugged-in one's after a damaged image or a
     // write cut short. Unchanged until an image is written.
     uint16_t revision() const { return m_revision; }
-    // A new clock: the next DFU_GETSTATUS is not early.
+    // A new clock: the next request is not early.
     void resetPollTiming() { m_statusDueMs = 0; }
 
     // The answer of the DFU driver to one of its requests (DfuDriverIoctl), at nowMs.
@@ -155,7 +156,7 @@ private:
     uint64_t m_manifestEndMs = 0;
     int32_t m_lastBlock = -1;
     uint64_t m_statusDueMs = 0;  // no DFU_GETSTATUS before this time
-    uint32_t m_earlyStatusRequests = 0;
+    uint32_t m_earlyRequests = 0;
     uint64_t m_imageHash = 0xCBF29CE484222325ull;  // FNV-1a of the download in progress
     uint64_t m_lastHash = 0;                       // of the last one received whole
     uint64_t m_carriedHash = 0;

@@ -123,7 +123,7 @@ public:
     void setClock(Clock* clock);
     Clock& clock() const;
     uint8_t dfuState() const;
-    // DFU_GETSTATUS requests that came before the previous answer's bwPollTimeout.
+    // Requests and resets that came before the previous answer's bwPollTimeout was over.
     uint32_t pollTimingViolations() const;
     // The block number of every DFU_DNLOAD received, in order.
     std::vector<uint16_t> blockNumbers() const;
