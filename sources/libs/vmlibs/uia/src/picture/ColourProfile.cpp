@@ -34,10 +34,10 @@ public:
         return at <= m_size && m_size - at >= 2 ? std::uint32_t{m_bytes[at]} << 8 | m_bytes[at + 1] : UINT32_MAX;
     }
     std::uint32_t u32(std::uint32_t at) const {
-        return at <= m_size && m_size - at >= 4 ? std::uint32_t{m_bytes[at]} << 24 |
-                                                      std::uint32_t{m_bytes[at + 1]} << 16 |
-                                                      std::uint32_t{m_bytes[at + 2]} << 8 | m_bytes[at + 3]
-                                                : UINT32_MAX;
+        return at <= m_size && m_size - at >= 4
+                   ? std::uint32_t{m_bytes[at]} << 24 | std::uint32_t{m_bytes[at + 1]} << 16 |
+                         std::uint32_t{m_bytes[at + 2]} << 8 | m_bytes[at + 3]
+                   : UINT32_MAX;
     }
     std::uint32_t type() const { return u32(0); }
     // A part of `bytes` bytes at `at` lies within the tag.
@@ -111,8 +111,7 @@ bool tableFits(const TagBytes& tag) {
         const std::uint64_t inEntries = wide ? tag.u16(48) : 256, outEntries = wide ? tag.u16(50) : 256;
         const std::uint64_t sample = wide ? 2 : 1, start = wide ? 52 : 48;
         const std::uint64_t tables = (in * inEntries + entries * out + out * outEntries) * sample;
-        return inEntries >= 2 && outEntries >= 2 && inEntries <= 4096 && outEntries <= 4096 &&
-               tag.holds(start, tables);
+        return inEntries >= 2 && outEntries >= 2 && inEntries <= 4096 && outEntries <= 4096 && tag.holds(start, tables);
     }
     // lutAtoB and lutBtoA: curve sets, a matrix and a table at offsets within the tag.
     const bool toPcs = type == signature("mAB ");
@@ -135,7 +134,8 @@ bool tableFits(const TagBytes& tag) {
     }
     const std::uint64_t entries = tableEntries(points, in);
     const std::uint32_t precision = tag.u8(table + 16);
-    return entries != 0 && (precision == 1 || precision == 2) && tag.holds(std::uint64_t{table} + 20, entries * out * precision);
+    return entries != 0 && (precision == 1 || precision == 2) &&
+           tag.holds(std::uint64_t{table} + 20, entries * out * precision);
 }
 
 // The tags a transform to sRGB reads, each of a type it reads as the simple kinds.
@@ -264,9 +264,7 @@ const char* skinProfileProblem(const std::uint8_t* bytes, std::size_t size, cmsC
     return nullptr;
 }
 
-MeteredColourContext::MeteredColourContext(InputMeter& meter) {
-    m_context = cmsCreateContext(&meteredMemory, &meter);
-}
+MeteredColourContext::MeteredColourContext(InputMeter& meter) { m_context = cmsCreateContext(&meteredMemory, &meter); }
 
 MeteredColourContext::~MeteredColourContext() {
     if (m_context)
