@@ -24,6 +24,8 @@ namespace {
 
 // What the guarded part and libpng's callbacks need besides libpng's structures.
 struct PngJob {
+    PngJob(Picture* p, GP::IStorage* s) : picture(p), storage(s) {}
+
     Picture* picture;
     GP::IStorage* storage;
     std::vector<png_bytep> rows;
@@ -226,7 +228,7 @@ bool Picture::decodePng(GP::Stream& stream, int, bool determineAlpha) {
     }
     if (png_sig_cmp(signature, 0, kSignatureSize) != 0)
         return false;
-    PngJob job{this, storage, {}, {}};
+    PngJob job(this, storage);
     png_structp png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, &job, jumpOnError, countWarning, nullptr,
                                                boundedMalloc, plainFree);
     if (!png)
