@@ -1,6 +1,7 @@
 #include "vm/uia/Picture.h"
 
 #include "picture/ColourProfile.h"
+#include "picture/MeteredColourContext.h"
 #include "picture/DecodeLog.h"
 #include "vm/gp/IStorage.h"
 #include "vm/gp/Stream.h"
