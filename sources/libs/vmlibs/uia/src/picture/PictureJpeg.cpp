@@ -144,6 +144,7 @@ struct JpegJob {
         source.manager.resync_to_restart = jpeg_resync_to_restart;
         source.manager.term_source = termSource;
     }
+    // colourContext, a member, goes after the transform and profiles made in it.
     ~JpegJob() {
         if (transform)
             cmsDeleteTransform(transform);
@@ -151,7 +152,6 @@ struct JpegJob {
             cmsCloseProfile(inputProfile);
         if (outputProfile)
             cmsCloseProfile(outputProfile);
-        // The context goes after everything made in it, with the members.
         if (created)
             jpeg_destroy_decompress(&cinfo);
     }
