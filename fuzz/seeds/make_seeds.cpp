@@ -1,6 +1,7 @@
 // Writes the generated seeds of the JPEG and TGA targets: with the decoder tests' JPEG
 // writer, small JPEGs in each colour space, some with an ICC profile cut into
-// APP2 markers (in order, shuffled, one missing), and TGAs of each depth and packing.
+// APP2 markers (in order, shuffled, one missing; tables, pipelines and tables that
+// declare more than they hold), and TGAs of each depth and packing.
 //   fuzz_make_seeds CORPUS_FOLDER      (writes into CORPUS_FOLDER/fuzz_jpeg and /fuzz_tga)
 
 #include "JpegWriter.h"
@@ -75,6 +76,18 @@ int main(int argc, char** argv) {
     write(jpeg + "rgb-profile-missing-piece.jpg", makeJpeg(JCS_RGB, {30, 60, 90}, iccMarkers(rgb, 3, {1, 3}), plain));
     write(jpeg + "rgb-foreign-profile.jpg", makeJpeg(JCS_RGB, {30, 60, 90}, iccMarkers(cmyk, 1, {1}), plain));
     write(jpeg + "cmyk.jpg", makeJpeg(JCS_CMYK, {10, 20, 30, 40}, {}, plain));
+    // The kinds of profile a skin picture may carry, and some it may not.
+    const Bytes table = JpegWriter::cmykProfile();
+    write(jpeg + "cmyk-table-profile.jpg", makeJpeg(JCS_CMYK, {10, 20, 30, 40}, iccMarkers(table, 1, {1}), plain));
+    write(jpeg + "cmyk-pipeline-profile.jpg",
+          makeJpeg(JCS_CMYK, {10, 20, 30, 40},
+                   iccMarkers(JpegWriter::withTag(table, "D2B0", JpegWriter::pipelineTag(3)), 1, {1}), plain));
+    write(jpeg + "cmyk-lut16-declaring-more.jpg",
+          makeJpeg(JCS_CMYK, {10, 20, 30, 40},
+                   iccMarkers(JpegWriter::withTag(JpegWriter::cmykProfileWithoutTable(), "A2B0",
+                                                  JpegWriter::lut16Tag(90, 256)),
+                              1, {1}),
+                   plain));
     write(jpeg + "ycck.jpg", makeJpeg(JCS_YCCK, {10, 20, 30, 40}, {}, plain));
 
     const Tga tgas[] = {

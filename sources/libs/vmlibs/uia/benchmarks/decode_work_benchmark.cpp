@@ -12,10 +12,12 @@
 #include "CostlyPictures.h"
 #include "JpegWriter.h"
 
+#include <lcms2_plugin.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -86,6 +88,143 @@ double bestDecode(const Bytes& bytes, bool& decoded) {
         spent += seconds;
     }
     return best;
+}
+
+// Little CMS's memory in a context of its own: what is held, and the most held at once.
+struct Held {
+    std::size_t now = 0;
+    std::size_t most = 0;
+};
+
+void* heldMalloc(cmsContext context, cmsUInt32Number size) {
+    auto* held = static_cast<Held*>(cmsGetContextUserData(context));
+    auto* block = static_cast<std::size_t*>(std::malloc(size + 16));
+    if (!block)
+        return nullptr;
+    *block = held ? size : 0;
+    if (held) {
+        held->now += size;
+        held->most = std::max(held->most, held->now);
+    }
+    return reinterpret_cast<char*>(block) + 16;
+}
+
+void heldFree(cmsContext context, void* pointer) {
+    if (!pointer)
+        return;
+    auto* block = reinterpret_cast<std::size_t*>(static_cast<char*>(pointer) - 16);
+    if (auto* held = static_cast<Held*>(cmsGetContextUserData(context)))
+        held->now -= *block;
+    std::free(block);
+}
+
+void* heldRealloc(cmsContext context, void* pointer, cmsUInt32Number size) {
+    void* grown = heldMalloc(context, size);
+    if (grown && pointer) {
+        const std::size_t old = *reinterpret_cast<std::size_t*>(static_cast<char*>(pointer) - 16);
+        std::memcpy(grown, pointer, std::min<std::size_t>(old, size));
+        heldFree(context, pointer);
+    }
+    return grown;
+}
+
+// What a skin picture's transform costs to build: the profile opened, sRGB
+// made and the transform to it built (as the JPEG decoder does), in a fresh
+// context each time; the best of a few, and the most memory held.
+void transformRow(const char* name, const Bytes& profile, cmsUInt32Number format) {
+    cmsPluginMemHandler plugin = {{cmsPluginMagicNumber, LCMS_VERSION, cmsPluginMemHandlerSig, nullptr},
+                                  heldMalloc,
+                                  heldFree,
+                                  heldRealloc,
+                                  nullptr,
+                                  nullptr,
+                                  nullptr};
+    double best = 1e9;
+    std::size_t most = 0;
+    bool built = false;
+    for (int run = 0; run < 5; ++run) {
+        Held held;
+        cmsContext context = cmsCreateContext(&plugin, &held);
+        const auto start = Clock::now();
+        cmsHPROFILE in =
+            cmsOpenProfileFromMemTHR(context, profile.data(), static_cast<cmsUInt32Number>(profile.size()));
+        cmsHPROFILE out = cmsCreate_sRGBProfileTHR(context);
+        cmsHTRANSFORM transform =
+            in && out ? cmsCreateTransformTHR(context, in, format, out, TYPE_BGRA_8, INTENT_PERCEPTUAL, 0) : nullptr;
+        built = transform != nullptr;
+        if (transform)
+            cmsDeleteTransform(transform);
+        if (in)
+            cmsCloseProfile(in);
+        if (out)
+            cmsCloseProfile(out);
+        best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
+        most = std::max(most, held.most);
+        cmsDeleteContext(context);
+    }
+    std::printf("%-52s %9zu bytes %s %8.2f ms  %8zu bytes held at most\n", name, profile.size(),
+                built ? "built  " : "FAILED ", best * 1e3, most);
+}
+
+// A version 2 profile from `space` to Lab through a lut16 table of `points` a side.
+Bytes lut16Profile(cmsColorSpaceSignature space, cmsUInt32Number channels, cmsUInt32Number points) {
+    cmsHPROFILE profile = cmsCreateProfilePlaceholder(nullptr);
+    cmsSetProfileVersion(profile, 2.1);
+    cmsSetDeviceClass(profile, cmsSigOutputClass);
+    cmsSetColorSpace(profile, space);
+    cmsSetPCS(profile, cmsSigLabData);
+    cmsPipeline* pipeline = cmsPipelineAlloc(nullptr, channels, 3);
+    cmsStage* table = cmsStageAllocCLut16bit(nullptr, points, channels, 3, nullptr);
+    cmsStageSampleCLut16bit(
+        table,
+        [](const cmsUInt16Number in[], cmsUInt16Number out[], void*) -> cmsInt32Number {
+            out[0] = static_cast<cmsUInt16Number>(65535 - in[0] / 2);
+            out[1] = static_cast<cmsUInt16Number>(32768 + (in[1] >> 3));
+            out[2] = static_cast<cmsUInt16Number>(32768 - (in[2] >> 3));
+            return TRUE;
+        },
+        nullptr, 0);
+    cmsPipelineInsertStage(pipeline, cmsAT_END, cmsStageAllocToneCurves(nullptr, channels, nullptr));
+    cmsPipelineInsertStage(pipeline, cmsAT_END, table);
+    cmsPipelineInsertStage(pipeline, cmsAT_END, cmsStageAllocToneCurves(nullptr, 3, nullptr));
+    cmsWriteTag(profile, cmsSigAToB0Tag, pipeline);
+    cmsPipelineFree(pipeline);
+    cmsWriteTag(profile, cmsSigMediaWhitePointTag, cmsD50_XYZ());
+    return JpegWriter::savedProfile(profile);
+}
+
+// An RGB profile of sRGB's primaries whose curves are tables of 4096 entries.
+Bytes tabulatedRgbProfile() {
+    cmsCIExyY white;
+    cmsWhitePointFromTemp(&white, 6504);
+    const cmsCIExyYTRIPLE primaries = {{0.64, 0.33, 1.0}, {0.30, 0.60, 1.0}, {0.15, 0.06, 1.0}};
+    std::vector<cmsUInt16Number> values(4096);
+    for (std::size_t i = 0; i < values.size(); ++i)
+        values[i] = static_cast<cmsUInt16Number>(65535.0 * (i / 4095.0) * (i / 4095.0));
+    cmsToneCurve* curve = cmsBuildTabulatedToneCurve16(nullptr, 4096, values.data());
+    cmsToneCurve* curves[3] = {curve, curve, curve};
+    cmsHPROFILE profile = cmsCreateRGBProfile(&white, &primaries, curves);
+    cmsFreeToneCurve(curve);
+    return JpegWriter::savedProfile(profile);
+}
+
+// A 1 x 1 PNG with `count` chunks of `bytes` each before its image data.
+Bytes pngWithChunksOf(std::size_t count, std::size_t bytes) {
+    using namespace HostilePictures;
+    Bytes png = pngSignature();
+    appendPngChunk(png, "IHDR", pngHeader(1, 1, 8, 6));
+    Bytes chunk;
+    appendPngChunk(chunk, "tEXt", Bytes(bytes, 'x'));
+    for (std::size_t i = 0; i < count; ++i)
+        png.insert(png.end(), chunk.begin(), chunk.end());
+    const Bytes row = {0, 10, 20, 30, 255};
+    uLongf size = compressBound(static_cast<uLong>(row.size()));
+    Bytes packed(size);
+    compress2(packed.data(), &size, row.data(), static_cast<uLong>(row.size()), 9);
+    packed.resize(size);
+    appendPngChunk(png, "IDAT", packed);
+    appendPngChunk(png, "IEND", {});
+    return png;
 }
 
 void row(const char* name, const Bytes& bytes, double counted, const char* what) {
@@ -170,6 +309,20 @@ int main() {
         row("noise, baseline (per pixel)", baseline, pixels, "pixel");
         row("noise, progressive (per byte)", progressive, static_cast<double>(progressive.size()), "byte");
     }
+
+    std::puts("-- JPEG: building a skin picture's colour transform, of each kind a skin may carry");
+    transformRow("RGB, matrix and curves of 1 parameter", JpegWriter::linearRgbProfile(), TYPE_RGB_8);
+    transformRow("RGB, matrix and curves of 4096 entries", tabulatedRgbProfile(), TYPE_RGB_8);
+    transformRow("RGB, lut16 of 21 points a side", lut16Profile(cmsSigRgbData, 3, 21), TYPE_RGB_8);
+    transformRow("CMYK, lutAtoB of 5 points a side", JpegWriter::cmykProfile(), TYPE_CMYK_8_REV);
+    transformRow("CMYK, lutAtoB of 10 points a side", JpegWriter::cmykProfile({10, 10, 10, 10}), TYPE_CMYK_8_REV);
+    transformRow("CMYK, lutAtoB of 33 x 2 x 2 x 2 points", JpegWriter::cmykProfile({33, 2, 2, 2}), TYPE_CMYK_8_REV);
+    transformRow("CMYK, lut16 of 10 points a side", lut16Profile(cmsSigCmykData, 4, 10), TYPE_CMYK_8_REV);
+
+    std::puts("-- PNG: chunks walked");
+    row("2,500,000 empty chunks", pngWithChunksOf(2'500'000, 0), 2.5e6, "chunk");
+    row("250,000 chunks of 100 bytes", pngWithChunksOf(250'000, 100), 2.5e5, "chunk");
+    row("one chunk of 16 MB (per byte)", pngWithChunksOf(1, 16u << 20), 16.0 * (1 << 20), "byte");
 
     std::puts("-- PNG: pixels and rows of each pass");
     row("noise, 8-bit RGBA, Paeth", noisePng8(kWidth, kHeight, 6), pixels, "pixel");

@@ -5,7 +5,9 @@
 #include "vm/gp/MemoryStorage.h"
 #include "vm/gp/Stream.h"
 #include "vm/gp/Text.h"
+#include "vm/uia/InputMeter.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
@@ -36,11 +38,40 @@ struct MemoryStream {
     VM::GP::Stream stream;
 };
 
-// The log's lines while it lives.
+// A stream over bytes that notes the most memory the meter holds at any read:
+// what a decoder holds while it reads its file.
+class WatchedStorage : public VM::GP::MemoryStorage {
+public:
+    explicit WatchedStorage(const VM::UIA::InputMeter& meter) : m_meter(meter) {}
+    std::size_t read(void* destination, std::size_t length) override {
+        m_mostHeld = std::max(m_mostHeld, m_meter.memoryHeld());
+        return MemoryStorage::read(destination, length);
+    }
+    std::uint64_t mostHeld() const { return m_mostHeld; }
+
+private:
+    const VM::UIA::InputMeter& m_meter;
+    std::uint64_t m_mostHeld = 0;
+};
+
+struct WatchedStream {
+    WatchedStream(const Bytes& bytes, const VM::UIA::InputMeter& meter) : storage(meter), stream(&storage) {
+        storage.attach(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+    }
+    WatchedStorage storage;
+    VM::GP::Stream stream;
+};
+
+// The log's lines while it lives, each without its line end.
 class LogLines {
 public:
     LogLines() {
-        VM::GP::Log::setOutput([this](const std::wstring& line) { m_lines.push_back(VM::GP::utf16ToUtf8(line)); });
+        VM::GP::Log::setOutput([this](const std::wstring& line) {
+            std::string text = VM::GP::utf16ToUtf8(line);
+            if (!text.empty() && text.back() == '\n')
+                text.pop_back();
+            m_lines.push_back(std::move(text));
+        });
     }
     ~LogLines() { VM::GP::Log::setOutput({}); }
     const std::vector<std::string>& lines() const { return m_lines; }

@@ -107,6 +107,21 @@ TEST(HostilePictures, RefusedOrDecodedWithinMemoryAndTime) {
     }
 }
 
+// Every chunk of a PNG is walked, read or not: each is charged by its bytes.
+std::uint64_t chunkWalkWork(const Bytes& png) {
+    std::uint64_t units = 0;
+    for (std::size_t at = 8; at + 12 <= png.size();) {
+        const std::uint64_t length = std::uint64_t{png[at]} << 24 | png[at + 1] << 16 | png[at + 2] << 8 | png[at + 3];
+        units += InputBudget::kPngChunkWork + length * InputBudget::kPngChunkByteWork;
+        at += 12 + length;
+    }
+    return units;
+}
+
+// The rows of the 1 x 1 RGBA picture of pngWithChunks: a filter byte and 4 bytes.
+constexpr std::uint64_t kOnePixelPngWork =
+    5 * InputBudget::kPngByteWork + InputBudget::kPngPixelWork + InputBudget::kPngRowWork;
+
 // Pictures within every limit of one picture whose decoding is much work, and
 // what each charges: counted from the file alone, the same on any machine.
 struct WorkCase {
@@ -122,6 +137,8 @@ std::vector<WorkCase> workCases() {
     std::vector<Scan> scans = {Scan::DcFirst};
     scans.insert(scans.end(), kRefinements, Scan::AcRefineEndOfBands);
     const Bytes jpeg = greyProgressiveJpeg(kSide, kSide, scans);
+    const Bytes png = noisePng(kSide, kSide, true, false);
+    const Bytes chunks = HostilePictures::pngWithChunks(250'000, "tEXt", true);
     // Each pass of the interlaced PNG: its rows, each a filter byte and 8 bytes a pixel.
     std::uint64_t pngBytes = 0;
     for (int pass = 0; pass < 7; ++pass) {
@@ -134,12 +151,55 @@ std::vector<WorkCase> workCases() {
         {"progressive JPEG of 200 refinement scans walking every block", "JPEG", jpeg,
          kBlocks * (1 + kRefinements) * InputBudget::kJpegBlockWork + jpeg.size() * InputBudget::kJpegByteWork +
              kSide * kSide * InputBudget::kJpegPixelWork},
-        {"interlaced 16-bit RGBA PNG of 2048 x 2048 zeros", "PNG", noisePng(kSide, kSide, true, false),
+        {"interlaced 16-bit RGBA PNG of 2048 x 2048 zeros", "PNG", png,
          pngBytes * InputBudget::kPngByteWork + kSide * kSide * InputBudget::kPngPixelWork +
-             kSide * 7 * InputBudget::kPngRowWork},
+             kSide * 7 * InputBudget::kPngRowWork + chunkWalkWork(png)},
+        {"PNG of 250,000 ancillary chunks of wrong CRC", "PNG", chunks, kOnePixelPngWork + chunkWalkWork(chunks)},
         {"run-length TGA of a packet a pixel", "TGA", tgaOfSinglePixelPackets(1024, 1024),
          1024 * 1024 * InputBudget::kTgaRunLengthPixelWork},
     };
+}
+
+// Chunks the decoder never reads cost a walk charged by their bytes and no
+// noise: a wrong CRC on an ancillary chunk is no warning, and the warnings a
+// picture does give are one line with their count.
+TEST(HostilePictures, ChunksNeverReadCostAChargedWalkAndAtMostOneLine) {
+    constexpr std::size_t kChunks = 25'000;
+    const struct {
+        const char* name;
+        std::size_t count;
+        const char* type;
+        const char* line;  // null for none
+    } cases[] = {
+        {"text chunks", kChunks, "tEXt", nullptr},
+        {"text chunks, twice as many", 2 * kChunks, "tEXt", nullptr},
+        {"text chunks, a hundred times as many", 100 * kChunks, "tEXt", nullptr},
+        {"transparency chunks, which a picture with alpha warns of", kChunks, "tRNS",
+         "UIA.Picture.load: PNG: 25000 warnings, the first: tRNS: invalid with alpha channel"},
+        {"transparency chunks, a hundred times as many", 100 * kChunks, "tRNS",
+         "UIA.Picture.load: PNG: 2500000 warnings, the first: tRNS: invalid with alpha channel"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes png = HostilePictures::pngWithChunks(c.count, c.type, true);
+        auto meter = std::make_shared<VM::UIA::InputMeter>(InputBudget::kSkinMemoryBytes, InputBudget::kSkinWorkUnits);
+        LogLines log;
+        MemoryStream in(png);
+        Picture picture;
+        picture.setBudget({meter});
+        const auto start = std::chrono::steady_clock::now();
+        PeakMemory::Scope memory;
+        ASSERT_TRUE(picture.load(in.stream, 0, true));
+        const std::uint64_t added = memory.added();
+        const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        std::printf("%-60s %9zu bytes: decoded in %.3f s, peak memory +%llu KB\n", c.name, png.size(), seconds,
+                    static_cast<unsigned long long>(added >> 10));
+        EXPECT_EQ(0xFF0A141Eu, picture.pixels()[0]);
+        EXPECT_EQ(kOnePixelPngWork + chunkWalkWork(png), meter->workDone());
+        EXPECT_LT(added, kDecodeMemory);
+        EXPECT_LT(seconds, InputBudget::kWindowSeconds);
+        EXPECT_EQ(c.line ? std::vector<std::string>{c.line} : std::vector<std::string>{}, log.lines());
+    }
 }
 
 TEST(HostilePictures, EachDecodeChargesTheWorkItsFileDeclares) {

@@ -1,3 +1,5 @@
+#include "vm/uia/InputBudget.h"
+#include "vm/uia/InputMeter.h"
 #include "vm/uia/Picture.h"
 
 #include "DecodeTestSupport.h"
@@ -5,7 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -123,6 +129,177 @@ TEST(DecodeJpeg, ProfileOfAnotherColourSpaceFails) {
     std::copy(signature, signature + 4, cmyk.begin() + 16);  // header field: data colour space
     Picture p;
     EXPECT_FALSE(decode(p, makeJpeg(JCS_RGB, {64, 128, 200}, iccMarkers(cmyk, 2, {1, 2}))));
+}
+
+// A skin picture's profile, decoded with a skin's meter beside the same file
+// whose markers are not a profile (same bytes, same work): what it charged,
+// the most memory held while the file is read, and its pixels.
+struct SkinDecode {
+    bool decoded = false;
+    std::uint64_t work = 0;
+    std::uint64_t mostHeld = 0;
+    std::uint64_t heldAfter = 0;
+    std::vector<std::uint32_t> pixels;
+    std::vector<std::string> lines;
+};
+
+namespace InputBudget = VM::UIA::InputBudget;
+
+SkinDecode decodeForSkin(const Bytes& bytes, std::uint64_t memoryBytes = InputBudget::kSkinMemoryBytes) {
+    SkinDecode result;
+    auto meter = std::make_shared<VM::UIA::InputMeter>(memoryBytes, InputBudget::kSkinWorkUnits);
+    DecodeTest::LogLines log;
+    {
+        DecodeTest::WatchedStream in(bytes, *meter);
+        Picture p;
+        p.setBudget({meter});
+        result.decoded = p.load(in.stream, 0, true);
+        EXPECT_EQ(VM::UIA::PictureRefusal::None, p.refusal());
+        result.work = meter->workDone();
+        result.mostHeld = in.storage.mostHeld();
+        result.pixels.assign(p.pixels(), p.pixels() + std::size_t(p.width()) * p.height());
+    }
+    result.heldAfter = meter->memoryHeld();
+    result.lines = log.lines();
+    return result;
+}
+
+std::vector<std::uint32_t> programPixels(const Bytes& bytes) {
+    Picture p;
+    EXPECT_TRUE(decode(p, bytes));
+    return std::vector<std::uint32_t>(p.pixels(), p.pixels() + std::size_t(p.width()) * p.height());
+}
+
+// The same file with every profile marker renamed, so nothing of it is a profile.
+Bytes withoutProfile(Bytes bytes) {
+    const std::string name = "ICC_PROFILE";
+    for (auto at = std::search(bytes.begin(), bytes.end(), name.begin(), name.end()); at != bytes.end();
+         at = std::search(at, bytes.end(), name.begin(), name.end()))
+        at[10] = 'X';
+    return bytes;
+}
+
+// Markers of at most 65519 bytes of profile each.
+std::vector<Bytes> markersOf(const Bytes& profile) {
+    const int count = static_cast<int>((profile.size() + 65518) / 65519);
+    std::vector<int> order;
+    for (int i = 1; i <= count; ++i)
+        order.push_back(i);
+    return iccMarkers(profile, count, order);
+}
+
+constexpr const char* kIgnored = "UIA.Picture.load: JPEG: colour profile ignored, the picture taken as sRGB: ";
+
+struct ProfileCase {
+    const char* name;
+    J_COLOR_SPACE space;
+    Bytes profile;
+    const char* ignoredBecause;  // null when the profile is used
+};
+
+std::vector<ProfileCase> profileCases() {
+    using JpegWriter::withTag;
+    const Bytes cmyk = JpegWriter::cmykProfile();
+    // The most stages a profile within 64 KB holds beside the CMYK table.
+    const std::uint32_t stages = 7000;
+    Bytes deviceLink = linearRgbProfile();
+    std::copy_n("link", 4, deviceLink.begin() + 12);
+    Bytes data = {'d', 'a', 't', 'a', 0, 0, 0, 0, 0, 0, 0, 0};
+    data.resize(InputBudget::kIccProfileBytes, 'x');
+    return {
+        {"matrix and curves", JCS_RGB, linearRgbProfile(), nullptr},
+        {"a table of 5 points a side", JCS_CMYK, cmyk, nullptr},
+        {"a table of 33 points along the cyan", JCS_CMYK, JpegWriter::cmykProfile({33, 2, 2, 2}), nullptr},
+        {"a D2B0 pipeline of 7,000 stages", JCS_CMYK, withTag(cmyk, "D2B0", JpegWriter::pipelineTag(stages)),
+         "it holds a multi-process-element pipeline"},
+        {"a D2B0 pipeline of 14,000 stages", JCS_CMYK, withTag(cmyk, "D2B0", JpegWriter::pipelineTag(2 * stages)),
+         "it is larger than 64 KB"},
+        {"a D2B0 pipeline of 700,000 stages", JCS_CMYK, withTag(cmyk, "D2B0", JpegWriter::pipelineTag(100 * stages)),
+         "it is larger than 64 KB"},
+        {"a B2D0 pipeline of 2 stages", JCS_CMYK, withTag(cmyk, "B2D0", JpegWriter::pipelineTag(2)),
+         "it holds a multi-process-element pipeline"},
+        {"matrix and curves past 64 KB", JCS_RGB, withTag(linearRgbProfile(), "zzzz", data), "it is larger than 64 KB"},
+        {"a table of 34 points along the cyan", JCS_CMYK, JpegWriter::cmykProfile({34, 2, 2, 2}),
+         "a tag is not of the simple kinds, or its table is too fine or larger than the tag"},
+        {"a lut16 declaring 90 points a side in 1 KB", JCS_CMYK,
+         withTag(JpegWriter::cmykProfileWithoutTable(), "A2B0", JpegWriter::lut16Tag(90, 1024)),
+         "a tag is not of the simple kinds, or its table is too fine or larger than the tag"},
+        {"a device link", JCS_RGB, deviceLink, "it is not an input, display, output or colour space profile"},
+        {"a profile of another colour space", JCS_RGB, cmyk, "it is of another colour space than the picture"},
+    };
+}
+
+// A skin picture's profile is used only when small and simple; any other is
+// ignored before Little CMS sees it: the picture is taken as sRGB, with the
+// work and memory of a picture without one, and one line says why. What
+// Little CMS holds for a profile in use is counted by the meter and given back.
+TEST(DecodeJpeg, SkinProfilesAreSmallAndSimpleOrIgnored) {
+    JpegWriter::Options options;
+    options.width = options.height = 64;
+    options.noise = true;
+    for (const ProfileCase& c : profileCases()) {
+        SCOPED_TRACE(c.name);
+        const Bytes colour = c.space == JCS_CMYK ? Bytes{10, 20, 30, 40} : Bytes{64, 128, 200};
+        const Bytes file = makeJpeg(c.space, colour, markersOf(c.profile), options);
+        const Bytes plainFile = withoutProfile(file);
+        ASSERT_EQ(file.size(), plainFile.size());
+        const SkinDecode plain = decodeForSkin(plainFile);
+        const SkinDecode skin = decodeForSkin(file);
+        ASSERT_TRUE(plain.decoded);
+        ASSERT_TRUE(skin.decoded);
+        EXPECT_EQ(0u, skin.heldAfter);
+        const std::uint64_t pixels = skin.pixels.size();
+        if (c.ignoredBecause) {
+            EXPECT_EQ(plain.pixels, skin.pixels);
+            EXPECT_EQ(plain.work, skin.work);
+            EXPECT_EQ(plain.mostHeld, skin.mostHeld);
+            EXPECT_EQ(std::vector<std::string>{kIgnored + std::string(c.ignoredBecause)}, skin.lines);
+        } else {
+            ASSERT_LE(c.profile.size(), InputBudget::kIccProfileBytes);
+            EXPECT_EQ(programPixels(file), skin.pixels);
+            EXPECT_NE(plain.pixels, skin.pixels);
+            EXPECT_EQ(plain.work + InputBudget::kIccTransformWork +
+                          pixels * (InputBudget::kJpegProfilePixelWork - InputBudget::kJpegPixelWork),
+                      skin.work);
+            EXPECT_GT(skin.mostHeld, plain.mostHeld);
+            EXPECT_LT(skin.mostHeld, plain.mostHeld + InputBudget::kIccTransformBytes);
+            EXPECT_EQ(std::vector<std::string>{}, skin.lines);
+        }
+    }
+}
+
+// With the meter too full for a transform, Little CMS is never called: the
+// picture is taken as sRGB, as without a profile, and nothing is refused.
+TEST(DecodeJpeg, ASkinProfileTheMeterCannotHoldIsIgnored) {
+    JpegWriter::Options options;
+    options.width = options.height = 64;
+    options.noise = true;
+    const Bytes file = makeJpeg(JCS_CMYK, {10, 20, 30, 40}, markersOf(JpegWriter::cmykProfile()), options);
+    const SkinDecode plain = decodeForSkin(withoutProfile(file));
+    ASSERT_TRUE(plain.decoded);
+    const struct {
+        const char* name;
+        std::uint64_t memoryBytes;
+        bool used;
+    } cases[] = {
+        {"one byte short of the transform", plain.mostHeld + InputBudget::kIccTransformBytes - 1, false},
+        {"the picture alone", plain.mostHeld, false},
+        {"room for the transform", plain.mostHeld + InputBudget::kIccTransformBytes, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SkinDecode skin = decodeForSkin(file, c.memoryBytes);
+        ASSERT_TRUE(skin.decoded);
+        EXPECT_EQ(0u, skin.heldAfter);
+        EXPECT_EQ(c.used, plain.pixels != skin.pixels);
+        if (!c.used) {
+            EXPECT_EQ(plain.work, skin.work);
+            EXPECT_EQ(plain.mostHeld, skin.mostHeld);
+            EXPECT_EQ(std::vector<std::string>{std::string(kIgnored) +
+                                               "building its transform would pass the skin's memory budget"},
+                      skin.lines);
+        }
+    }
 }
 
 TEST(DecodeJpeg, TruncatedAndForeignDataFail) {

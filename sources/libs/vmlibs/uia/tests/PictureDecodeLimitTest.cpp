@@ -108,11 +108,13 @@ TEST(DecodeLimit, AJpegWithoutScanDataWithinTheLimitStillDecodes) {
 
 // A budget refuses a picture on the size its header declares, before anything
 // is decoded: no block is kept, nothing of the meter stays held, and the only
-// work charged is a JPEG's header (read 512 bytes at a time).
+// work charged is a JPEG's header (read 512 bytes at a time) or a PNG's walk to
+// its image data (the header chunk and the image data's chunk header).
 TEST(DecodeLimit, ABudgetRefusesAPictureBeforeItIsDecoded) {
     using namespace HostilePictures;
     constexpr std::uint64_t kPlenty = std::uint64_t{1} << 40;
     constexpr std::uint64_t kHeader = 2 * 512 * InputBudget::kJpegByteWork;
+    constexpr std::uint64_t kPngHeader = 2 * InputBudget::kPngChunkWork + (13 + 16) * InputBudget::kPngChunkByteWork;
     JpegWriter::Options options;
     options.width = options.height = 1024;
     options.progressive = true;
@@ -127,13 +129,13 @@ TEST(DecodeLimit, ABudgetRefusesAPictureBeforeItIsDecoded) {
         std::uint64_t work;  // at most
         const char* logged;
     } cases[] = {
-        {"PNG past the meter's memory", png, 1u << 20, UINT64_MAX, PictureRefusal::Memory, 0,
+        {"PNG past the meter's memory", png, 1u << 20, UINT64_MAX, PictureRefusal::Memory, kPngHeader,
          "UIA.Picture.load: picture: refused: 4194344 bytes would pass the memory budget"},
-        {"PNG past the budget's pixel bytes", png, kPlenty, (4u << 20) - 1, PictureRefusal::PixelBytes, 0,
+        {"PNG past the budget's pixel bytes", png, kPlenty, (4u << 20) - 1, PictureRefusal::PixelBytes, kPngHeader,
          "UIA.Picture.load: PNG: 1024 x 1024 pixels is above the 4194303 bytes its budget has left"},
         // libpng's buffers (98496 bytes) are charged first: the pixels fit alone, not beside them.
         {"PNG whose pixels fit, but not beside libpng's buffers", png, 4194344 + 1000, UINT64_MAX,
-         PictureRefusal::Memory, 0, "UIA.Picture.load: picture: refused: 4194344 bytes"},
+         PictureRefusal::Memory, kPngHeader, "UIA.Picture.load: picture: refused: 4194344 bytes"},
         {"JPEG past the meter's memory", jpeg, 1u << 20, UINT64_MAX, PictureRefusal::Memory, kHeader,
          "UIA.Picture.load: picture: refused: 4194344 bytes"},
         {"JPEG past the budget's pixel bytes", jpeg, kPlenty, 1u << 20, PictureRefusal::PixelBytes, kHeader,

@@ -1,9 +1,13 @@
 #include "vm/uia/Picture.h"
 
+#include "picture/ColourProfile.h"
+#include "picture/MeteredColourContext.h"
 #include "picture/DecodeLog.h"
 #include "vm/gp/IStorage.h"
 #include "vm/gp/Stream.h"
 #include "vm/uia/InputBudget.h"
+
+#include <fmt/format.h>
 
 #include <cstdio>  // jpeglib.h needs FILE
 #include <csetjmp>
@@ -140,6 +144,7 @@ struct JpegJob {
         source.manager.resync_to_restart = jpeg_resync_to_restart;
         source.manager.term_source = termSource;
     }
+    // colourContext, a member, goes after the transform and profiles made in it.
     ~JpegJob() {
         if (transform)
             cmsDeleteTransform(transform);
@@ -167,6 +172,7 @@ struct JpegJob {
     cmsHPROFILE inputProfile = nullptr;
     cmsHPROFILE outputProfile = nullptr;
     cmsHTRANSFORM transform = nullptr;
+    std::unique_ptr<DETAIL::MeteredColourContext> colourContext;
     Layout layout = Layout::Rgb;
     std::vector<JSAMPLE> row;
 };
@@ -229,18 +235,85 @@ void collectProfile(JpegJob& job) {
     }
 }
 
-// The colour transform for an embedded profile; false fails the decode.
-bool prepareTransform(JpegJob& job, cmsUInt32Number inputFormat, cmsColorSpaceSignature space) {
-    job.inputProfile = cmsOpenProfileFromMem(job.profileBytes.get(), job.profileSize);
+// The colour transform for an embedded profile, made in `context` (null: Little
+// CMS's own); false when Little CMS makes none.
+bool prepareTransform(JpegJob& job, cmsContext context, cmsUInt32Number inputFormat, cmsColorSpaceSignature space) {
+    job.inputProfile = cmsOpenProfileFromMemTHR(context, job.profileBytes.get(), job.profileSize);
     if (!job.inputProfile || cmsGetColorSpace(job.inputProfile) != space)
         return false;
-    job.outputProfile = cmsCreate_sRGBProfile();
+    job.outputProfile = cmsCreate_sRGBProfileTHR(context);
     if (!job.outputProfile)
         return false;
     // The alpha byte is an extra channel the transform leaves alone.
-    job.transform =
-        cmsCreateTransform(job.inputProfile, inputFormat, job.outputProfile, TYPE_BGRA_8, INTENT_PERCEPTUAL, 0);
+    job.transform = cmsCreateTransformTHR(context, job.inputProfile, inputFormat, job.outputProfile, TYPE_BGRA_8,
+                                          INTENT_PERCEPTUAL, 0);
     return job.transform != nullptr;
+}
+
+// The bytes of the profile the saved APP2 markers carry, before they are put together.
+std::uint64_t profilePayloadBytes(j_decompress_ptr cinfo) {
+    constexpr unsigned kOverhead = 14;  // "ICC_PROFILE\0", then the marker's number and count
+    std::uint64_t bytes = 0;
+    for (jpeg_saved_marker_ptr marker = cinfo->marker_list; marker; marker = marker->next) {
+        if (marker->marker == JPEG_APP0 + 2 && marker->data_length >= kOverhead &&
+            std::memcmp(marker->data, "ICC_PROFILE", 12) == 0)
+            bytes += marker->data_length - kOverhead;
+    }
+    return bytes;
+}
+
+void ignoreProfile(const char* reason) noexcept {
+    try {
+        DETAIL::logDecodeProblem("JPEG",
+                                 fmt::format("colour profile ignored, the picture taken as sRGB: {}", reason).c_str());
+    } catch (...) {
+        // The profile is ignored all the same.
+    }
+}
+
+// A skin picture's profile is used only when it is of the simple kinds and its
+// transform fits the meter, each checked before Little CMS sees it; otherwise
+// it is ignored and the picture taken as sRGB, with one line. False only when
+// the skin's work is spent.
+bool prepareSkinProfile(JpegJob& job, cmsUInt32Number inputFormat, cmsColorSpaceSignature space) noexcept {
+    const std::shared_ptr<InputMeter>& meter = job.picture.budget().meter;
+    if (profilePayloadBytes(&job.cinfo) > InputBudget::kIccProfileBytes) {
+        ignoreProfile("it is larger than 64 KB");
+        return true;
+    }
+    collectProfile(job);
+    if (!job.profileBytes)
+        return true;
+    if (const char* problem = DETAIL::skinProfileProblem(job.profileBytes.get(), job.profileSize, space)) {
+        ignoreProfile(problem);
+        return true;
+    }
+    // Held while Little CMS builds; what it keeps is counted block by block.
+    const MemoryCharge building(meter, InputBudget::kIccTransformBytes);
+    if (!building) {
+        ignoreProfile("building its transform would pass the skin's memory budget");
+        return true;
+    }
+    if (!job.picture.chargeWork("JPEG", InputBudget::kIccTransformWork))
+        return false;
+    try {
+        job.colourContext = std::make_unique<DETAIL::MeteredColourContext>(*meter);
+    } catch (const std::bad_alloc&) {
+        ignoreProfile("no memory for its transform");
+        return true;
+    }
+    if (job.colourContext->get() && prepareTransform(job, job.colourContext->get(), inputFormat, space))
+        return true;
+    if (job.transform)
+        cmsDeleteTransform(job.transform);
+    if (job.inputProfile)
+        cmsCloseProfile(job.inputProfile);
+    if (job.outputProfile)
+        cmsCloseProfile(job.outputProfile);
+    job.transform = nullptr;
+    job.inputProfile = job.outputProfile = nullptr;
+    ignoreProfile("Little CMS makes no transform of it");
+    return true;
 }
 
 bool prepareOutput(JpegJob& job) noexcept {
@@ -337,14 +410,9 @@ bool decodeGuarded(JpegJob* job) {
     default:
         return false;
     }
-    if (profileUsed) {
-        collectProfile(*job);
-        if (job->profileBytes && !prepareTransform(*job, inputFormat, space))
-            return false;
-    }
 
-    // The pixels and libjpeg's buffers are charged before any scan is read, the
-    // output before its first row.
+    // The pixels and libjpeg's buffers are charged before any scan is read, a
+    // colour transform after them, the output before its first row.
     jpeg_calc_output_dimensions(cinfo);
     // The colour conversions above expect exactly these layouts.
     const int expected = job->layout == Layout::Grey ? 1 : job->layout == Layout::Rgb ? 3 : 4;
@@ -354,6 +422,14 @@ bool decodeGuarded(JpegJob* job) {
     job->buffers = job->picture.chargeMemory("JPEG", buffers);
     if (!job->buffers)
         return false;
+    if (profileUsed && job->picture.budget().meter) {
+        if (!prepareSkinProfile(*job, inputFormat, space))
+            return false;
+    } else if (profileUsed) {
+        collectProfile(*job);
+        if (job->profileBytes && !prepareTransform(*job, nullptr, inputFormat, space))
+            return false;
+    }
     cinfo->mem->max_memory_to_use = static_cast<long>(buffers);
     if (!jpeg_start_decompress(cinfo))
         return false;

@@ -22,16 +22,40 @@ namespace VM::UIA {
 
 namespace {
 
+// What the guarded part and libpng's callbacks need besides libpng's structures.
+struct PngJob {
+    PngJob(Picture* p, GP::IStorage* s) : picture(p), storage(s) {}
+
+    Picture* picture;
+    GP::IStorage* storage;
+    std::vector<png_bytep> rows;
+    MemoryCharge buffers;
+    bool transparencyExpanded = false;
+    int colourType = 0;
+    // libpng's warnings, written as one line when the decode ends.
+    std::uint64_t warnings = 0;
+    std::string firstWarning;
+};
+
+// Each chunk's header is read alone: the chunk, whatever its kind and whether
+// or not anything of it is kept, is charged before its data is read.
+bool chargeChunk(PngJob& job, png_const_bytep header) {
+    const std::uint64_t length = png_get_uint_32(header);
+    return job.picture->chargeWork("PNG", InputBudget::kPngChunkWork + length * InputBudget::kPngChunkByteWork);
+}
+
 void readFromStorage(png_structp png, png_bytep data, size_t length) {
-    auto* storage = static_cast<GP::IStorage*>(png_get_io_ptr(png));
+    auto* job = static_cast<PngJob*>(png_get_io_ptr(png));
     size_t got = 0;
     try {
-        got = storage->read(data, length);
+        got = job->storage->read(data, length);
     } catch (...) {
         got = 0;  // reported below, outside the handler, by libpng's own jump
     }
     if (got != length)
         png_error(png, "unexpected end of data");
+    if ((png_get_io_state(png) & PNG_IO_MASK_LOC) == PNG_IO_CHUNK_HDR && length == 8 && !chargeChunk(*job, data))
+        png_longjmp(png, 1);  // the refusal has its line
 }
 
 // Ancillary chunks of a skin picture are small: none may make libpng allocate
@@ -63,18 +87,25 @@ void jumpOnError(png_structp png, png_const_charp message) {
     DETAIL::logDecodeProblem("PNG", message ? message : "error");
     png_longjmp(png, 1);
 }
-void logWarning(png_structp, png_const_charp message) {
-    DETAIL::logDecodeProblem("PNG", message ? message : "warning");
+// Counted, not written: a file can hold a warning in every few bytes.
+void countWarning(png_structp png, png_const_charp message) {
+    auto* job = static_cast<PngJob*>(png_get_error_ptr(png));
+    if (job->warnings++ == 0) {
+        try {
+            job->firstWarning = message ? message : "warning";
+        } catch (...) {
+            // Counted without its text.
+        }
+    }
 }
 
-// What the guarded part needs besides libpng's structures.
-struct PngJob {
-    Picture* picture;
-    std::vector<png_bytep> rows;
-    MemoryCharge buffers;
-    bool transparencyExpanded = false;
-    int colourType = 0;
-};
+void logWarnings(const PngJob& job) {
+    if (job.warnings == 0)
+        return;
+    DETAIL::logDecodeProblemNoexcept("PNG", job.warnings == 1 ? job.firstWarning
+                                                              : std::to_string(job.warnings) +
+                                                                    " warnings, the first: " + job.firstWarning);
+}
 
 // The work of all rows, known from the header: libpng inflates and unfilters
 // each pass's rows and walks every row of the picture in each pass.
@@ -197,7 +228,8 @@ bool Picture::decodePng(GP::Stream& stream, int, bool determineAlpha) {
     }
     if (png_sig_cmp(signature, 0, kSignatureSize) != 0)
         return false;
-    png_structp png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, nullptr, jumpOnError, logWarning, nullptr,
+    PngJob job(this, storage);
+    png_structp png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, &job, jumpOnError, countWarning, nullptr,
                                                boundedMalloc, plainFree);
     if (!png)
         return false;
@@ -206,7 +238,7 @@ bool Picture::decodePng(GP::Stream& stream, int, bool determineAlpha) {
         png_destroy_read_struct(&png, nullptr, nullptr);
         return false;
     }
-    png_set_read_fn(png, storage, readFromStorage);
+    png_set_read_fn(png, &job, readFromStorage);
     png_set_sig_bytes(png, static_cast<int>(kSignatureSize));
     png_set_user_limits(png, Picture::kMaxDecodedSide, Picture::kMaxDecodedSide);
     png_set_chunk_malloc_max(png, kChunkMallocMax);
@@ -215,9 +247,12 @@ bool Picture::decodePng(GP::Stream& stream, int, bool determineAlpha) {
     // profile is applied): every other chunk, text chunks that inflate to
     // megabytes included, is skipped unread instead of decoded and kept.
     png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
-    PngJob job{this, {}, {}};
+    // Nor are their checksums: a wrong one on an ancillary chunk is no reason
+    // to warn (critical chunks still fail).
+    png_set_crc_action(png, PNG_CRC_DEFAULT, PNG_CRC_QUIET_USE);
     const bool decoded = decodeGuarded(png, info, &job);
     png_destroy_read_struct(&png, &info, nullptr);
+    logWarnings(job);
     if (!decoded)
         return false;
     // Alpha can come from the colour type or from an expanded tRNS chunk.

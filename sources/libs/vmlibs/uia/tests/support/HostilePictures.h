@@ -41,6 +41,28 @@ inline Bytes pngHeader(std::uint32_t width, std::uint32_t height, std::uint8_t d
     return header;
 }
 
+// A 1 x 1 RGBA PNG with `count` empty chunks of `type` before its image data,
+// their CRCs wrong when asked: 12 bytes a chunk.
+inline Bytes pngWithChunks(std::size_t count, const char* type, bool wrongCrc) {
+    Bytes png = pngSignature();
+    appendPngChunk(png, "IHDR", pngHeader(1, 1, 8, 6));
+    Bytes chunk;
+    appendPngChunk(chunk, type, {});
+    if (wrongCrc)
+        chunk.back() ^= 1;
+    png.reserve(png.size() + count * chunk.size() + 64);
+    for (std::size_t i = 0; i < count; ++i)
+        png.insert(png.end(), chunk.begin(), chunk.end());
+    const Bytes row = {0, 10, 20, 30, 255};
+    uLongf size = compressBound(static_cast<uLong>(row.size()));
+    Bytes packed(size);
+    compress2(packed.data(), &size, row.data(), static_cast<uLong>(row.size()), 9);
+    packed.resize(size);
+    appendPngChunk(png, "IDAT", packed);
+    appendPngChunk(png, "IEND", {});
+    return png;
+}
+
 // An RGBA PNG of the given size whose image data is a few zero bytes.
 inline Bytes pngOfSize(std::uint32_t width, std::uint32_t height) {
     Bytes png = pngSignature();

@@ -63,6 +63,21 @@ constexpr std::uint64_t kJpegByteWork = 24;
 // and through one (CMYK to sRGB: 30-36 ns).
 constexpr std::uint64_t kJpegPixelWork = 10;
 constexpr std::uint64_t kJpegProfilePixelWork = 36;
+// A skin picture's embedded colour profile is used only when it is this small
+// and of the simple kinds (matrix and curves, or a table); any other, a
+// multi-process-element pipeline among them, is ignored and the picture taken
+// as sRGB. The program's own pictures use any profile.
+constexpr std::uint64_t kIccProfileBytes = std::uint64_t{64} << 10;
+// A profile's table, a side: Little CMS samples the whole conversion on a grid
+// of at most 33 points a side (17 from CMYK), so a finer table adds nothing.
+constexpr std::uint32_t kIccGridPoints = 33;
+// Building the transform of a profile of those kinds, charged before Little CMS
+// starts: its work (matrix and curves 12 ms, an RGB table 30 ms, a CMYK table,
+// sampled at each of 17^4 nodes, 60-64 ms), and the memory it holds meanwhile
+// (at most 730 KB), whose blocks the meter counts as they are made and given
+// back; what the transform keeps is counted until the decode ends.
+constexpr std::uint64_t kIccTransformWork = 100'000'000;
+constexpr std::uint64_t kIccTransformBytes = std::uint64_t{1} << 20;
 // PNG, all before the first row: each byte of the inflated rows (filter bytes
 // included), each pixel, and each row of each pass, as libpng walks every row
 // of the picture in each of an interlaced picture's seven passes. Noise at
@@ -71,6 +86,12 @@ constexpr std::uint64_t kJpegProfilePixelWork = 36;
 constexpr std::uint64_t kPngByteWork = 13;
 constexpr std::uint64_t kPngPixelWork = 10;
 constexpr std::uint64_t kPngRowWork = 96;
+// PNG, each chunk walked (chunks the updater never reads as well, before and
+// after the image data), before its data is read: a part per chunk and a part
+// per byte of it. Empty chunks cost 60 ns each, chunks of 100 bytes 102 ns, one
+// of 16 MB 0.2 ns a byte (the image data's checksums about 1).
+constexpr std::uint64_t kPngChunkWork = 100;
+constexpr std::uint64_t kPngChunkByteWork = 1;
 // TGA, each pixel before the first: uncompressed 4-5 ns, run-length coded
 // 39-70 ns (a packet for each pixel, two reads each).
 constexpr std::uint64_t kTgaPixelWork = 6;
