@@ -107,17 +107,6 @@ TEST(HostilePictures, RefusedOrDecodedWithinMemoryAndTime) {
     }
 }
 
-// Every chunk of a PNG is walked, read or not: each is charged by its bytes.
-std::uint64_t chunkWalkWork(const Bytes& png) {
-    std::uint64_t units = 0;
-    for (std::size_t at = 8; at + 12 <= png.size();) {
-        const std::uint64_t length = std::uint64_t{png[at]} << 24 | png[at + 1] << 16 | png[at + 2] << 8 | png[at + 3];
-        units += InputBudget::kPngChunkWork + length * InputBudget::kPngChunkByteWork;
-        at += 12 + length;
-    }
-    return units;
-}
-
 // The rows of the 1 x 1 RGBA picture of pngWithChunks: a filter byte and 4 bytes.
 constexpr std::uint64_t kOnePixelPngWork =
     5 * InputBudget::kPngByteWork + InputBudget::kPngPixelWork + InputBudget::kPngRowWork;
@@ -153,8 +142,9 @@ std::vector<WorkCase> workCases() {
              kSide * kSide * InputBudget::kJpegPixelWork},
         {"interlaced 16-bit RGBA PNG of 2048 x 2048 zeros", "PNG", png,
          pngBytes * InputBudget::kPngByteWork + kSide * kSide * InputBudget::kPngPixelWork +
-             kSide * 7 * InputBudget::kPngRowWork + chunkWalkWork(png)},
-        {"PNG of 250,000 ancillary chunks of wrong CRC", "PNG", chunks, kOnePixelPngWork + chunkWalkWork(chunks)},
+             kSide * 7 * InputBudget::kPngRowWork + HostilePictures::pngChunkWalkWork(png)},
+        {"PNG of 250,000 ancillary chunks of wrong CRC", "PNG", chunks,
+         kOnePixelPngWork + HostilePictures::pngChunkWalkWork(chunks)},
         {"run-length TGA of a packet a pixel", "TGA", tgaOfSinglePixelPackets(1024, 1024),
          1024 * 1024 * InputBudget::kTgaRunLengthPixelWork},
     };
@@ -195,7 +185,7 @@ TEST(HostilePictures, ChunksNeverReadCostAChargedWalkAndAtMostOneLine) {
         std::printf("%-60s %9zu bytes: decoded in %.3f s, peak memory +%llu KB\n", c.name, png.size(), seconds,
                     static_cast<unsigned long long>(added >> 10));
         EXPECT_EQ(0xFF0A141Eu, picture.pixels()[0]);
-        EXPECT_EQ(kOnePixelPngWork + chunkWalkWork(png), meter->workDone());
+        EXPECT_EQ(kOnePixelPngWork + HostilePictures::pngChunkWalkWork(png), meter->workDone());
         EXPECT_LT(added, kDecodeMemory);
         EXPECT_LT(seconds, InputBudget::kWindowSeconds);
         EXPECT_EQ(c.line ? std::vector<std::string>{c.line} : std::vector<std::string>{}, log.lines());

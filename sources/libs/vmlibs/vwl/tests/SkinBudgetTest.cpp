@@ -53,6 +53,13 @@ struct Properties : UIA::PictureProperties {
 // kSkinNameWork, and decoding any picture here leaves a remainder.
 bool onlyLookUps(std::uint64_t work) { return work % UIA::InputBudget::kSkinNameWork == 0; }
 
+// Look-ups, and at most the walk of one PNG's chunks to its image data, which
+// its header's refusal needs: nothing of it decoded.
+bool notDecoded(std::uint64_t work, const std::string& png) {
+    const std::uint64_t rest = work % UIA::InputBudget::kSkinNameWork;
+    return rest == 0 || rest == HostilePictures::pngChunkWalkWork(HostilePictures::Bytes(png.begin(), png.end()), true);
+}
+
 // A skin folder with its three subfolders.
 class SkinBudgetTest : public Testing::SkinFolderTest {
 protected:
@@ -310,14 +317,15 @@ TEST_F(SkinBudgetTest, APictureThatFailsIsReadOnceWhateverItsSpelling) {
 
 // Distinct files each of 16 MB decoded: six fit the 96 MB of kept pictures, the
 // seventh is refused on the size its header declares, before anything of it is
-// decoded (no work is charged), and so is a small one after it. The first file
+// decoded (no work is charged past its chunks' walk), and so is a small one after it. The first file
 // under more frame counts takes nothing more.
 TEST_F(SkinBudgetTest, KeptPicturesStopAtTheirTotalBeforeTheyAreDecoded) {
     static_assert(UIA::InputBudget::kDecodedPicturesBytes == std::uint64_t{96} << 20, "the rows below count to 96 MB");
     const std::string big = greyPng(2048, 2048);
     for (int i = 1; i <= 7; ++i)
         m_folder.write("skin/pictures/big" + std::to_string(i) + ".png", big);
-    m_folder.write("skin/pictures/small.png", moduleResource("TILE.PNG", "PICTURE"));
+    const std::string small = moduleResource("TILE.PNG", "PICTURE");
+    m_folder.write("skin/pictures/small.png", small);
     ManagerContainer container;
     const struct {
         const char* name;
@@ -335,7 +343,8 @@ TEST_F(SkinBudgetTest, KeptPicturesStopAtTheirTotalBeforeTheyAreDecoded) {
         const std::uint64_t work = container.skinMeter()->workDone();
         LazyPicture picture(container, row.name, Properties(row.frames));
         EXPECT_EQ(row.kept, picture.get(1.0f) != nullptr);
-        EXPECT_EQ(row.decoded, !onlyLookUps(container.skinMeter()->workDone() - work));
+        const std::string& file = row.name == std::string("small.png") ? small : big;
+        EXPECT_EQ(row.decoded, !notDecoded(container.skinMeter()->workDone() - work, file));
     }
     EXPECT_EQ((std::vector<std::string>{
                   "VWL::ManagerContainer::loadPicture - refused picture big7.png: it would take the pictures kept "
@@ -349,14 +358,15 @@ TEST_F(SkinBudgetTest, KeptPicturesStopAtTheirTotalBeforeTheyAreDecoded) {
 // a picture that would pass it is refused before it is decoded and reported
 // once; a smaller one that fits is still decoded.
 TEST_F(SkinBudgetTest, APictureThatWouldPassTheSkinsMemoryIsRefusedBeforeItIsDecoded) {
-    m_folder.write("skin/pictures/big.png", greyPng(2048, 1024));
+    const std::string big = greyPng(2048, 1024);
+    m_folder.write("skin/pictures/big.png", big);
     m_folder.write("skin/pictures/small.png", moduleResource("TILE.PNG", "PICTURE"));
     ManagerContainer container;
     const std::shared_ptr<UIA::InputMeter>& meter = container.skinMeter();
     ASSERT_TRUE(meter->chargeMemory(meter->memoryTotal() - meter->memoryHeld() - (4u << 20)));
     for (const char* spelling : {"big.png", "./BIG.png"})
         EXPECT_EQ(nullptr, LazyPicture(container, spelling, Properties()).get(1.0f)) << spelling;
-    EXPECT_TRUE(onlyLookUps(meter->workDone()));
+    EXPECT_TRUE(notDecoded(meter->workDone(), big));
     EXPECT_NE(nullptr, LazyPicture(container, "small.png", Properties()).get(1.0f));
     EXPECT_EQ(std::vector<std::string>{"VWL::ManagerContainer::loadPicture - refused picture big.png: it would take "
                                        "the skin's memory past 167772160 bytes"},
@@ -395,8 +405,8 @@ TEST_F(SkinBudgetTest, OnceTheWorkIsSpentTheRemainingPicturesAreRefusedUnread) {
     }
     EXPECT_TRUE(meter->workSpent());
     const std::uint64_t work = meter->workDone();
-    // The refused one was looked up, then refused before its decode.
-    EXPECT_EQ(fitting * each + UIA::InputBudget::kSkinNameWork, work);
+    // The refused one was looked up and its chunks walked to the image data, then refused before its decode.
+    EXPECT_EQ(fitting * each + UIA::InputBudget::kSkinNameWork + pngChunkWalkWork(broken, true), work);
     for (const char* spelling : {"good.png", "./GOOD.png", "good.png"}) {
         for (std::int32_t frames : {1, 2})
             EXPECT_EQ(nullptr, LazyPicture(container, spelling, Properties(frames)).get(1.0f)) << spelling;
