@@ -30,9 +30,6 @@
 namespace {
 
 using DecodeTest::Bytes;
-using TrueTypeTables::be16;
-using TrueTypeTables::be32;
-using TrueTypeTables::joined;
 using VM::UIA::FontFile;
 using VM::UIA::InputMeter;
 namespace InputBudget = VM::UIA::InputBudget;
@@ -59,52 +56,6 @@ Bytes gunzipped(const Bytes& compressed) {
     }
     inflateEnd(&stream);
     return status == Z_STREAM_END ? out : Bytes{};
-}
-
-// An OpenType font of CFF outlines: 'A' a triangle drawn by a Type 2 charstring.
-Bytes cffFont() {
-    const auto number = [](std::int32_t value) {  // a charstring's 16-bit operand
-        return Bytes{28, static_cast<std::uint8_t>(value >> 8), static_cast<std::uint8_t>(value)};
-    };
-    const auto dictNumber = [](std::uint32_t value) { return joined({Bytes{29}, be32({value})}); };
-    const Bytes triangle = joined({number(200), number(200), {21}, number(1200), number(0), {5}, number(-600),
-                                   number(1200), {5, 14}});  // rmoveto, rlineto, rlineto, endchar
-    const Bytes charStrings =
-        joined({be16({2}), Bytes{1, 1, 2, static_cast<std::uint8_t>(2 + triangle.size())}, Bytes{14}, triangle});
-    const Bytes privateDict = {139, 20};  // defaultWidthX 0
-    // Header, Name INDEX of "T", Top DICT INDEX, empty String and Global Subr INDEXes.
-    constexpr std::uint32_t kTopDictBytes = 17, kCharStringsAt = 4 + 6 + (5 + kTopDictBytes) + 2 + 2;
-    const std::uint32_t privateAt = kCharStringsAt + static_cast<std::uint32_t>(charStrings.size());
-    const Bytes topDict = joined({dictNumber(kCharStringsAt), {17}, dictNumber(2), dictNumber(privateAt), {18}});
-    const Bytes cff = joined({Bytes{1, 0, 4, 1}, be16({1}), Bytes{1, 1, 2, 'T'}, be16({1}),
-                              Bytes{1, 1, static_cast<std::uint8_t>(1 + topDict.size())}, topDict, be16({0}),
-                              be16({0}), charStrings, privateDict});
-    std::map<std::string, Bytes> tables = TrueTypeTables::commonTables(2, {1}, {});
-    tables["maxp"] = joined({be32({0x5000}), be16({2})});
-    tables["CFF "] = cff;
-    Bytes font = TrueTypeTables::fontOf(tables);
-    std::copy_n("OTTO", 4, font.begin());
-    return font;
-}
-
-// The font's tables stored uncompressed in a WOFF file, which FreeType's sfnt
-// reads as the font itself.
-Bytes woffOf(const Bytes& font) {
-    const std::map<std::string, Bytes> tables = TrueTypeTables::tablesOf(font);
-    const auto count = static_cast<std::uint32_t>(tables.size());
-    std::uint32_t at = 44 + 20 * count, sfntSize = 12 + 16 * count;
-    Bytes directory, data;
-    for (const auto& [tag, table] : tables) {
-        const auto length = static_cast<std::uint32_t>(table.size());
-        directory.insert(directory.end(), tag.begin(), tag.end());
-        directory = joined({directory, be32({at + static_cast<std::uint32_t>(data.size()), length, length, 0})});
-        data.insert(data.end(), table.begin(), table.end());
-        data.resize((data.size() + 3) & ~std::size_t{3}, 0);
-        sfntSize += (length + 3) & ~3u;
-    }
-    const auto total = static_cast<std::uint32_t>(44 + directory.size() + data.size());
-    return joined({Bytes{'w', 'O', 'F', 'F'}, be32({0x10000, total}), be16({count, 0}), be32({sfntSize}),
-                   be16({1, 0}), be32({0, 0, 0, 0, 0}), directory, data});
 }
 
 // A BDF font of one character, 'A', mapped in Unicode.
@@ -147,8 +98,8 @@ TEST(SkinFontFormats, OnlyTrueTypeOutlinesAreASkinsFont) {
     } rows[] = {
         {"a TrueType font", dejaVu, FontFile::Made, FontFile::Made},
         {"a TrueType font made here", triangle, FontFile::Made, FontFile::Made},
-        {"an OpenType font of CFF outlines", cffFont(), FontFile::Made, FontFile::NotTrueType},
-        {"a WOFF font of TrueType outlines", woffOf(dejaVu), FontFile::Made, FontFile::NotTrueType},
+        {"an OpenType font of CFF outlines", TrueTypeTables::cffFont(), FontFile::Made, FontFile::NotTrueType},
+        {"a WOFF font of TrueType outlines", TrueTypeTables::woffOf(dejaVu), FontFile::Made, FontFile::NotTrueType},
         {"a BDF font", bdfFont(), FontFile::Made, FontFile::NotTrueType},
         {"a PCF font", pcf, FontFile::Made, FontFile::NotTrueType},
         {"a PCF font compressed with gzip", pcfCompressed, FontFile::Made, FontFile::NotTrueType},

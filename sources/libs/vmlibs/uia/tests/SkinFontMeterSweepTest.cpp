@@ -2,7 +2,8 @@
 // when the skin's meter has room for what it may take. A font opened, sized
 // and drawn under every memory total from nothing to enough either draws as
 // it does without a limit or is refused before a call: never "not a font",
-// never a crash, and the meter back at zero once everything is let go.
+// never a crash, and the meter back at zero once everything is let go. A file
+// of another format is refused as such, or for its bytes, at every total.
 
 #include "vm/uia/Font.h"
 
@@ -67,32 +68,38 @@ TEST(SkinFontMeterSweep, EveryMemoryTotalDrawsOrRefusesAndBalances) {
         glyphs.push_back(TrueTypeTables::compositeGlyph(level, 2));
     glyphs.push_back(TrueTypeTables::compositeGlyph(1, 64));
     const Bytes composites = TrueTypeTables::fontOfGlyphs(glyphs, {6, 7}, {3, 1, 64, 5});
+    const Bytes woff = TrueTypeTables::woffOf(dejaVu);
+    const Bytes cff = TrueTypeTables::cffFont();
     const struct {
         const char* name;
         const Bytes& font;
         std::uint64_t step;
+        FontFile::eOutcome whole;  // the file's outcome with room enough
     } rows[] = {
-        {"a TrueType text face", dejaVu, 1024},
-        {"a face of composites", composites, 16},
+        {"a TrueType text face", dejaVu, 1024, FontFile::Made},
+        {"a face of composites", composites, 16, FontFile::Made},
+        // Never "not a font" because FreeType was refused its inflation.
+        {"a WOFF font", woff, 1024, FontFile::NotTrueType},
+        {"an OpenType CFF font", cff, 8, FontFile::NotTrueType},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        const Drawing unlimited = drawOnce(row.font, std::make_shared<InputMeter>(InputBudget::kSkinMemoryBytes, ~0ull));
-        ASSERT_EQ(FontFile::Made, unlimited.opened);
+        const Drawing unlimited =
+            drawOnce(row.font, std::make_shared<InputMeter>(InputBudget::kSkinMemoryBytes, ~0ull));
+        ASSERT_EQ(row.whole, unlimited.opened);
         ASSERT_EQ(FontFile::Made, unlimited.sized);
-        int refused = 0, drawnAsUnlimited = 0;
-        // Up to the total where it first draws whole, and 63 steps more.
+        int refused = 0, whole = 0;
+        // Up to the total where it first ends as with no limit, and 63 steps more.
         std::uint64_t enough = 0, last = InputBudget::kSkinMemoryBytes;
         for (std::uint64_t total = 0; total <= last; total += row.step) {
             SCOPED_TRACE(total);
             const auto meter = std::make_shared<InputMeter>(total, ~0ull);
             const Drawing limited = drawOnce(row.font, meter);
             EXPECT_EQ(0u, meter->memoryHeld());
-            EXPECT_TRUE(limited.opened == FontFile::Made || limited.opened == FontFile::OverMemory)
-                << limited.opened;
+            EXPECT_TRUE(limited.opened == row.whole || limited.opened == FontFile::OverMemory) << limited.opened;
             EXPECT_TRUE(limited.sized == FontFile::Made || limited.sized == FontFile::OverMemory) << limited.sized;
-            if (limited.pixels == unlimited.pixels) {
-                if (drawnAsUnlimited++ == 0) {
+            if (limited.opened == unlimited.opened && limited.pixels == unlimited.pixels) {
+                if (whole++ == 0) {
                     enough = total;
                     last = total + 63 * row.step;
                 }
@@ -102,11 +109,10 @@ TEST(SkinFontMeterSweep, EveryMemoryTotalDrawsOrRefusesAndBalances) {
             if (HasFailure())
                 return;
         }
-        std::printf("%-24s refused or partly drawn under %d totals, drawn whole from %llu bytes (%llu held)\n",
-                    row.name, refused, static_cast<unsigned long long>(enough),
-                    static_cast<unsigned long long>(unlimited.peak));
+        std::printf("%-24s refused or partly drawn under %d totals, whole from %llu bytes (%llu held)\n", row.name,
+                    refused, static_cast<unsigned long long>(enough), static_cast<unsigned long long>(unlimited.peak));
         EXPECT_GT(refused, 0);
-        EXPECT_EQ(64, drawnAsUnlimited);
+        EXPECT_EQ(64, whole);
     }
 }
 
