@@ -119,6 +119,33 @@ TEST(SkinFontFormats, OnlyTrueTypeOutlinesAreASkinsFont) {
     }
 }
 
+// FreeType checks the table each encoding of a character map points at: a map
+// of thousands of encodings over one table of 4 MB costs it seconds to open.
+TEST(SkinFontFormats, ACharacterMapOfMoreEncodingsThanAFaceNeedsIsRefusedBeforeFreeTypeReadsIt) {
+    constexpr auto kMaps = static_cast<std::uint32_t>(InputBudget::kFontCharacterMaps);
+    const Bytes triangle = TrueTypeTables::fontOfWideComposite(1);
+    const struct {
+        const char* name;
+        std::uint32_t records, groups;
+        FontFile::eOutcome skin;
+    } rows[] = {
+        {"as many encodings as the bound", kMaps, 1000, FontFile::Made},
+        {"one encoding more", kMaps + 1, 1000, FontFile::NotAFont},
+        {"twice the bound's encodings over a table of 3 MB", 2 * kMaps, 250000, FontFile::NotAFont},
+        {"a hundred times the bound's encodings over a table of 3 MB", 100 * kMaps, 250000, FontFile::NotAFont},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const Bytes font = TrueTypeTables::withCharacterMaps(triangle, row.records, row.groups);
+        ASSERT_LE(font.size(), InputBudget::kFontFileBytes);
+        const auto meter = skinMeter();
+        EXPECT_EQ(row.skin, outcomeOf(font, meter));
+        // The file's bytes and what opening its face took, no more.
+        EXPECT_LE(meter->workDone(), InputBudget::kFontFileWork + font.size() * InputBudget::kFontFileByteWork);
+        EXPECT_EQ(0u, meter->memoryHeld());
+    }
+}
+
 // FreeType 2.12's library record up to its modules (its internal ftobjs.h):
 // no public call lists what a library holds.
 struct LibraryHead {

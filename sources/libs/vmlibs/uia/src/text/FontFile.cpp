@@ -64,6 +64,17 @@ bool trueTypeDirectory(const std::vector<std::uint8_t>& bytes, std::size_t& dire
     return directory + 12 <= bytes.size() && (face == 0x00010000 || face == tagOf("true"));
 }
 
+// The encodings its character map lists; 0 without one.
+std::uint32_t characterMaps(const std::vector<std::uint8_t>& bytes, std::size_t directory) {
+    const std::size_t tables = bigEndian32(bytes, directory + 4) >> 16;
+    for (std::size_t i = 0; i < tables && directory + 12 + 16 * (i + 1) <= bytes.size(); ++i) {
+        const std::size_t record = directory + 12 + 16 * i;
+        if (bigEndian32(bytes, record) == tagOf("cmap"))
+            return bigEndian32(bytes, bigEndian32(bytes, record + 8)) & 0xFFFF;
+    }
+    return 0;
+}
+
 // What FreeType may take to open the face from memory: the tables it turns
 // into arrays of its own when it opens a face (the rest it reads in place),
 // each at most kFontFaceBytesPerFileByte times its bytes.
@@ -122,6 +133,8 @@ std::shared_ptr<FontFile> FontFile::open(GP::Stream& stream, std::shared_ptr<Inp
     std::size_t directory = 0;
     if (meter && !trueTypeDirectory(*read, directory))
         return because(NotTrueType, outcome);
+    if (meter && characterMaps(*read, directory) > InputBudget::kFontCharacterMaps)
+        return because(NotAFont, outcome);
     DETAIL::FreeTypeLibrary library = FontEngine::instance().library(meter);
     if (!library)
         return because(meter ? OverMemory : NotAFont, outcome);

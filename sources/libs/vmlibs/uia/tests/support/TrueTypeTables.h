@@ -200,6 +200,23 @@ inline Bytes fontOfWideComposite(std::uint32_t parts) {
     return fontOfGlyphs({triangleGlyph(), compositeGlyph(1, parts)}, {2}, Maxima{3, 1, parts, 1});
 }
 
+// The font with a character map of `records` encodings, every one pointing at
+// one table of `groups` groups (format 12), each of one character on glyph 1.
+inline Bytes withCharacterMaps(const Bytes& font, std::uint32_t records, std::uint32_t groups) {
+    const std::uint32_t subtableAt = 4 + 8 * records;
+    Bytes cmap = be16({0, records});
+    for (std::uint32_t i = 0; i < records; ++i)
+        cmap = joined({cmap, be16({3, 10}), be32({subtableAt})});
+    Bytes subtable = joined({be16({12, 0}), be32({16 + 12 * groups, 0, groups})});
+    subtable.resize(subtable.size() + 12 * std::size_t{groups});
+    for (std::uint32_t i = 0; i < groups; ++i) {
+        putBigEndian(subtable, 16 + 12 * std::size_t{i}, 'A' + 2 * i, 4);
+        putBigEndian(subtable, 20 + 12 * std::size_t{i}, 'A' + 2 * i, 4);
+        putBigEndian(subtable, 24 + 12 * std::size_t{i}, 1, 4);
+    }
+    return withTable(font, "cmap", joined({cmap, subtable}));
+}
+
 // The font with a 'name' table naming its family.
 inline Bytes withFamilyName(const Bytes& font, const std::string& family) {
     Bytes name = be16({0, 1, 18, 3, 1, 0x409, 1, static_cast<std::uint32_t>(2 * family.size()), 0});

@@ -122,6 +122,11 @@ constexpr std::uint64_t kFontComponentWork = kFontGlyphWork;
 constexpr int kFontComponentDepth = 8;
 constexpr int kFontComponents = 64;
 
+// A face's character map lists at most this many encodings: FreeType checks
+// the table each one points at, so thousands pointing at one large table cost
+// seconds to open. A text face lists a handful.
+constexpr int kFontCharacterMaps = 32;
+
 // What FreeType may take in one call on a skin's face, charged before the call
 // (the meter counts, and never refuses, what it then takes): its library with
 // the modules a TrueType face needs; a face opened from memory, which keeps
