@@ -100,8 +100,12 @@ TEST(SkinGlyphs, ACompositeTreePastItsBoundIsRefusedBeforeItLoads) {
                     static_cast<unsigned long long>(work));
         EXPECT_EQ(row.draws, ink);
         EXPECT_EQ(row.draws, font.textWidth("A", -1) > 0);
-        // The glyph and its parts, each read once to learn the tree, the drawing aside.
-        const std::uint64_t tree = InputBudget::kFontGlyphWork + kParts * InputBudget::kFontComponentWork;
+        // The glyph and at most the bound's parts (a triangle's three points,
+        // or a composite's list), each read once to learn the tree, however
+        // large the tree: a hundred times the bound's parts listed at most.
+        const std::uint64_t tree = InputBudget::kFontGlyphWork +
+                                   kParts * (InputBudget::kFontComponentWork + 3 * InputBudget::kFontGlyphPointWork) +
+                                   100 * kParts * InputBudget::kFontComponentListedWork;
         if (!row.draws)
             EXPECT_LE(work, tree);
     }

@@ -121,13 +121,20 @@ bool FTRenderCache::measureTree(std::uint32_t root, Tree& tree) {
         if (!roomForCall(meter, m_partBytes) ||
             FT_Load_Glyph(face, part.index, kSkinLoadFlags | FT_LOAD_NO_RECURSE | FT_LOAD_NO_SCALE) != 0)
             return false;
+        // What the part's load read is charged at once, so that the walk
+        // stops as soon as the work is spent.
         const FT_GlyphSlot slot = face->glyph;
         if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
-            tree.points += static_cast<std::uint64_t>(std::max<int>(slot->outline.n_points, 0));
+            const auto points = static_cast<std::uint64_t>(std::max<int>(slot->outline.n_points, 0));
+            tree.points += points;
             tree.contours += static_cast<std::uint64_t>(std::max<int>(slot->outline.n_contours, 0));
+            if (!chargeWork(points * InputBudget::kFontGlyphPointWork))
+                return false;
             continue;
         }
-        if (slot->format != FT_GLYPH_FORMAT_COMPOSITE || part.depth >= InputBudget::kFontComponentDepth ||
+        if (slot->format != FT_GLYPH_FORMAT_COMPOSITE ||
+            !chargeWork(std::uint64_t{slot->num_subglyphs} * InputBudget::kFontComponentListedWork) ||
+            part.depth >= InputBudget::kFontComponentDepth ||
             tree.parts + slot->num_subglyphs > InputBudget::kFontComponents)
             return false;
         tree.parts += slot->num_subglyphs;
