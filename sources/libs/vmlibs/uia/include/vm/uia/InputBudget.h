@@ -121,8 +121,9 @@ constexpr std::uint64_t kFontGlyphPixelWork = 1;
 constexpr std::uint64_t kFontComponentWork = kFontGlyphWork;
 constexpr int kFontComponentDepth = 8;
 constexpr int kFontComponents = 64;
-// Each part a composite lists, read with it (22 ns a part for a list of 6400),
-// and each point of a part read to learn the tree, as it is loaded again.
+// Each part a composite lists, read with it (22 ns a part for a list of 6400).
+// A part's points, read to learn the tree, are charged as points
+// (kFontGlyphPointWork), and again when the glyph loads whole.
 constexpr std::uint64_t kFontComponentListedWork = 50;
 
 // A face's character map lists at most this many encodings: FreeType checks
