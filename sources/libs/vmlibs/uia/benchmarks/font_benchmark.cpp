@@ -148,11 +148,25 @@ int main(int argc, char** argv) {
         figure(
             "94 glyphs at " + std::to_string(size) + " px", 5,
             [&] { cache = openFromMemory(font)->renderCache(size, false); }, glyphs);
-    // The outline's points: a glyph of many, at a size where its bitmap is small.
+    // The outline's points: a glyph of many, at a size where its bitmap is
+    // small; its 94 characters load it once.
     for (std::uint16_t points : {std::uint16_t{8}, std::uint16_t{30000}})
         figure(
-            "94 glyphs of " + std::to_string(points) + " points at 12 px", 5,
+            "one glyph of " + std::to_string(points) + " points at 12 px", 5,
             [&] { cache = openFromMemory(TrueTypeTables::fontOfManyPoints(points))->renderCache(12, false); }, glyphs);
+    // A composite's parts, each read alone before the glyph loads: a tree
+    // within the bounds, and ones refused at them.
+    const std::pair<const char*, Bytes> trees[] = {
+        {"'A' of 64 triangles side by side at 12 px", TrueTypeTables::fontOfWideComposite(64)},
+        {"'A' of a chain 8 deep at 12 px", TrueTypeTables::fontOfNestedComposites(8, 1)},
+        {"'A' of 62 triangles, two a level, at 12 px", TrueTypeTables::fontOfNestedComposites(5, 2)},
+        {"'A' of 6400 parts, refused", TrueTypeTables::fontOfWideComposite(6400)},
+        {"'A' of two empty parts a level 20 deep, refused", TrueTypeTables::fontOfNestedComposites(20, 2, {})},
+    };
+    for (const auto& [name, bytes] : trees)
+        figure(
+            name, 9, [&, &bytes = bytes] { cache = openFromMemory(bytes)->renderCache(12, false); },
+            [&cache] { cache->getGlyph('A'); });
     std::filesystem::remove(copy);
     return 0;
 }

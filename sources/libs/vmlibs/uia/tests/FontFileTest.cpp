@@ -150,12 +150,17 @@ TEST(SkinFontFile, GlyphsKeptAreChargedAndRefusedPastTheTotal) {
         // What the file and its size take, measured on a meter of their own.
         const auto probe = meterOf(InputBudget::kSkinMemoryBytes, InputBudget::kSkinWorkUnits);
         const Font measured(open(font, probe).file, sized(512));
-        const auto meter = meterOf(probe->memoryHeld() + (64u << 10) + row.glyphMemory,
+        // Room for what FreeType's calls may take while the file opens, taken
+        // back by a filler once it is open.
+        constexpr std::uint64_t kOpening = 16u << 20;
+        const auto meter = meterOf(probe->memoryHeld() + (64u << 10) + row.glyphMemory + kOpening,
                                    InputBudget::kFontFileWork + font.size() * InputBudget::kFontFileByteWork +
                                        InputBudget::kFontSizeWork + row.glyphWork);
         {
             const Font made(open(font, meter).file, sized(512));
             ASSERT_NE(nullptr, made.renderCache());
+            const VM::UIA::MemoryCharge filler(meter, kOpening);
+            ASSERT_TRUE(filler);
             const int width = made.textWidth(text, -1);
             EXPECT_EQ(row.narrower, width < wide) << width << " of " << wide;
             EXPECT_LE(meter->memoryHeld(), meter->memoryTotal());

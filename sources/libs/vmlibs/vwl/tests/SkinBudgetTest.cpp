@@ -195,8 +195,8 @@ TEST_F(SkinBudgetTest, AFontThatFailsIsReadOnceReportedOnceAndNotReadAgain) {
         description.name = spelling;
         EXPECT_EQ(nullptr, container.getFont(description)) << spelling;
     }
-    EXPECT_EQ(std::vector<std::string>{"VWL::ManagerContainer::getFont - can't load font bad.ttf at size 12; the "
-                                       "default font is used instead"},
+    EXPECT_EQ(std::vector<std::string>{"VWL::ManagerContainer::getFont - refused font bad.ttf: not a TrueType font; "
+                                       "the default font is used instead"},
               m_diagnostics.messages());
     // A good file put in its place is not read by this container: the failure is remembered.
     m_folder.write("skin/fonts/bad.ttf", moduleResource("SANS.TTF", "TTFd"));

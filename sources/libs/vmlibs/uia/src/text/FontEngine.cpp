@@ -7,6 +7,7 @@
 
 #include FT_OUTLINE_H
 #include FT_SIZES_H
+#include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
 #include <cmath>
@@ -45,8 +46,28 @@ bool glyphSizeAllowed(const FT_GlyphSlotRec& slot, std::int32_t pixelSize, std::
     return true;
 }
 
-// A glyph kept, or a code point drawn as '?': its record and place in the map.
+// A glyph kept, a glyph drawn as '?', or a code point's glyph index: its record and place in the map.
 constexpr std::uint64_t kGlyphRecordBytes = sizeof(FTRenderCache::Glyph) + 64;
+
+// A skin's glyph is its outline alone: no hinting of any kind (FreeType's
+// own instructions or its auto-hinter) and no embedded bitmap, which may be
+// a compound of compounds.
+constexpr FT_Int32 kSkinLoadFlags = FT_LOAD_NO_HINTING | FT_LOAD_NO_AUTOHINT | FT_LOAD_NO_BITMAP;
+
+// What FreeType may take to load points, contours and composite parts.
+std::uint64_t loadBytes(std::uint64_t points, std::uint64_t contours, std::uint64_t parts) {
+    return InputBudget::kFontLoadBytes + points * InputBudget::kFontPointBytes +
+           contours * InputBudget::kFontContourBytes + parts * InputBudget::kFontComponentBytes;
+}
+
+// One glyph of the face loaded alone, at the most its font declares a glyph holds.
+std::uint64_t partBytes(FT_Face face) {
+    const auto* maxp = static_cast<const TT_MaxProfile*>(FT_Get_Sfnt_Table(face, FT_SFNT_MAXP));
+    if (!maxp)
+        return loadBytes(0xFFFF, 0xFFFF, 0xFFFF);
+    return loadBytes(std::max(maxp->maxPoints, maxp->maxCompositePoints),
+                     std::max(maxp->maxContours, maxp->maxCompositeContours), maxp->maxComponentElements);
+}
 
 }  // namespace
 
@@ -62,6 +83,8 @@ FTRenderCache::FTRenderCache(std::shared_ptr<FontFile> file, FT_SizeRec_* size, 
     m_lineHeight = static_cast<std::int32_t>(std::lround(pixels * (box.yMax - box.yMin) / unitsPerEm));
     if (m_ascent - m_underlinePosition >= m_lineHeight)
         m_lineHeight += 1;
+    if (m_file->meter())
+        m_partBytes = partBytes(face);
 }
 
 FTRenderCache::~FTRenderCache() {
@@ -81,16 +104,71 @@ bool FTRenderCache::chargeMemory(std::uint64_t bytes) {
     return true;
 }
 
-bool FTRenderCache::render(std::uint32_t codePoint, Glyph& glyph) {
+bool FTRenderCache::measureTree(std::uint32_t root, Tree& tree) {
     const FT_Face face = m_file->face();
-    // Index 0 is the font's "missing glyph" shape, not the character.
-    const FT_UInt index = FT_Get_Char_Index(face, codePoint);
-    if (index == 0 || !chargeWork(InputBudget::kFontGlyphWork))
+    InputMeter* meter = m_file->meter().get();
+    struct Part {
+        std::uint32_t index;
+        int depth;
+    };
+    // Depth first; never more than the parts allowed are pending.
+    std::vector<Part> pending{{root, 0}};
+    while (!pending.empty()) {
+        const Part part = pending.back();
+        pending.pop_back();
+        if (part.depth > 0 && !chargeWork(InputBudget::kFontComponentWork))
+            return false;
+        if (!roomForCall(meter, m_partBytes) ||
+            FT_Load_Glyph(face, part.index, kSkinLoadFlags | FT_LOAD_NO_RECURSE | FT_LOAD_NO_SCALE) != 0)
+            return false;
+        // What the part's load read is charged at once, so that the walk
+        // stops as soon as the work is spent.
+        const FT_GlyphSlot slot = face->glyph;
+        if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
+            const auto points = static_cast<std::uint64_t>(std::max<int>(slot->outline.n_points, 0));
+            tree.points += points;
+            tree.contours += static_cast<std::uint64_t>(std::max<int>(slot->outline.n_contours, 0));
+            if (!chargeWork(points * InputBudget::kFontGlyphPointWork))
+                return false;
+            continue;
+        }
+        if (slot->format != FT_GLYPH_FORMAT_COMPOSITE ||
+            !chargeWork(std::uint64_t{slot->num_subglyphs} * InputBudget::kFontComponentListedWork) ||
+            part.depth >= InputBudget::kFontComponentDepth ||
+            tree.parts + slot->num_subglyphs > InputBudget::kFontComponents)
+            return false;
+        tree.parts += slot->num_subglyphs;
+        for (FT_UInt i = 0; i < slot->num_subglyphs; ++i) {
+            FT_Int index = 0;
+            FT_UInt flags = 0;
+            FT_Int x = 0, y = 0;
+            FT_Matrix transform;
+            if (FT_Get_SubGlyph_Info(slot, i, &index, &flags, &x, &y, &transform) != 0 || index < 0)
+                return false;
+            pending.push_back({static_cast<std::uint32_t>(index), part.depth + 1});
+        }
+    }
+    return true;
+}
+
+bool FTRenderCache::render(std::uint32_t index, Glyph& glyph) {
+    const FT_Face face = m_file->face();
+    if (!chargeWork(InputBudget::kFontGlyphWork))
         return false;
-    // Sizes share the face: the one loaded from is made the face's own first.
+    InputMeter* meter = m_file->meter().get();
     // Hinting runs the font's instructions; FontFile never asks it of a skin's font.
+    FT_Int32 flags = m_key.hinting ? FT_LOAD_NO_AUTOHINT : FT_LOAD_NO_HINTING;
+    if (meter) {
+        // FreeType loads a composite's parts as often as its tree holds them:
+        // the whole tree is known, and charged, before the glyph loads.
+        Tree tree;
+        if (!measureTree(index, tree) || !chargeWork(tree.points * InputBudget::kFontGlyphPointWork) ||
+            !roomForCall(meter, loadBytes(tree.points, tree.contours, tree.parts)))
+            return false;
+        flags = kSkinLoadFlags;
+    }
+    // Sizes share the face: the one loaded from is made the face's own first.
     FT_Activate_Size(m_size);
-    const FT_Int32 flags = m_key.hinting ? FT_LOAD_NO_AUTOHINT : FT_LOAD_NO_HINTING;
     if (FT_Load_Glyph(face, index, flags) != 0)
         return false;
     const FT_GlyphSlot slot = face->glyph;
@@ -99,10 +177,14 @@ bool FTRenderCache::render(std::uint32_t codePoint, Glyph& glyph) {
     std::uint64_t pixels = 0;
     if (!glyphSizeAllowed(*slot, m_key.size, pixels))
         return false;
-    const std::uint64_t points = slot->format == FT_GLYPH_FORMAT_OUTLINE ? slot->outline.n_points : 0;
+    // A skin's points were charged with its tree.
+    const std::uint64_t points = slot->format == FT_GLYPH_FORMAT_OUTLINE && !meter ? slot->outline.n_points : 0;
     if (!chargeWork(points * InputBudget::kFontGlyphPointWork + pixels * InputBudget::kFontGlyphPixelWork))
         return false;
-    if (slot->format != FT_GLYPH_FORMAT_BITMAP && FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0)
+    // The bitmap with its rows padded.
+    const std::uint64_t bitmapBytes = pixels + 4 * static_cast<std::uint64_t>(maxGlyphSide(m_key.size));
+    if (slot->format != FT_GLYPH_FORMAT_BITMAP && (!roomForCall(meter, InputBudget::kFontRenderBytes + bitmapBytes) ||
+                                                   FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0))
         return false;
     if (!chargeMemory(kGlyphRecordBytes + std::uint64_t{slot->bitmap.width} * slot->bitmap.rows))
         return false;
@@ -113,18 +195,33 @@ bool FTRenderCache::render(std::uint32_t codePoint, Glyph& glyph) {
     return true;
 }
 
+std::uint32_t FTRenderCache::glyphIndex(std::uint32_t codePoint) {
+    const auto found = m_indices.find(codePoint);
+    if (found != m_indices.end())
+        return found->second;
+    const std::uint32_t index = FT_Get_Char_Index(m_file->face(), codePoint);
+    // Past the memory budget it is looked up again each time.
+    if (chargeMemory(kGlyphRecordBytes))
+        m_indices.emplace(codePoint, index);
+    return index;
+}
+
 const FTRenderCache::Glyph* FTRenderCache::getGlyph(std::uint32_t codePoint) {
-    const auto found = m_glyphs.find(codePoint);
-    if (found != m_glyphs.end())
-        return &found->second;
-    if (m_standIns.count(codePoint) == 0) {
-        Glyph glyph;
-        if (render(codePoint, glyph))
-            return &m_glyphs.emplace(codePoint, std::move(glyph)).first->second;
-        // Remembered, so that it is neither loaded nor charged again; past the
-        // memory budget it is tried again, its work charged each time.
-        if (chargeMemory(kGlyphRecordBytes))
-            m_standIns.insert(codePoint);
+    // Index 0 is the font's "missing glyph" shape, not the character.
+    const std::uint32_t index = glyphIndex(codePoint);
+    if (index != 0) {
+        const auto found = m_glyphs.find(index);
+        if (found != m_glyphs.end())
+            return &found->second;
+        if (m_standIns.count(index) == 0) {
+            Glyph glyph;
+            if (render(index, glyph))
+                return &m_glyphs.emplace(index, std::move(glyph)).first->second;
+            // Remembered, so that it is neither loaded nor charged again; past the
+            // memory budget it is tried again, its work charged each time.
+            if (chargeMemory(kGlyphRecordBytes))
+                m_standIns.insert(index);
+        }
     }
     return codePoint == '?' ? nullptr : getGlyph('?');
 }

@@ -1,5 +1,6 @@
 #include "vm/uia/FontFile.h"
 
+#include "text/MeteredFreeType.h"
 #include "vm/gp/IStorage.h"
 #include "vm/gp/Stream.h"
 #include "vm/uia/InputBudget.h"
@@ -8,6 +9,7 @@
 #include FT_FREETYPE_H
 #include FT_SIZES_H
 
+#include <algorithm>
 #include <new>
 
 namespace VM::UIA {
@@ -34,8 +36,60 @@ std::int64_t storedSize(GP::IStorage& storage) {
 // A render cache and its place among the file's, beside what FreeType holds for its size.
 constexpr std::uint64_t kRenderCacheBytes = sizeof(DETAIL::FTRenderCache) + 128;
 
-FontFile::eOutcome outcomeOf(FT_Error error) {
-    return FT_ERROR_BASE(error) == FT_Err_Out_Of_Memory ? FontFile::OverMemory : FontFile::NotAFont;
+FontFile::eOutcome outcomeOf(FT_Error error, FontFile::eOutcome otherwise = FontFile::NotAFont) {
+    return FT_ERROR_BASE(error) == FT_Err_Out_Of_Memory ? FontFile::OverMemory : otherwise;
+}
+
+std::uint32_t tagOf(const char* tag) {
+    return std::uint32_t(std::uint8_t(tag[0])) << 24 | std::uint32_t(std::uint8_t(tag[1])) << 16 |
+           std::uint32_t(std::uint8_t(tag[2])) << 8 | std::uint8_t(tag[3]);
+}
+
+std::uint32_t bigEndian32(const std::vector<std::uint8_t>& bytes, std::size_t at) {
+    return at + 4 > bytes.size() ? 0 : tagOf(reinterpret_cast<const char*>(bytes.data() + at));
+}
+
+// Where the table directory of the file's first face starts: at once for a
+// TrueType font, after the header of a TrueType collection; any other
+// signature (OpenType's CFF, WOFF and its compression, PostScript, bitmap
+// formats) is no TrueType font and never reaches FreeType.
+bool trueTypeDirectory(const std::vector<std::uint8_t>& bytes, std::size_t& directory) {
+    const std::uint32_t signature = bigEndian32(bytes, 0);
+    directory = 0;
+    if (signature == tagOf("ttcf"))
+        directory = bigEndian32(bytes, 12);
+    else if (signature != 0x00010000 && signature != tagOf("true"))
+        return false;
+    const std::uint32_t face = bigEndian32(bytes, directory);
+    return directory + 12 <= bytes.size() && (face == 0x00010000 || face == tagOf("true"));
+}
+
+// The encodings its character map lists; 0 without one.
+std::uint32_t characterMaps(const std::vector<std::uint8_t>& bytes, std::size_t directory) {
+    const std::size_t tables = bigEndian32(bytes, directory + 4) >> 16;
+    for (std::size_t i = 0; i < tables && directory + 12 + 16 * (i + 1) <= bytes.size(); ++i) {
+        const std::size_t record = directory + 12 + 16 * i;
+        if (bigEndian32(bytes, record) == tagOf("cmap"))
+            return bigEndian32(bytes, bigEndian32(bytes, record + 8)) & 0xFFFF;
+    }
+    return 0;
+}
+
+// What FreeType may take to open the face from memory: the tables it turns
+// into arrays of its own when it opens a face (the rest it reads in place),
+// each at most kFontFaceBytesPerFileByte times its bytes.
+std::uint64_t faceBytes(const std::vector<std::uint8_t>& bytes, std::size_t directory) {
+    static const char* const converted[] = {"cmap", "name", "cvt ", "gasp", "hdmx", "kern", "CPAL"};
+    const std::size_t tables = bigEndian32(bytes, directory + 4) >> 16;
+    std::uint64_t convertedBytes = 0;
+    for (std::size_t i = 0; i < tables && directory + 12 + 16 * (i + 1) <= bytes.size(); ++i) {
+        const std::size_t record = directory + 12 + 16 * i;
+        const std::uint32_t tag = bigEndian32(bytes, record);
+        if (std::any_of(std::begin(converted), std::end(converted), [tag](const char* t) { return tagOf(t) == tag; }))
+            convertedBytes += std::min<std::uint64_t>(bigEndian32(bytes, record + 12), bytes.size());
+    }
+    return InputBudget::kFontFaceBytes +
+           std::min<std::uint64_t>(convertedBytes, bytes.size()) * InputBudget::kFontFaceBytesPerFileByte;
 }
 
 // Null, with the reason given back.
@@ -76,14 +130,27 @@ std::shared_ptr<FontFile> FontFile::open(GP::Stream& stream, std::shared_ptr<Inp
     if (storage->read(read->data(), read->size()) != read->size())
         return because(NotAFont, outcome);
 
+    std::size_t directory = 0;
+    if (meter && !trueTypeDirectory(*read, directory))
+        return because(NotTrueType, outcome);
+    if (meter && characterMaps(*read, directory) > InputBudget::kFontCharacterMaps)
+        return because(NotAFont, outcome);
     DETAIL::FreeTypeLibrary library = FontEngine::instance().library(meter);
     if (!library)
         return because(meter ? OverMemory : NotAFont, outcome);
+    if (meter && !DETAIL::roomForCall(meter.get(), faceBytes(*read, directory)))
+        return because(OverMemory, outcome);
     FT_Face face = nullptr;
     const FT_Error error =
         FT_New_Memory_Face(library.get(), read->data(), static_cast<FT_Long>(read->size()), 0, &face);
     if (error != 0)
-        return because(outcomeOf(error), outcome);
+        return because(outcomeOf(error, meter ? NotTrueType : NotAFont), outcome);
+    // FreeType runs the own instructions of a face it calls tricky whatever the
+    // load flags ask: no skin's face may be one.
+    if (meter && FT_IS_TRICKY(face)) {
+        FT_Done_Face(face);
+        return because(NotTrueType, outcome);
+    }
     // A face whose every glyph would be refused is no face: the caller falls back to its default.
     if (!faceBoxAllowed(*face) || FT_Select_Charmap(face, FT_ENCODING_UNICODE) != 0) {
         FT_Done_Face(face);
@@ -113,7 +180,7 @@ std::shared_ptr<DETAIL::FTRenderCache> FontFile::renderCache(std::int32_t size, 
     if (m_meter && !m_meter->chargeWork(InputBudget::kFontSizeWork))
         return because(OverWork, outcome);
     MemoryCharge charge(m_meter, kRenderCacheBytes);
-    if (!charge)
+    if (!charge || !DETAIL::roomForCall(m_meter.get(), InputBudget::kFontSizeBytes))
         return because(OverMemory, outcome);
     FT_Size made = nullptr;
     if (const FT_Error error = FT_New_Size(m_face, &made); error != 0)

@@ -4,6 +4,7 @@
 // that makes a face of a given size, a pre-program that runs as long as
 // FreeType lets it.
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -123,6 +124,175 @@ inline Bytes joined(std::initializer_list<Bytes> parts) {
     for (const Bytes& part : parts)
         out.insert(out.end(), part.begin(), part.end());
     return out;
+}
+
+// The tables every face here shares: an em of 2048 units, one advance for
+// all glyphs, `mapped[i]` the glyph of character 'A' + i.
+struct Maxima {
+    std::uint32_t points = 0, contours = 0, parts = 0, depth = 0;
+};
+inline std::map<std::string, Bytes> commonTables(std::uint32_t glyphs, const std::vector<std::uint16_t>& mapped,
+                                                 const Maxima& maxima) {
+    constexpr std::uint32_t kEm = 2048;
+    const auto count = static_cast<std::uint32_t>(mapped.size());
+    Bytes glyphArray;
+    for (std::uint16_t glyph : mapped)
+        glyphArray.insert(glyphArray.end(), {static_cast<std::uint8_t>(glyph >> 8), static_cast<std::uint8_t>(glyph)});
+    std::map<std::string, Bytes> tables;
+    tables["head"] = joined({be32({0x10000, 0x10000, 0, 0x5F0F3CF5}), be16({0x000B, kEm}), be32({0, 0, 0, 0}),
+                             be16({0, 0, kEm, kEm, 0, 8, 2, 1, 0})});
+    tables["hhea"] = joined({be32({0x10000}), be16({kEm, 0, 0, kEm, 0, 0, kEm, 1, 0, 0, 0, 0, 0, 0, 0, 1})});
+    tables["maxp"] =
+        joined({be32({0x10000}), be16({glyphs, maxima.points, maxima.contours, maxima.points, maxima.contours, 2, 0, 0,
+                                       0, 0, 0, 0, maxima.parts, maxima.depth})});
+    tables["hmtx"] = joined({be16({1600, 0}), Bytes(2 * (glyphs - 1), 0)});
+    tables["cmap"] = joined(
+        {be16({0, 1, 3, 1}), be32({12}),
+         be16({4, 32 + 2 * count, 0, 4, 4, 1, 0, 'A' + count - 1, 0xFFFF, 0, 'A', 0xFFFF, 0, 1, 4, 0}), glyphArray});
+    tables["post"] = joined({be32({0x30000, 0}), be16({0, 0}), be32({0, 0, 0, 0, 0})});
+    return tables;
+}
+
+// A TrueType font of these glyphs after an empty glyph 0.
+inline Bytes fontOfGlyphs(const std::vector<Bytes>& glyphs, const std::vector<std::uint16_t>& mapped,
+                          const Maxima& maxima) {
+    Bytes glyf, loca = be32({0});
+    for (const Bytes& glyph : glyphs) {
+        glyf.insert(glyf.end(), glyph.begin(), glyph.end());
+        glyf.resize((glyf.size() + 3) & ~std::size_t{3}, 0);
+        loca = joined({loca, be32({static_cast<std::uint32_t>(glyf.size())})});
+    }
+    loca = joined({be32({0}), loca});
+    std::map<std::string, Bytes> tables = commonTables(static_cast<std::uint32_t>(glyphs.size() + 1), mapped, maxima);
+    tables["glyf"] = glyf;
+    tables["loca"] = loca;
+    return fontOf(tables);
+}
+
+// One triangle inside the em square: three on-curve points of 16-bit steps.
+inline Bytes triangleGlyph() {
+    return joined(
+        {be16({1, 200, 200, 1400, 1400, 2, 0}), Bytes{1, 1, 1}, be16({200, 1200, 0xFDA8}), be16({200, 0, 1200})});
+}
+
+// A composite of `copies` copies of one glyph, all in the same place.
+inline Bytes compositeGlyph(std::uint16_t part, std::uint32_t copies) {
+    Bytes glyph = be16({0xFFFF, 200, 200, 1400, 1400});
+    for (std::uint32_t i = 0; i < copies; ++i) {
+        // ARG_1_AND_2_ARE_WORDS | ARGS_ARE_XY_VALUES, MORE_COMPONENTS but for the last
+        const std::uint32_t flags = 0x0003 | (i + 1 < copies ? 0x0020 : 0);
+        glyph = joined({glyph, be16({flags, part, 0, 0})});
+    }
+    return glyph;
+}
+
+// 'A' drawn by a composite `levels` deep, each level `copies` copies of the
+// level below, the leaf (a triangle, or an empty glyph) at the bottom.
+inline Bytes fontOfNestedComposites(std::uint32_t levels, std::uint32_t copies, const Bytes& leaf = triangleGlyph()) {
+    std::vector<Bytes> glyphs = {leaf};
+    for (std::uint32_t level = 1; level <= levels; ++level)
+        glyphs.push_back(compositeGlyph(static_cast<std::uint16_t>(level), copies));
+    return fontOfGlyphs(glyphs, {static_cast<std::uint16_t>(levels + 1)}, Maxima{3, 1, copies, levels});
+}
+
+// 'A' drawn by one composite of `parts` triangles.
+inline Bytes fontOfWideComposite(std::uint32_t parts) {
+    return fontOfGlyphs({triangleGlyph(), compositeGlyph(1, parts)}, {2}, Maxima{3, 1, parts, 1});
+}
+
+// The font with a character map of `records` encodings, every one pointing at
+// one table of `groups` groups (format 12), each of one character on glyph 1.
+inline Bytes withCharacterMaps(const Bytes& font, std::uint32_t records, std::uint32_t groups) {
+    const std::uint32_t subtableAt = 4 + 8 * records;
+    Bytes cmap = be16({0, records});
+    for (std::uint32_t i = 0; i < records; ++i)
+        cmap = joined({cmap, be16({3, 10}), be32({subtableAt})});
+    Bytes subtable = joined({be16({12, 0}), be32({16 + 12 * groups, 0, groups})});
+    subtable.resize(subtable.size() + 12 * std::size_t{groups});
+    for (std::uint32_t i = 0; i < groups; ++i) {
+        putBigEndian(subtable, 16 + 12 * std::size_t{i}, 'A' + 2 * i, 4);
+        putBigEndian(subtable, 20 + 12 * std::size_t{i}, 'A' + 2 * i, 4);
+        putBigEndian(subtable, 24 + 12 * std::size_t{i}, 1, 4);
+    }
+    return withTable(font, "cmap", joined({cmap, subtable}));
+}
+
+// The font with a 'name' table naming its family.
+inline Bytes withFamilyName(const Bytes& font, const std::string& family) {
+    Bytes name = be16({0, 1, 18, 3, 1, 0x409, 1, static_cast<std::uint32_t>(2 * family.size()), 0});
+    for (char c : family)
+        name.insert(name.end(), {0, static_cast<std::uint8_t>(c)});
+    return withTable(font, "name", name);
+}
+
+// The font with an embedded one-bit strike at `ppem` pixels of glyph 1: a
+// full square the outline is not.
+inline Bytes withEmbeddedSquare(const Bytes& font, std::uint8_t ppem) {
+    // One BitmapSize record, its index subtable array of one range (glyph 1),
+    // format 1 (offsets of 4 bytes) of images of format 1 (small metrics, byte-aligned rows).
+    const std::uint32_t imageBytes = 5u + ppem;
+    const Bytes lineMetrics = {ppem, 0, ppem, 1, 0, 0, 0, 0, ppem, 0, 0, 0};
+    Bytes eblc = joined({be32({0x20000, 1}), be32({56, 8 + 8 + 8, 1, 0}), lineMetrics, lineMetrics, be16({1, 1}),
+                         Bytes{ppem, ppem, 1, 1}, be16({1, 1}), be32({8}), be16({1, 1}), be32({4, 0, imageBytes})});
+    Bytes ebdt = joined({be32({0x20000}), Bytes{ppem, 8, 0, ppem, ppem}});
+    ebdt.resize(ebdt.size() + ppem, 0xFF);
+    std::map<std::string, Bytes> tables = tablesOf(font);
+    tables["EBLC"] = eblc;
+    tables["EBDT"] = ebdt;
+    return fontOf(tables);
+}
+
+// An OpenType font of CFF outlines: 'A' a triangle drawn by a Type 2 charstring.
+inline Bytes cffFont() {
+    const auto number = [](std::int32_t value) {  // a charstring's 16-bit operand
+        return Bytes{28, static_cast<std::uint8_t>(value >> 8), static_cast<std::uint8_t>(value)};
+    };
+    const auto dictNumber = [](std::uint32_t value) { return joined({Bytes{29}, be32({value})}); };
+    const Bytes triangle = joined({number(200),
+                                   number(200),
+                                   {21},
+                                   number(1200),
+                                   number(0),
+                                   {5},
+                                   number(-600),
+                                   number(1200),
+                                   {5, 14}});  // rmoveto, rlineto, rlineto, endchar
+    const Bytes charStrings =
+        joined({be16({2}), Bytes{1, 1, 2, static_cast<std::uint8_t>(2 + triangle.size())}, Bytes{14}, triangle});
+    const Bytes privateDict = {139, 20};  // defaultWidthX 0
+    // Header, Name INDEX of "T", Top DICT INDEX, empty String and Global Subr INDEXes.
+    constexpr std::uint32_t kTopDictBytes = 17, kCharStringsAt = 4 + 6 + (5 + kTopDictBytes) + 2 + 2;
+    const std::uint32_t privateAt = kCharStringsAt + static_cast<std::uint32_t>(charStrings.size());
+    const Bytes topDict = joined({dictNumber(kCharStringsAt), {17}, dictNumber(2), dictNumber(privateAt), {18}});
+    const Bytes cff = joined({Bytes{1, 0, 4, 1}, be16({1}), Bytes{1, 1, 2, 'T'}, be16({1}),
+                              Bytes{1, 1, static_cast<std::uint8_t>(1 + topDict.size())}, topDict, be16({0}), be16({0}),
+                              charStrings, privateDict});
+    std::map<std::string, Bytes> tables = commonTables(2, {1}, {});
+    tables["maxp"] = joined({be32({0x5000}), be16({2})});
+    tables["CFF "] = cff;
+    Bytes font = fontOf(tables);
+    std::copy_n("OTTO", 4, font.begin());
+    return font;
+}
+
+// The font's tables stored uncompressed in a WOFF file, which FreeType's sfnt
+// reads as the font itself.
+inline Bytes woffOf(const Bytes& font) {
+    const std::map<std::string, Bytes> tables = tablesOf(font);
+    const auto count = static_cast<std::uint32_t>(tables.size());
+    std::uint32_t at = 44 + 20 * count, sfntSize = 12 + 16 * count;
+    Bytes directory, data;
+    for (const auto& [tag, table] : tables) {
+        const auto length = static_cast<std::uint32_t>(table.size());
+        directory.insert(directory.end(), tag.begin(), tag.end());
+        directory = joined({directory, be32({at + static_cast<std::uint32_t>(data.size()), length, length, 0})});
+        data.insert(data.end(), table.begin(), table.end());
+        data.resize((data.size() + 3) & ~std::size_t{3}, 0);
+        sfntSize += (length + 3) & ~3u;
+    }
+    const auto total = static_cast<std::uint32_t>(44 + directory.size() + data.size());
+    return joined({Bytes{'w', 'O', 'F', 'F'}, be32({0x10000, total}), be16({count, 0}), be32({sfntSize}), be16({1, 0}),
+                   be32({0, 0, 0, 0, 0}), directory, data});
 }
 
 // A font of one glyph for every printable ASCII character: a star of `points`

@@ -257,6 +257,10 @@ void ManagerContainer::refuseFont(const std::string& spelling, std::int32_t size
                                "memory budget of {1} bytes{2}",
                                spelling, UIA::InputBudget::kSkinMemoryBytes, fallback));
         break;
+    case UIA::FontFile::NotTrueType:
+        refuseOnce(fmt::format("VWL::ManagerContainer::getFont - refused font {0}: not a TrueType font{1}", spelling,
+                               fallback));
+        break;
     case UIA::FontFile::OverWork:
         refuseOnce(fmt::format("VWL::ManagerContainer::getFont - refused font {0}: the skin's work budget of {1} "
                                "units is spent{2}",

@@ -64,7 +64,8 @@ public:
     FTRenderCache& operator=(const FTRenderCache&) = delete;
 
     // The glyph of a code point; one the font lacks, or a skin's glyph the
-    // skin's budget refuses, is '?'; null when even that fails.
+    // skin's budget refuses, is '?'; null when even that fails. Code points
+    // that share a glyph share its one load.
     const Glyph* getGlyph(std::uint32_t codePoint);
 
     const Key& key() const { return m_key; }
@@ -74,7 +75,16 @@ public:
     std::int32_t underlineThickness() const { return m_underlineThickness; }
 
 private:
-    bool render(std::uint32_t codePoint, Glyph& glyph);
+    // What a skin's glyph holds in all, its composite parts read first.
+    struct Tree {
+        std::uint64_t points = 0;
+        std::uint64_t contours = 0;
+        std::uint64_t parts = 0;
+    };
+
+    std::uint32_t glyphIndex(std::uint32_t codePoint);
+    bool render(std::uint32_t index, Glyph& glyph);
+    bool measureTree(std::uint32_t root, Tree& tree);
     // Counts work or memory against the file's meter, if it has one.
     bool chargeWork(std::uint64_t units) const;
     bool chargeMemory(std::uint64_t bytes);
@@ -88,8 +98,10 @@ private:
     std::int32_t m_ascent = 0;
     std::int32_t m_underlinePosition = 0;
     std::int32_t m_underlineThickness = 0;
-    std::unordered_map<std::uint32_t, Glyph> m_glyphs;
-    // Code points drawn as '?': missing from the font, or refused.
+    std::uint64_t m_partBytes = 0;  // what loading one part alone may take, by the file's own maxima
+    std::unordered_map<std::uint32_t, std::uint32_t> m_indices;  // code point to glyph index
+    std::unordered_map<std::uint32_t, Glyph> m_glyphs;           // by glyph index
+    // Glyph indices drawn as '?': refused.
     std::unordered_set<std::uint32_t> m_standIns;
 };
 

@@ -3,8 +3,9 @@
 // pixel size drawn from it shares (a size is an FT_Size of that face, not a
 // face of its own). A skin's file comes with the skin's meter: its bytes are
 // charged before they are read, FreeType's memory for it and its glyphs kept
-// before they are held, its work before it is done; and its own TrueType
-// instructions never run, whatever hinting the style asks for.
+// before they are held, its work before it is done. It is a TrueType font and
+// nothing else, and its own TrueType instructions never run, whatever hinting
+// the style asks for.
 
 #include "vm/uia/FontEngine.h"
 #include "vm/uia/InputMeter.h"
@@ -24,10 +25,11 @@ public:
     // What became of a file or of one of its sizes.
     enum eOutcome {
         Made,
-        NotAFont,    // unreadable, larger than a font file may be, or FreeType finds no usable face
-        OverMemory,  // would take the skin past its memory
-        OverWork,    // would take the skin past its work
-        BadSize,     // a pixel size no glyph is drawn at
+        NotAFont,     // unreadable, larger than a font file may be, or FreeType finds no usable face
+        OverMemory,   // would take the skin past its memory
+        OverWork,     // would take the skin past its work
+        BadSize,      // a pixel size no glyph is drawn at
+        NotTrueType,  // a skin's file of another format, or one FreeType would run the font's own program for
     };
 
     // Reads the whole stream and opens its face: the program's own file without

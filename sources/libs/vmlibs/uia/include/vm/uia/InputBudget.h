@@ -117,7 +117,8 @@ constexpr int kFaceBoxPerEm = 32;
 // they are read), FreeType's own memory for its face and sizes (its library's
 // allocator charges every block), each glyph bitmap kept, and the toolkit's
 // records of fonts, spellings and refusals. One file is one face whatever the
-// sizes named, and its own TrueType instructions never run.
+// sizes named, of TrueType outlines only, and its own TrueType instructions
+// never run.
 // Against kSkinWorkUnits, with weights measured by uia_font_benchmark under
 // Wine on the build machine while other builds ran (what each cost there, in
 // nanoseconds; idle, up to half as much):
@@ -135,6 +136,39 @@ constexpr std::uint64_t kFontSizeWork = 1'000;
 constexpr std::uint64_t kFontGlyphWork = 2'000;
 constexpr std::uint64_t kFontGlyphPointWork = 50;
 constexpr std::uint64_t kFontGlyphPixelWork = 1;
+// A composite glyph's parts are each read alone before the glyph loads (about
+// a glyph's load each), its tree no deeper and no larger than a text face's:
+// accents on letters nest two or three deep of a few parts.
+constexpr std::uint64_t kFontComponentWork = kFontGlyphWork;
+constexpr int kFontComponentDepth = 8;
+constexpr int kFontComponents = 64;
+// Each part a composite lists, read with it (22 ns a part for a list of 6400).
+// A part's points, read to learn the tree, are charged as points
+// (kFontGlyphPointWork), and again when the glyph loads whole.
+constexpr std::uint64_t kFontComponentListedWork = 50;
+
+// A face's character map lists at most this many encodings: FreeType checks
+// the table each one points at, so thousands pointing at one large table cost
+// seconds to open. A text face lists a handful.
+constexpr int kFontCharacterMaps = 32;
+
+// What FreeType may take in one call on a skin's face, charged before the call
+// (the meter counts, and never refuses, what it then takes): its library with
+// the modules a TrueType face needs; a face opened from memory, which keeps
+// arrays of up to eight times the bytes of the tables it reads (a charmap
+// record of 8 bytes becomes one of about 64); a size; a glyph loaded, by the
+// points, contours and parts it may hold, from the file's own declared
+// maxima before its parts are known, from its parts once they are; and a
+// bitmap rendered, by its pixels.
+constexpr std::uint64_t kFreeTypeLibraryBytes = 64 << 10;
+constexpr std::uint64_t kFontFaceBytes = 64 << 10;
+constexpr std::uint64_t kFontFaceBytesPerFileByte = 8;
+constexpr std::uint64_t kFontSizeBytes = 4 << 10;
+constexpr std::uint64_t kFontLoadBytes = 4 << 10;
+constexpr std::uint64_t kFontPointBytes = 64;
+constexpr std::uint64_t kFontContourBytes = 8;
+constexpr std::uint64_t kFontComponentBytes = 64;
+constexpr std::uint64_t kFontRenderBytes = 4 << 10;
 
 static_assert(kDecodedPicturesBytes + 3 * kDecodedPictureBytes < kProcessBytes, "one decode beside a full cache");
 
