@@ -80,6 +80,12 @@ extern "C" const char* __asan_default_options() { return "quarantine_size_mb=16"
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FUZZ::setSkinFiles(skinFiles(std::string(reinterpret_cast<const char*>(data), size)));
     VWL::setSkinFolderEnabled(true);
+    // A name the sheets intern first is kept for the process's life and charged
+    // to that skin for good: the sheets are read once before, so that what the
+    // meter holds at the end is only what was never given back.
+    VWL::init_vwl();
+    VWL::styleSheetManager()->setStyleSheet("FirmwareUpdaterStyles.txt");
+    VWL::exit_vwl();
     VWL::init_vwl();
     // Kept past the toolkit's exit, to see what is still charged once all is released.
     const std::shared_ptr<UIA::InputMeter> meter = VWL::managerContainer()->skinMeter();
