@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Starts the updater on skins that each carry one hostile change, side by side, and
 checks what a user would meet: its window within 10 s, its peak memory under 300 MB,
-and the program still running afterwards. Each skin is the updater's own (its sheet,
+and the program still running afterwards; each row also says the processor time the
+program used. Each skin is the updater's own (its sheet,
 pictures and display font) copied into a "skin" folder in the current directory of
 the program, then changed once. Needs WINEPREFIX of a Wine session.
 
