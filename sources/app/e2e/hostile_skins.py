@@ -31,6 +31,8 @@ from walk_updater import TITLE, start_xvfb
 
 WINDOW_SECONDS = 10
 PROCESS_BYTES = 300 << 20
+# InputBudget::kSkinFolderBytes: what the window and memory promises hold for.
+SKIN_FOLDER_BYTES = 32 << 20
 # How long the window is watched after it shows: the page's first ticks paint every picture.
 SETTLE_SECONDS = 3
 SHEET = "FirmwareUpdaterStyles.txt"
@@ -254,7 +256,8 @@ def header_picture(make):
 
 
 def chunks_over_every_picture(skin, count):
-    """`count` bad-CRC chunks shared out over the skin's own pictures, each kept whole."""
+    """`count` bad-CRC chunks shared out over the skin's own pictures, each kept whole; the
+    folder must stay within its 32 MB."""
     folder = os.path.join(skin, "pictures")
     names = sorted(os.listdir(folder))
     for k, name in enumerate(names):
@@ -262,6 +265,9 @@ def chunks_over_every_picture(skin, count):
             data = picture.read()
         share = count // len(names) + (1 if k < count % len(names) else 0)
         write(skin, "pictures", name, with_chunks_after_header(data, bad_crc_chunks(share)))
+    size = sum(os.path.getsize(os.path.join(root, f)) for root, _, files in os.walk(skin) for f in files)
+    if size > SKIN_FOLDER_BYTES:
+        raise ValueError("%d chunks take the skin to %d bytes, past %d" % (count, size, SKIN_FOLDER_BYTES))
 
 
 # --- pictures that multiply -------------------------------------------------------------
