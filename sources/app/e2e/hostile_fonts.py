@@ -23,7 +23,7 @@ def tables_of(font):
 
 def font_of(tables, version=0x10000):
     """An sfnt file of these tables (checksums left zero: FreeType does not read them);
-    version b"OTTO" as 0x4F54544F for CFF outlines."""
+    `version` 0x4F54544F ("OTTO") for CFF outlines."""
     power = 1 << (len(tables).bit_length() - 1)
     directory = struct.pack(">IHHHH", version, len(tables), power * 16, power.bit_length() - 1,
                             len(tables) * 16 - power * 16)
@@ -68,24 +68,25 @@ def cmap_of(glyph_of):
     return struct.pack(">HHHHI", 0, 1, 3, 1, 12) + sub
 
 
-def metric_tables(glyphs, box, components=(0, 0), version=0x10000):
+def metric_tables(glyphs, box, composites=(0, 0, 0, 0), version=0x10000):
     """head, hhea, hmtx, maxp and post of a face of `glyphs` glyphs within `box` (xMin, yMin,
-    xMax, yMax), whose composites have at most components = (elements, depth)."""
+    xMax, yMax), whose composites declare at most composites = (points, contours, components,
+    depth), truthfully."""
     x_min, y_min, x_max, y_max = box
     head = struct.pack(">IIIIHHqqhhhhHHhhh", 0x10000, 0x10000, 0, 0x5F0F3CF5, 0x000B, UNITS_PER_EM, 0, 0,
                        x_min, y_min, x_max, y_max, 0, 8, 2, 1, 0)
     hhea = struct.pack(">Ihhh" + "H" + "hhhhhh" + "hhhh" + "h" + "H", 0x10000, y_max, y_min, 0, x_max, 0, 0, x_max,
                        1, 0, 0, 0, 0, 0, 0, 0, 1)
-    elements, depth = components
+    points, contours, components, depth = (min(n, 0xFFFF) for n in composites)
     if version == 0x10000:
-        maxp = struct.pack(">IH" + "H" * 13, 0x10000, glyphs, 64, 4, 64, 4, 2, 0, 0, 0, 0, 0, 0,
-                           elements, depth)
+        maxp = struct.pack(">IH" + "H" * 13, 0x10000, glyphs, 4, 1, points, contours, 2, 0, 0, 0, 0, 0, 0,
+                           components, depth)
     else:
         maxp = struct.pack(">IH", 0x5000, glyphs)
     return {
         b"head": head,
         b"hhea": hhea,
-        b"hmtx": struct.pack(">Hh", x_max, 0),
+        b"hmtx": struct.pack(">Hh", x_max, 0) + bytes(2 * (glyphs - 1)),  # one advance, each bearing
         b"maxp": maxp,
         b"post": struct.pack(">IihhIIIII", 0x30000, 0, -2, 1, 0, 0, 0, 0, 0),
         b"name": name_table("Hostile"),
@@ -103,7 +104,7 @@ def square_glyph(side=SQUARE_SIDE):
 
 
 def composite_glyph(components, side=SQUARE_SIDE):
-    """A composite of the given glyph indices, each placed at the origin (byte offsets)."""
+    """A composite of the given glyph indices, each placed at the origin (offsets as bytes)."""
     out = struct.pack(">hhhhh", -1, 0, 0, side, side)
     for i, index in enumerate(components):
         more = 0x0020 if i + 1 < len(components) else 0
@@ -111,7 +112,7 @@ def composite_glyph(components, side=SQUARE_SIDE):
     return out
 
 
-def truetype_font(glyphs, top, components=(0, 0), extra=None):
+def truetype_font(glyphs, top, composites=(0, 0, 0, 0), extra=None):
     """A TrueType font of these glyph programs (glyph 0, the missing glyph, empty), every
     character mapped to glyph `top`; `extra` tables added or replacing the made ones."""
     glyf = b""
@@ -119,7 +120,7 @@ def truetype_font(glyphs, top, components=(0, 0), extra=None):
     for glyph in [b""] + glyphs:
         glyf += glyph + bytes(-len(glyph) % 4)
         loca.append(len(glyf))
-    tables = metric_tables(len(loca) - 1, (0, 0, SQUARE_SIDE, SQUARE_SIDE), components)
+    tables = metric_tables(len(loca) - 1, (0, 0, SQUARE_SIDE, SQUARE_SIDE), composites)
     tables[b"glyf"] = glyf
     tables[b"loca"] = struct.pack(">%dI" % len(loca), *loca)
     tables[b"cmap"] = cmap_of({c: top for c in CHARACTERS})
@@ -133,12 +134,13 @@ def font_of_nested_composites(depth, copies=2):
     glyphs = [b""]  # glyph 1: empty, so the loaded outline stays within FreeType's limits
     for level in range(depth):
         glyphs.append(composite_glyph([level + 1] * copies))
-    return truetype_font(glyphs, len(glyphs), (copies, min(depth, 0xFFFF)))
+    return truetype_font(glyphs, len(glyphs), (0, 0, copies, depth))
 
 
 def font_of_wide_composite(components):
     """One composite of `components` copies of a square, every character mapped to it."""
-    return truetype_font([square_glyph(), composite_glyph([1] * components)], 2, (components, 1))
+    return truetype_font([square_glyph(), composite_glyph([1] * components)], 2,
+                         (4 * components, components, components, 1))
 
 
 def font_of_bitmap_compounds(depth, ppems=range(11, 17), copies=2):
@@ -241,19 +243,22 @@ def otf_of_long_charstrings(operations, fan_out=16, levels=6):
     def dict_int(value):
         return b"\x1D" + struct.pack(">i", value)  # five bytes whatever the value
 
-    def top_dict(charstrings_offset, private_size, private_offset):
-        return dict_int(charstrings_offset) + b"\x11" + dict_int(private_size) + dict_int(private_offset) + b"\x12"
+    def top_dict(charset_offset, charstrings_offset, private_size, private_offset):
+        return (dict_int(charset_offset) + b"\x0F" + dict_int(charstrings_offset) + b"\x11"
+                + dict_int(private_size) + dict_int(private_offset) + b"\x12")
 
     header = b"\x01\x00\x04\x04"
     name_index = cff_index([b"Hostile"])
     strings = cff_index([])
     global_subrs = cff_index([])
-    before_charstrings = (len(header) + len(name_index) + len(cff_index([top_dict(0, 0, 0)])) + len(strings)
-                          + len(global_subrs))
+    charset = b"\x00" + struct.pack(">H", 1)  # format 0: the glyph named "space"
+    charset_offset = (len(header) + len(name_index) + len(cff_index([top_dict(0, 0, 0, 0)])) + len(strings)
+                      + len(global_subrs))
+    charstrings_offset = charset_offset + len(charset)
     charstrings = cff_index([bytes([ENDCHAR]), charstring])
     private = dict_int(6) + b"\x13"  # the local subroutines right after these 6 bytes
-    top = top_dict(before_charstrings, len(private), before_charstrings + len(charstrings))
-    cff = (header + name_index + cff_index([top]) + strings + global_subrs + charstrings + private
+    top = top_dict(charset_offset, charstrings_offset, len(private), charstrings_offset + len(charstrings))
+    cff = (header + name_index + cff_index([top]) + strings + global_subrs + charset + charstrings + private
            + cff_index(subrs))
     tables = metric_tables(2, (0, 0, 100, 100), version=0x5000)
     tables[b"CFF "] = cff
