@@ -7,8 +7,14 @@ frame count, a resource named after a Windows device, a small TrueType font whos
 far larger than its em square; a small font that multiplies: at 30 and 3000 sizes, in every
 style, under 30 and 3000 spellings, and with a pre-program that runs for seconds at every
 hinted size; a long constant named by thousands of rules, and one long value under thousands
-of selectors. Pictures the change does not touch are left out (the page goes on without them).
-They live in fuzz/corpus/fuzz_skin, where CI's fuzz check runs each.
+of selectors; and costs inside the libraries, each one file: a pre-programmed font named as a
+family FreeType calls tricky, TrueType composites nested deep or fanned out wide, compound
+embedded bitmaps, a gzip-compressed PCF whose tables sit behind hundreds of megabytes of
+zeros, CFF charstrings of millions of operations, CMYK JPEGs whose colour profiles are a long
+pipeline or a large table, and a PNG of ancillary chunks of wrong CRCs. Pictures the change
+does not touch are left out (the page goes on without them). Each stays under the megabyte
+libFuzzer reads of a seed, so the counts that need more bytes are smaller than the hostile
+skins' (hostile_skins.py). They live in fuzz/corpus/fuzz_skin, where CI's fuzz check runs each.
     make_hostile_skins.py OUTPUT_FOLDER"""
 
 import itertools
@@ -20,7 +26,12 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 RESOURCES = os.path.join(HERE, "..", "..", "sources", "app", "resources")
 sys.path.insert(0, os.path.join(HERE, "..", "..", "sources", "app", "e2e"))
-from costly_jpeg import refinement_jpeg  # noqa: E402 - found through the path above
+# Found through the path above:
+from costly_jpeg import (cmyk_jpeg, profile_of_a_large_table, profile_of_a_long_pipeline,  # noqa: E402
+                         refinement_jpeg)
+from costly_png import bad_crc_chunks, png  # noqa: E402
+from hostile_fonts import (font_of, font_of_bitmap_compounds, font_of_nested_composites,  # noqa: E402
+                           font_of_wide_composite, otf_of_long_charstrings, pcf_behind_zeros, renamed)
 JPEG = os.path.join(HERE, "..", "corpus", "fuzz_jpeg", "ycbcr-progressive.jpg")
 
 
@@ -122,21 +133,9 @@ def huge_outline_font():
     sub += b"\0\0" * count
     cmap = struct.pack(">HHHHI", 0, 1, 3, 1, 12) + sub
     post = struct.pack(">IIhhIIIII", 0x00030000, 0, 0, 0, 0, 0, 0, 0, 0)
-    font = font_of([table(b"cmap", cmap), table(b"glyf", glyf), table(b"head", head), table(b"hhea", hhea),
-                    table(b"hmtx", hmtx), table(b"loca", loca), table(b"maxp", maxp), table(b"post", post)])
+    font = font_of(dict([table(b"cmap", cmap), table(b"glyf", glyf), table(b"head", head), table(b"hhea", hhea),
+                         table(b"hmtx", hmtx), table(b"loca", loca), table(b"maxp", maxp), table(b"post", post)]))
     return skin(SHEET, ("fonts/raldo.ttf", font))
-
-
-def font_of(tables):
-    tables = sorted(tables)
-    offset = 12 + 16 * len(tables)
-    directory, body = b"", b""
-    for tag, data in tables:
-        directory += tag + struct.pack(">III", 0, offset + len(body), len(data))
-        body += data
-    power = 1 << (len(tables).bit_length() - 1)
-    return struct.pack(">IHHHH", 0x00010000, len(tables), power * 16, power.bit_length() - 1,
-                       len(tables) * 16 - power * 16) + directory + body
 
 
 def octagon_font(twilight=0, prep=b""):
@@ -163,7 +162,7 @@ def octagon_font(twilight=0, prep=b""):
               table(b"post", struct.pack(">IIhhIIIII", 0x00030000, 0, 0, 0, 0, 0, 0, 0, 0))]
     if prep:
         tables += [table(b"prep", prep), table(b"cvt ", bytes(twilight + 1))]
-    return font_of(tables)
+    return font_of(dict(tables))
 
 
 def font_rules(count, declarations, name=lambda i: "raldo.ttf"):
@@ -205,6 +204,24 @@ def font_of_a_long_pre_program():
     return skin(rules + SHEET, ("fonts/raldo.ttf", octagon_font(20000, prep)))
 
 
+def tricky_font_of_a_long_pre_program():
+    """The long pre-program above, its family named as one FreeType calls tricky: it hints
+    such a face even when asked not to, so the program runs at every size, the sheet as it is."""
+    loop = b"\xB0\x00\x16"  # PUSHB 0, SZPS
+    body = b"\xB0\x00\x36" * 2000  # PUSHB 0, SHZ
+    prep = loop + body + b"\xB8" + struct.pack(">h", -(len(body) + 3)) + b"\x1C"  # PUSHW back, JMPR
+    return skin(SHEET, ("fonts/raldo.ttf", renamed(octagon_font(20000, prep), "MingLiU")))
+
+
+def with_font(font):
+    return skin(SHEET, ("fonts/raldo.ttf", font))
+
+
+# The picture every state of the page shows.
+def with_header_picture(data):
+    return skin(SHEET, ("pictures/Bg_Header_FU.png", data))
+
+
 def long_constant_named_many_times():
     """A 30 KB word named by 3000 rules: the old sheet kept three copies per use."""
     uses = b"".join(b"*#u%d{x:$long}\n" % i for i in range(3000))
@@ -236,6 +253,28 @@ def main():
         "hostile-font-of-a-long-pre-program-hinted": font_of_a_long_pre_program(),
         "hostile-sheet-long-constant-named-3000-times": long_constant_named_many_times(),
         "hostile-sheet-4000-selectors-of-one-long-value": selectors_of_one_long_value(),
+        "hostile-font-named-mingliu-of-a-long-pre-program": tricky_font_of_a_long_pre_program(),
+        "hostile-font-of-composites-16-deep-two-copies-a-level": with_font(font_of_nested_composites(16)),
+        "hostile-font-of-composites-20-deep-two-copies-a-level": with_font(font_of_nested_composites(20)),
+        "hostile-font-of-composites-800-deep-two-copies-a-level": with_font(font_of_nested_composites(800)),
+        "hostile-font-of-a-composite-of-128-components-for-every-character": with_font(font_of_wide_composite(128)),
+        "hostile-font-of-a-composite-of-6400-components-for-every-character": with_font(font_of_wide_composite(6400)),
+        "hostile-font-of-bitmap-compounds-26-deep-at-11-to-16-px": with_font(font_of_bitmap_compounds(26)),
+        "hostile-font-of-bitmap-compounds-52-deep-at-11-to-16-px": with_font(font_of_bitmap_compounds(52)),
+        # 2000 MB of zeros take 2 MB: 900 MB stay under libFuzzer's megabyte.
+        "hostile-font-pcf-gzip-of-tables-behind-900-mb-of-zeros": with_font(pcf_behind_zeros(900 << 20)),
+        "hostile-font-otf-cff-of-charstrings-of-19-million-operations": with_font(otf_of_long_charstrings(19000000)),
+        "hostile-jpeg-cmyk-profile-of-a-10001-stage-pipeline": with_header_picture(
+            cmyk_jpeg(16, 16, profile_of_a_long_pipeline(10001))),
+        "hostile-jpeg-cmyk-profile-of-a-20002-stage-pipeline": with_header_picture(
+            cmyk_jpeg(16, 16, profile_of_a_long_pipeline(20002))),
+        # 8 bytes a stage: a hundred times 10,001 would take 8 MB.
+        "hostile-jpeg-cmyk-profile-of-a-100010-stage-pipeline": with_header_picture(
+            cmyk_jpeg(16, 16, profile_of_a_long_pipeline(100010))),
+        "hostile-jpeg-cmyk-profile-of-a-500-kb-table-in-8-markers": with_header_picture(
+            cmyk_jpeg(16, 16, profile_of_a_large_table(17))),
+        # 12 bytes a chunk: 2,500,000 would take 30 MB.
+        "hostile-png-1x1-of-80000-bad-crc-chunks": with_header_picture(png(1, 1, bad_crc_chunks(80000))),
     }
     for name, data in made.items():
         with open(os.path.join(sys.argv[1], name), "wb") as f:

@@ -4,7 +4,10 @@
 // updater's page is built with its model, styled by that folder through the
 // toolkit's own look-up, laid out and painted off screen as the updater does
 // before its window shows; then with the About overlay open, and once more with
-// the update under way, so that the pictures only those show are read too.
+// the update under way, so that the pictures only those show are read too. Each
+// page is painted at display scale 1 and 2, where pictures are scaled and fonts
+// made at twice their size. Once the page and the toolkit are gone, the skin's
+// meter must hold nothing: a charge never given back aborts the run.
 
 #include "FirmwareUpdaterModel.h"
 #include "SkinFolderHost.h"
@@ -12,15 +15,19 @@
 #include "UpdateWizardMainWidget.h"
 
 #include "vm/gp/Region.h"
+#include "vm/uia/InputMeter.h"
 #include "vm/vhl2/USBDeviceInfo.h"
 #include "vm/vwl/BackgroundDrawingCanvas.h"
 #include "vm/vwl/Library.h"
+#include "vm/vwl/ManagerContainer.h"
 #include "vm/vwl/Pane.h"
 #include "vm/vwl/StyleSheetManager.h"
 
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
@@ -73,7 +80,19 @@ extern "C" const char* __asan_default_options() { return "quarantine_size_mb=16"
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FUZZ::setSkinFiles(skinFiles(std::string(reinterpret_cast<const char*>(data), size)));
     VWL::setSkinFolderEnabled(true);
+    // A name the sheets intern first is kept for the process's life and charged
+    // to that skin for good: the sheets are read once before, so that what the
+    // meter holds at the end is only what was never given back.
     VWL::init_vwl();
+    VWL::styleSheetManager()->setStyleSheet("FirmwareUpdaterStyles.txt");
+    VWL::exit_vwl();
+    VWL::init_vwl();
+    // Kept past the toolkit's exit, to see what is still charged once all is released.
+    const std::shared_ptr<UIA::InputMeter> meter = VWL::managerContainer()->skinMeter();
+    if (!meter) {
+        std::fprintf(stderr, "fuzz_skin: the toolkit did not take the skin folder\n");
+        std::abort();
+    }
     {
         const std::unique_ptr<FirmwareUpdaterModel> model = makeModel();
         VWL::styleSheetManager()->setStyleSheet("FirmwareUpdaterStyles.txt");
@@ -91,8 +110,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             pane.tickTimers();
             GP::Region dirty;
             pane.updateAndCollect(dirty);
-            canvas.fill(0);
-            pane.paint(canvas, GP::Region(), VWL::Pane::PaintAll);
+            for (const float scale : {1.0f, 2.0f}) {
+                canvas.setScale(scale);
+                canvas.fill(0);
+                pane.paint(canvas, GP::Region(), VWL::Pane::PaintAll);
+            }
         };
         paint();
         page->onAboutButton();
@@ -102,5 +124,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         paint();
     }
     VWL::exit_vwl();
+    if (const std::uint64_t held = meter->memoryHeld(); held != 0) {
+        std::fprintf(stderr,
+                     "fuzz_skin: the skin's meter still holds %llu bytes once everything made from it is gone\n",
+                     static_cast<unsigned long long>(held));
+        std::abort();
+    }
     return 0;
 }

@@ -28,3 +28,64 @@ def refinement_jpeg(width, height, scans):
     bits += "1" * (-len(bits) % 8)
     data = int(bits, 2).to_bytes(len(bits) // 8, "big").replace(b"\xFF", b"\xFF\x00")
     return out + (marker(0xDA, b"\x01\x01\x00\x01\x3F\x10") + data) * scans + b"\xFF\xD9"
+
+
+def cmyk_jpeg(width, height, profile=b""):
+    """A baseline CMYK picture of zeros (one code of one bit in each table: DC category 0,
+    AC end of block), its ICC profile in as many APP2 markers as it needs."""
+    out = b"\xFF\xD8"
+    piece = 65519  # the most an APP2 marker holds beside its 14-byte label
+    pieces = [profile[i:i + piece] for i in range(0, len(profile), piece)]
+    if len(pieces) > 255:
+        raise ValueError("a profile of at most 255 markers")
+    for number, data in enumerate(pieces, 1):
+        out += marker(0xE2, b"ICC_PROFILE\0" + bytes([number, len(pieces)]) + data)
+    out += marker(0xDB, b"\x00" + bytes([1] * 64))
+    out += marker(0xC0, struct.pack(">BHHB", 8, height, width, 4) + b"".join(bytes([c, 0x11, 0]) for c in range(1, 5)))
+    out += marker(0xC4, b"\x00" + bytes([1] + [0] * 15) + b"\x00")
+    out += marker(0xC4, b"\x10" + bytes([1] + [0] * 15) + b"\x00")
+    out += marker(0xDA, b"\x04" + b"".join(bytes([c, 0]) for c in range(1, 5)) + b"\x00\x3F\x00")
+    blocks = 4 * ((width + 7) // 8) * ((height + 7) // 8)
+    return out + bytes((2 * blocks + 7) // 8) + b"\xFF\xD9"
+
+
+def icc_profile(colour_space, pcs, tags, version=0x04300000):
+    """An input profile of these tags (signature to data), each after the tag table."""
+    table = struct.pack(">I", len(tags))
+    body = b""
+    offset = 128 + 4 + 12 * len(tags)
+    for signature, data in tags.items():
+        table += signature + struct.pack(">II", offset + len(body), len(data))
+        body += data + bytes(-len(data) % 4)
+    size = offset + len(body)
+    header = struct.pack(">I4sI4s4s4s12s4s", size, b"", version, b"scnr", colour_space, pcs, bytes(12), b"acsp")
+    header += bytes(28) + struct.pack(">3i", 0xF6D6, 0x10000, 0xD32D)  # D50 in s15.16
+    return header + bytes(128 - len(header)) + table + body
+
+
+def float_matrix(rows, offsets):
+    """A multi-process matrix element: rows of input weights for each output, then offsets."""
+    values = [v for row in rows for v in row] + list(offsets)
+    return (b"matf" + bytes(4) + struct.pack(">HH", len(rows[0]), len(rows))
+            + struct.pack(">%df" % len(values), *values))
+
+
+def profile_of_a_long_pipeline(stages):
+    """A CMYK profile whose D2B0 is a multi-process pipeline of `stages` matrices: CMYK to
+    XYZ, then identities. Their positions share one element's bytes, 8 bytes a stage."""
+    first = float_matrix([[-0.2] * 4] * 3, [0.9642, 1.0, 0.8249])
+    identity = float_matrix([[1.0 if i == j else 0.0 for j in range(3)] for i in range(3)], [0.0] * 3)
+    start = 16 + 8 * stages
+    positions = struct.pack(">II", start, len(first))
+    positions += struct.pack(">II", start + len(first), len(identity)) * (stages - 1)
+    pipeline = b"mpet" + bytes(4) + struct.pack(">HHI", 4, 3, stages) + positions + first + identity
+    return icc_profile(b"CMYK", b"XYZ ", {b"D2B0": pipeline})
+
+
+def profile_of_a_large_table(grid):
+    """A plain CMYK profile: an A2B0 16-bit table of grid ** 4 points, every one mid grey."""
+    lut = b"mft2" + bytes(4) + struct.pack(">BBBB", 4, 3, grid, 0)
+    lut += struct.pack(">9i", 0x10000, 0, 0, 0, 0x10000, 0, 0, 0, 0x10000) + struct.pack(">HH", 2, 2)
+    lut += struct.pack(">2H", 0, 0xFFFF) * 4 + struct.pack(">3H", 0x8000, 0x8000, 0x8000) * grid ** 4
+    lut += struct.pack(">2H", 0, 0xFFFF) * 3
+    return icc_profile(b"CMYK", b"Lab ", {b"A2B0": lut}, version=0x02100000)

@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Starts the updater on skins that each carry one hostile change, side by side, and
 checks what a user would meet: its window within 10 s, its peak memory under 300 MB,
-and the program still running afterwards. Each skin is the updater's own (its sheet,
+and the program still running afterwards; each row also says the processor time the
+program used. Each skin is the updater's own (its sheet,
 pictures and display font) copied into a "skin" folder in the current directory of
 the program, then changed once. Needs WINEPREFIX of a Wine session.
 
@@ -21,11 +22,17 @@ import threading
 import time
 import zlib
 
-from costly_jpeg import refinement_jpeg
+from costly_jpeg import (cmyk_jpeg, marker, profile_of_a_large_table, profile_of_a_long_pipeline,
+                         refinement_jpeg)
+from costly_png import bad_crc_chunks, png, png_chunk, with_chunks_after_header
+from hostile_fonts import (font_of, font_of_bitmap_compounds, font_of_nested_composites, font_of_wide_composite,
+                           otf_of_long_charstrings, pcf_behind_zeros, renamed, tables_of)
 from walk_updater import TITLE, start_xvfb
 
 WINDOW_SECONDS = 10
 PROCESS_BYTES = 300 << 20
+# InputBudget::kSkinFolderBytes: what the window and memory promises hold for.
+SKIN_FOLDER_BYTES = 32 << 20
 # How long the window is watched after it shows: the page's first ticks paint every picture.
 SETTLE_SECONDS = 3
 SHEET = "FirmwareUpdaterStyles.txt"
@@ -36,46 +43,29 @@ PARALLEL_ROWS = 4
 
 
 # --- hostile files ------------------------------------------------------------------------
-def png_chunk(kind, data):
-    body = kind + data
-    return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body))
-
-
-def png(width, height, extra_chunks=b""):
-    """A whole black grey picture, each row unfiltered."""
-    header = struct.pack(">IIBBBBB", width, height, 8, 0, 0, 0, 0)
-    rows = zlib.compress(bytes((width + 1) * height), 9)
-    return (b"\x89PNG\r\n\x1a\n" + png_chunk(b"IHDR", header) + extra_chunks + png_chunk(b"IDAT", rows)
-            + png_chunk(b"IEND", b""))
-
-
 def png_of_text_chunks(count, unpacked):
     """A small picture whose compressed text chunks each unpack to the given size."""
     text = b"k\x00\x00" + zlib.compress(bytes(unpacked), 9)
     return png(8, 8, b"".join(png_chunk(b"zTXt", text) for _ in range(count)))
 
 
-def jpeg_marker(code, payload):
-    return bytes((0xFF, code)) + struct.pack(">H", len(payload) + 2) + payload
-
-
 def progressive_jpeg(width, height, ac_scans, blocks_per_eob_symbol=16384):
     """One grey component: a DC scan of zeros, then the same AC scan again and again, each
     a run of end-of-bands (EOB14) over every block. Without AC scans: no scan data at all."""
     blocks = ((width + 7) // 8) * ((height + 7) // 8)
-    out = b"\xFF\xD8" + jpeg_marker(0xDB, b"\x00" + bytes([1] * 64))
-    out += jpeg_marker(0xC2, struct.pack(">BHHB", 8, height, width, 1) + b"\x01\x11\x00")
+    out = b"\xFF\xD8" + marker(0xDB, b"\x00" + bytes([1] * 64))
+    out += marker(0xC2, struct.pack(">BHHB", 8, height, width, 1) + b"\x01\x11\x00")
     # One code of one bit in each table: DC category 0, AC symbol EOB14.
-    out += jpeg_marker(0xC4, b"\x00" + bytes([1] + [0] * 15) + b"\x00")
-    out += jpeg_marker(0xC4, b"\x10" + bytes([1] + [0] * 15) + b"\xE0")
-    out += jpeg_marker(0xDA, b"\x01\x01\x00\x00\x00\x00")
+    out += marker(0xC4, b"\x00" + bytes([1] + [0] * 15) + b"\x00")
+    out += marker(0xC4, b"\x10" + bytes([1] + [0] * 15) + b"\xE0")
+    out += marker(0xDA, b"\x01\x01\x00\x00\x00\x00")
     if ac_scans:
         out += bytes(blocks // 8)
         symbols = blocks // blocks_per_eob_symbol
         bits = "".join("0" + format(blocks_per_eob_symbol - 16384, "014b") for _ in range(symbols))
         bits += "1" * (-len(bits) % 8)
         data = int(bits, 2).to_bytes(len(bits) // 8, "big").replace(b"\xFF", b"\xFF\x00")
-        scan = jpeg_marker(0xDA, b"\x01\x01\x00\x01\x3F\x00") + data
+        scan = marker(0xDA, b"\x01\x01\x00\x01\x3F\x00") + data
         out += scan * ac_scans
     return out + b"\xFF\xD9"
 
@@ -100,38 +90,7 @@ def font_of_huge_outline():
         + struct.pack(">9H", 0x7E, 0xFFFF, 0, 0x20, 0xFFFF, (1 - 0x20) & 0xFFFF, 1, 0, 0),
         b"post": struct.pack(">IihhIIIII", 0x30000, 0, -2, 1, 0, 0, 0, 0, 0),
     }
-    directory = struct.pack(">IHHHH", 0x10000, len(tables), 128, 3, len(tables) * 16 - 128)
-    body = b""
-    offset = 12 + 16 * len(tables)
-    for tag in sorted(tables):
-        data = tables[tag] + bytes(-len(tables[tag]) % 4)
-        checksum = sum(struct.unpack(">%dI" % (len(data) // 4), data)) & 0xFFFFFFFF
-        directory += tag + struct.pack(">III", checksum, offset + len(body), len(tables[tag]))
-        body += data
-    return directory + body
-
-
-def tables_of(font):
-    """The tables of a TrueType file by tag."""
-    count = struct.unpack(">H", font[4:6])[0]
-    tables = {}
-    for i in range(count):
-        tag, _, offset, length = struct.unpack(">4sIII", font[12 + 16 * i:28 + 16 * i])
-        tables[tag] = font[offset:offset + length]
-    return tables
-
-
-def font_of(tables):
-    """A TrueType file of these tables (checksums left zero: FreeType does not read them)."""
-    power = 1 << (len(tables).bit_length() - 1)
-    directory = struct.pack(">IHHHH", 0x10000, len(tables), power * 16, power.bit_length() - 1,
-                            len(tables) * 16 - power * 16)
-    body = b""
-    offset = 12 + 16 * len(tables)
-    for tag in sorted(tables):
-        directory += tag + struct.pack(">III", 0, offset + len(body), len(tables[tag]))
-        body += tables[tag] + bytes(-len(tables[tag]) % 4)
-    return directory + body
+    return font_of(tables)
 
 
 def font_grown_by_control_values(path, size):
@@ -280,6 +239,35 @@ def long_pre_program(skin, font):
     shown = SHOWN_LABELS + SHOWN_BUTTONS
     prepend_sheet(skin, "\n".join("%s { font-name: url(\"raldo.ttf\"); font-size: %d; font-hinting: true; }"
                                   % (selector, 12 + i) for i, selector in enumerate(shown)))
+
+
+
+# --- costs inside FreeType, Little CMS and libpng --------------------------------------------
+# The picture every state of the page shows.
+HEADER_PICTURE = "Bg_Header_FU.png"
+
+
+def skin_font(make):
+    return lambda skin, font: write(skin, "fonts", "raldo.ttf", make())
+
+
+def header_picture(make):
+    return lambda skin, font: write(skin, "pictures", HEADER_PICTURE, make())
+
+
+def chunks_over_every_picture(skin, count):
+    """`count` bad-CRC chunks shared out over the skin's own pictures, each kept whole; the
+    folder must stay within its 32 MB."""
+    folder = os.path.join(skin, "pictures")
+    names = sorted(os.listdir(folder))
+    for k, name in enumerate(names):
+        with open(os.path.join(folder, name), "rb") as picture:
+            data = picture.read()
+        share = count // len(names) + (1 if k < count % len(names) else 0)
+        write(skin, "pictures", name, with_chunks_after_header(data, bad_crc_chunks(share)))
+    size = sum(os.path.getsize(os.path.join(root, f)) for root, _, files in os.walk(skin) for f in files)
+    if size > SKIN_FOLDER_BYTES:
+        raise ValueError("%d chunks take the skin to %d bytes, past %d" % (count, size, SKIN_FOLDER_BYTES))
 
 
 # --- pictures that multiply -------------------------------------------------------------
@@ -449,6 +437,37 @@ ROWS = {
     "font-4mb-under-256-accented-spellings": lambda skin, font: under_spellings(skin, font, 256),
     "font-4mb-under-12800-accented-spellings": lambda skin, font: under_spellings(skin, font, 12800),
     "font-of-a-long-pre-program-hinted": long_pre_program,
+    # --- costs inside the libraries: each the skin with one file replaced, the sheet as it is ---
+    # FreeType hints a "tricky" family even when asked not to: the font's own pre-program runs.
+    "font-named-mingliu-of-a-long-pre-program": lambda skin, font: write(
+        skin, "fonts", "raldo.ttf", renamed(font_of_long_pre_program(font), "MingLiU")),
+    # Composites two copies a level, every character mapped to the top: 2 ** depth loads a
+    # glyph; 16 and 800 levels are twice and a hundred times a walk's bound of 8.
+    "font-of-composites-16-deep-two-copies-a-level": skin_font(lambda: font_of_nested_composites(16)),
+    "font-of-composites-20-deep-two-copies-a-level": skin_font(lambda: font_of_nested_composites(20)),
+    "font-of-composites-800-deep-two-copies-a-level": skin_font(lambda: font_of_nested_composites(800)),
+    # One composite of twice and a hundred times a tree's bound of 64 components.
+    "font-of-a-composite-of-128-components-for-every-character": skin_font(lambda: font_of_wide_composite(128)),
+    "font-of-a-composite-of-6400-components-for-every-character": skin_font(lambda: font_of_wide_composite(6400)),
+    # Embedded bitmaps at the sheet's sizes, compounds two copies a level.
+    "font-of-bitmap-compounds-26-deep-at-11-to-16-px": skin_font(lambda: font_of_bitmap_compounds(26)),
+    "font-of-bitmap-compounds-52-deep-at-11-to-16-px": skin_font(lambda: font_of_bitmap_compounds(52)),
+    "font-pcf-gzip-of-tables-behind-2000-mb-of-zeros": skin_font(lambda: pcf_behind_zeros(2000 << 20)),
+    "font-otf-cff-of-charstrings-of-19-million-operations": skin_font(lambda: otf_of_long_charstrings(19000000)),
+    # CMYK JPEGs whose profiles cost Little CMS: a D2B0 pipeline of 10,001 stages, twice and a
+    # hundred times that (8 MB, in 123 markers), and a plain table of 500 KB in 8 markers.
+    "jpeg-cmyk-profile-of-a-10001-stage-pipeline": header_picture(
+        lambda: cmyk_jpeg(16, 16, profile_of_a_long_pipeline(10001))),
+    "jpeg-cmyk-profile-of-a-20002-stage-pipeline": header_picture(
+        lambda: cmyk_jpeg(16, 16, profile_of_a_long_pipeline(20002))),
+    "jpeg-cmyk-profile-of-a-1000100-stage-pipeline": header_picture(
+        lambda: cmyk_jpeg(16, 16, profile_of_a_long_pipeline(1000100))),
+    "jpeg-cmyk-profile-of-a-500-kb-table-in-8-markers": header_picture(
+        lambda: cmyk_jpeg(16, 16, profile_of_a_large_table(17))),
+    # Ancillary chunks of a wrong CRC, 12 bytes each: 30 MB in one picture, and the most the
+    # folder's 32 MB holds shared out over its 27 pictures.
+    "png-1x1-of-2500000-bad-crc-chunks": header_picture(lambda: png(1, 1, bad_crc_chunks(2500000))),
+    "png-bad-crc-chunks-2700000-over-every-picture": lambda skin, font: chunks_over_every_picture(skin, 2700000),
     # --- pictures: one decode per file, the work budget spent once ---
     # Every picture a JPEG of 500 refinement scans, within every limit of one picture: twice
     # and a hundred times the skin's 27 pictures, each a file of its own.
@@ -517,6 +536,16 @@ def peak_bytes(pid):
     return None
 
 
+def cpu_seconds(pid):
+    """The processor time the process has used, user and system."""
+    try:
+        with open("/proc/%d/stat" % pid) as stat:
+            fields = stat.read().rsplit(")", 1)[1].split()
+        return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+    except (OSError, IndexError, ValueError):
+        return None
+
+
 def window_shown(display):
     found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^%s$" % TITLE],
                            capture_output=True, text=True, env=dict(os.environ, DISPLAY=display))
@@ -567,12 +596,13 @@ class Row:
         process = subprocess.Popen(command, cwd=self.folder, env=env, stdin=subprocess.DEVNULL,
                                    stdout=subprocess.DEVNULL, stderr=stderr)
         started = time.monotonic()
-        pid, peak, shown_after = None, 0, None
+        pid, peak, cpu, shown_after = None, 0, 0.0, None
         try:
             while time.monotonic() - started < WINDOW_SECONDS + SETTLE_SECONDS:
                 pid = pid or program_pid(marker, self.args.program)
                 if pid:
                     peak = max(peak, peak_bytes(pid) or 0)
+                    cpu = cpu_seconds(pid) or cpu
                 # Past the budget the row has failed: it is stopped before it takes the machine.
                 if peak >= PROCESS_BYTES:
                     break
@@ -586,11 +616,12 @@ class Row:
             alive = pid is not None and peak_bytes(pid) is not None
             if pid:
                 peak = max(peak, peak_bytes(pid) or 0)
+                cpu = cpu_seconds(pid) or cpu
             if shown_after is None:
                 self.fail("no window within %d s" % WINDOW_SECONDS)
             else:
                 self.say("window after %.1f s" % shown_after)
-            self.say("peak memory %.0f MB" % (peak / 1048576.0))
+            self.say("peak memory %.0f MB, processor %.1f s" % (peak / 1048576.0, cpu))
             if peak >= PROCESS_BYTES:
                 self.fail("peak memory %.0f MB, not under %d MB" % (peak / 1048576.0, PROCESS_BYTES >> 20))
             if pid is None:
