@@ -1,10 +1,10 @@
 #!/usr/bin/python3
 """Starts the updater on skins that each carry one hostile change, side by side, and
 checks what a user would meet: its window within 10 s, its peak memory under 300 MB,
-and the program still running afterwards; each row also says the processor time the
-program used. Each skin is the updater's own (its sheet,
-pictures and display font) copied into a "skin" folder in the current directory of
-the program, then changed once. Needs WINEPREFIX of a Wine session.
+and the program still running and idle afterwards; each row also says the processor
+time the program used. Each skin is the updater's own (its sheet, pictures and display
+font) copied into a "skin" folder in the current directory of the program, then
+changed once. Needs WINEPREFIX of a Wine session.
 
   hostile_skins.py --program EXE --resources DIR --font TTF --out DIR [ROW ...]
 
@@ -35,6 +35,9 @@ PROCESS_BYTES = 300 << 20
 SKIN_FOLDER_BYTES = 32 << 20
 # How long the window is watched after it shows: the page's first ticks paint every picture.
 SETTLE_SECONDS = 3
+# Once settled the page only ticks: a program still working on its skin has not let it go.
+IDLE_SECONDS = 2
+IDLE_PROCESSOR_SECONDS = 0.4
 SHEET = "FirmwareUpdaterStyles.txt"
 # Rows share the session's one wineserver, through which every file a row opens
 # passes: with more side by side a row spending its work on look-ups would time
@@ -613,6 +616,13 @@ class Row:
                 if shown_after is None and time.monotonic() - started > WINDOW_SECONDS:
                     break
                 time.sleep(0.05)
+            idle_processor = None
+            if pid and shown_after is not None and peak < PROCESS_BYTES:
+                before = cpu_seconds(pid)
+                time.sleep(IDLE_SECONDS)
+                after = cpu_seconds(pid)
+                if before is not None and after is not None:
+                    idle_processor = after - before
             alive = pid is not None and peak_bytes(pid) is not None
             if pid:
                 peak = max(peak, peak_bytes(pid) or 0)
@@ -622,6 +632,11 @@ class Row:
             else:
                 self.say("window after %.1f s" % shown_after)
             self.say("peak memory %.0f MB, processor %.1f s" % (peak / 1048576.0, cpu))
+            if idle_processor is not None:
+                self.say("processor %.2f s in the %d s after" % (idle_processor, IDLE_SECONDS))
+                if idle_processor > IDLE_PROCESSOR_SECONDS:
+                    self.fail("not idle: processor %.2f s in %d s once settled, not under %.1f s"
+                              % (idle_processor, IDLE_SECONDS, IDLE_PROCESSOR_SECONDS))
             if peak >= PROCESS_BYTES:
                 self.fail("peak memory %.0f MB, not under %d MB" % (peak / 1048576.0, PROCESS_BYTES >> 20))
             if pid is None:
