@@ -208,25 +208,6 @@ Bytes tabulatedRgbProfile() {
     return JpegWriter::savedProfile(profile);
 }
 
-// A 1 x 1 PNG with `count` chunks of `bytes` each before its image data.
-Bytes pngWithChunksOf(std::size_t count, std::size_t bytes) {
-    using namespace HostilePictures;
-    Bytes png = pngSignature();
-    appendPngChunk(png, "IHDR", pngHeader(1, 1, 8, 6));
-    Bytes chunk;
-    appendPngChunk(chunk, "tEXt", Bytes(bytes, 'x'));
-    for (std::size_t i = 0; i < count; ++i)
-        png.insert(png.end(), chunk.begin(), chunk.end());
-    const Bytes row = {0, 10, 20, 30, 255};
-    uLongf size = compressBound(static_cast<uLong>(row.size()));
-    Bytes packed(size);
-    compress2(packed.data(), &size, row.data(), static_cast<uLong>(row.size()), 9);
-    packed.resize(size);
-    appendPngChunk(png, "IDAT", packed);
-    appendPngChunk(png, "IEND", {});
-    return png;
-}
-
 void row(const char* name, const Bytes& bytes, double counted, const char* what) {
     bool decoded = false;
     const double seconds = bestDecode(bytes, decoded);
@@ -320,9 +301,10 @@ int main() {
     transformRow("CMYK, lut16 of 10 points a side", lut16Profile(cmsSigCmykData, 4, 10), TYPE_CMYK_8_REV);
 
     std::puts("-- PNG: chunks walked");
-    row("2,500,000 empty chunks", pngWithChunksOf(2'500'000, 0), 2.5e6, "chunk");
-    row("250,000 chunks of 100 bytes", pngWithChunksOf(250'000, 100), 2.5e5, "chunk");
-    row("one chunk of 16 MB (per byte)", pngWithChunksOf(1, 16u << 20), 16.0 * (1 << 20), "byte");
+    row("2,500,000 empty chunks", HostilePictures::pngWithChunks(2'500'000, "tEXt", false), 2.5e6, "chunk");
+    row("250,000 chunks of 100 bytes", HostilePictures::pngWithChunks(250'000, "tEXt", false, 100), 2.5e5, "chunk");
+    row("one chunk of 16 MB (per byte)", HostilePictures::pngWithChunks(1, "tEXt", false, 16u << 20), 16.0 * (1 << 20),
+        "byte");
 
     std::puts("-- PNG: pixels and rows of each pass");
     row("noise, 8-bit RGBA, Paeth", noisePng8(kWidth, kHeight, 6), pixels, "pixel");

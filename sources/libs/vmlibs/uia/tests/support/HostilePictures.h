@@ -59,13 +59,13 @@ inline Bytes pngHeader(std::uint32_t width, std::uint32_t height, std::uint8_t d
     return header;
 }
 
-// A 1 x 1 RGBA PNG with `count` empty chunks of `type` before its image data,
-// their CRCs wrong when asked: 12 bytes a chunk.
-inline Bytes pngWithChunks(std::size_t count, const char* type, bool wrongCrc) {
+// A 1 x 1 RGBA PNG with `count` chunks of `type` before its image data, each of
+// `bytes` bytes of data (empty: 12 bytes a chunk), their CRCs wrong when asked.
+inline Bytes pngWithChunks(std::size_t count, const char* type, bool wrongCrc, std::size_t bytes = 0) {
     Bytes png = pngSignature();
     appendPngChunk(png, "IHDR", pngHeader(1, 1, 8, 6));
     Bytes chunk;
-    appendPngChunk(chunk, type, {});
+    appendPngChunk(chunk, type, Bytes(bytes, 'x'));
     if (wrongCrc)
         chunk.back() ^= 1;
     png.reserve(png.size() + count * chunk.size() + 64);
