@@ -146,14 +146,20 @@ struct JpegJob {
     }
     // colourContext, a member, goes after the transform and profiles made in it.
     ~JpegJob() {
+        dropColourTransform();
+        if (created)
+            jpeg_destroy_decompress(&cinfo);
+    }
+    // The pixels go on as they are decoded.
+    void dropColourTransform() {
         if (transform)
             cmsDeleteTransform(transform);
         if (inputProfile)
             cmsCloseProfile(inputProfile);
         if (outputProfile)
             cmsCloseProfile(outputProfile);
-        if (created)
-            jpeg_destroy_decompress(&cinfo);
+        transform = nullptr;
+        inputProfile = outputProfile = nullptr;
     }
     JpegJob(const JpegJob&) = delete;
     JpegJob& operator=(const JpegJob&) = delete;
@@ -304,14 +310,7 @@ bool prepareSkinProfile(JpegJob& job, cmsUInt32Number inputFormat, cmsColorSpace
     }
     if (job.colourContext->get() && prepareTransform(job, job.colourContext->get(), inputFormat, space))
         return true;
-    if (job.transform)
-        cmsDeleteTransform(job.transform);
-    if (job.inputProfile)
-        cmsCloseProfile(job.inputProfile);
-    if (job.outputProfile)
-        cmsCloseProfile(job.outputProfile);
-    job.transform = nullptr;
-    job.inputProfile = job.outputProfile = nullptr;
+    job.dropColourTransform();
     ignoreProfile("Little CMS makes no transform of it");
     return true;
 }
