@@ -224,6 +224,10 @@ std::vector<ProfileCase> profileCases() {
         {"a lut16 declaring 90 points a side in 1 KB", JCS_CMYK,
          withTag(JpegWriter::cmykProfileWithoutTable(), "A2B0", JpegWriter::lut16Tag(90, 1024)),
          "a tag is not of the simple kinds, or its table is too fine or larger than the tag"},
+        // 16^15 entries of 8 channels: 2^64 bytes, which wrap to the 92 bytes the tag holds.
+        {"a lut16 of 16 points a side over 15 inks, its size past 64 bits", JCS_CMYK,
+         withTag(JpegWriter::cmykProfileWithoutTable(), "A2B0", JpegWriter::lut16Tag(16, 92, 15, 8)),
+         "a tag is not of the simple kinds, or its table is too fine or larger than the tag"},
         {"a device link", JCS_RGB, deviceLink, "it is not an input, display, output or colour space profile"},
         {"a profile of another colour space", JCS_RGB, cmyk, "it is of another colour space than the picture"},
     };

@@ -45,13 +45,16 @@ private:
 };
 
 // The entries of a colour table, each point count checked, or 0 when a count
-// is outside 2..kIccGridPoints; at most 33^15, which 64 bits hold.
+// is outside 2..kIccGridPoints or the table could not lie within a profile
+// (33^15 entries would pass what 64 bits hold, and its bytes wrap to a few).
 std::uint64_t tableEntries(const std::uint32_t* points, std::uint32_t dimensions) {
     std::uint64_t entries = 1;
     for (std::uint32_t i = 0; i < dimensions; ++i) {
         if (points[i] < 2 || points[i] > InputBudget::kIccGridPoints)
             return 0;
         entries *= points[i];
+        if (entries > InputBudget::kIccProfileBytes)
+            return 0;
     }
     return entries;
 }

@@ -195,10 +195,10 @@ inline Bytes pipelineTag(std::uint32_t stages) {
     return tag;
 }
 
-// A lut16 table from 4 inks to Lab whose header declares `points` a side while
-// the tag holds `bytes` of table.
-inline Bytes lut16Tag(std::uint8_t points, std::size_t bytes) {
-    Bytes tag = {'m', 'f', 't', '2', 0, 0, 0, 0, 4, 3, points, 0};
+// A lut16 table from `inks` inks to `outputs` channels (Lab by default) whose
+// header declares `points` a side while the tag holds `bytes` of table.
+inline Bytes lut16Tag(std::uint8_t points, std::size_t bytes, std::uint8_t inks = 4, std::uint8_t outputs = 3) {
+    Bytes tag = {'m', 'f', 't', '2', 0, 0, 0, 0, inks, outputs, points, 0};
     for (int i = 0; i < 9; ++i)
         appendBigEndian(tag, i % 4 == 0 ? 0x10000u : 0u, 4);
     appendBigEndian(tag, 2, 2);
