@@ -36,6 +36,17 @@ protected:
     bool download(const std::vector<uint8_t>& image) {
         return device.download(image.data(), uint32_t(image.size()), status);
     }
+    // The image's first `count` blocks of 4096 bytes, each with its status polling, and
+    // no more: the image is not ended.
+    void sendBlocks(const std::vector<uint8_t>& image, uint16_t count) {
+        DFUDownloadBlock block;
+        block.length = 4096;
+        for (uint16_t number = 0; number < count; ++number) {
+            block.blockNumber = number;
+            std::copy_n(image.begin() + number * 4096, 4096, block.data);
+            ASSERT_TRUE(device.downloadBlock(block, status)) << "block " << number;
+        }
+    }
     uint32_t sleptMs() const {
         const std::vector<uint32_t> sleeps = clock.sleeps();
         return std::accumulate(sleeps.begin(), sleeps.end(), 0u);
@@ -630,13 +641,9 @@ TEST_F(DFUDownloadTest, ResetBeforeTheManifestationBeginsLeavesTheRevisionShownB
     ASSERT_TRUE(download(image));
     auto damaged = image;
     damaged[5000] ^= 1;
+    sendBlocks(damaged, 2);
     DFUDownloadBlock block;
-    block.length = 4096;
-    for (uint16_t number = 0; number < 2; ++number) {
-        block.blockNumber = number;
-        std::copy_n(damaged.begin() + number * 4096, 4096, block.data);
-        ASSERT_TRUE(device.downloadBlock(block, status));
-    }
+    block.blockNumber = 2;
     block.length = 0;
     auto& impl = win32Impl(device);
     ASSERT_EQ(
@@ -904,13 +911,7 @@ TEST_F(DFUDownloadTest, AbortIsTakenOnlyInTheIdleStates) {
 TEST_F(DFUDownloadTest, AbortDiscardsThePartialImage) {
     changeBehaviour([](auto& behaviour) { behaviour.busyPollsPerBlock = 0; });
     const auto image = testImage(8 * 4096);
-    DFUDownloadBlock block;
-    block.length = 4096;
-    for (uint16_t number = 0; number < 3; ++number) {
-        block.blockNumber = number;
-        std::copy_n(image.begin() + number * 4096, 4096, block.data);
-        ASSERT_TRUE(device.downloadBlock(block, status));
-    }
+    sendBlocks(image, 3);
     ASSERT_TRUE(device.abort());
     ASSERT_TRUE(download(image));
     EXPECT_EQ(controller.receivedImage(), image);
