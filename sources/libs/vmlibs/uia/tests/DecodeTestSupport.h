@@ -5,12 +5,14 @@
 #include "vm/gp/MemoryStorage.h"
 #include "vm/gp/Stream.h"
 #include "vm/gp/Text.h"
+#include "vm/uia/InputBudget.h"
 #include "vm/uia/InputMeter.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,6 +29,12 @@ inline Bytes readDataFile(const std::string& name) {
 inline Bytes readTestFont() {
     std::ifstream in(UIA_TEST_FONT, std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A meter of a skin's whole memory and work, as the toolkit makes one.
+inline std::shared_ptr<VM::UIA::InputMeter> skinMeter() {
+    return std::make_shared<VM::UIA::InputMeter>(VM::UIA::InputBudget::kSkinMemoryBytes,
+                                                 VM::UIA::InputBudget::kSkinWorkUnits);
 }
 
 // A read-only stream over bytes that the caller keeps alive.

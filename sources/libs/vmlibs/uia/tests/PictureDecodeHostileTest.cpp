@@ -172,7 +172,7 @@ TEST(HostilePictures, ChunksNeverReadCostAChargedWalkAndAtMostOneLine) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const Bytes png = HostilePictures::pngWithChunks(c.count, c.type, true);
-        auto meter = std::make_shared<VM::UIA::InputMeter>(InputBudget::kSkinMemoryBytes, InputBudget::kSkinWorkUnits);
+        auto meter = DecodeTest::skinMeter();
         LogLines log;
         MemoryStream in(png);
         Picture picture;
@@ -195,7 +195,7 @@ TEST(HostilePictures, ChunksNeverReadCostAChargedWalkAndAtMostOneLine) {
 TEST(HostilePictures, EachDecodeChargesTheWorkItsFileDeclares) {
     for (const WorkCase& c : workCases()) {
         SCOPED_TRACE(c.name);
-        auto meter = std::make_shared<VM::UIA::InputMeter>(InputBudget::kSkinMemoryBytes, InputBudget::kSkinWorkUnits);
+        auto meter = DecodeTest::skinMeter();
         for (int decode = 1; decode <= 2; ++decode) {
             MemoryStream in(c.bytes);
             Picture picture;

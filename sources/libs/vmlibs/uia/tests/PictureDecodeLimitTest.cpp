@@ -181,7 +181,7 @@ TEST(DecodeLimit, WithinItsBudgetAPictureDecodesAsWithoutOne) {
         MemoryStream plainIn(bytes), budgetedIn(bytes);
         Picture plain;
         ASSERT_TRUE(plain.load(plainIn.stream, 0, true));
-        auto meter = std::make_shared<InputMeter>(InputBudget::kSkinMemoryBytes, InputBudget::kSkinWorkUnits);
+        auto meter = DecodeTest::skinMeter();
         {
             Picture budgeted;
             budgeted.setBudget({meter, InputBudget::kDecodedPicturesBytes});

@@ -30,6 +30,7 @@
 namespace {
 
 using DecodeTest::Bytes;
+using DecodeTest::skinMeter;
 using VM::UIA::FontFile;
 using VM::UIA::InputMeter;
 namespace InputBudget = VM::UIA::InputBudget;
@@ -75,10 +76,6 @@ FontFile::eOutcome outcomeOf(const Bytes& bytes, std::shared_ptr<InputMeter> met
     DecodeTest::MemoryStream in(bytes);
     FontFile::open(in.stream, std::move(meter), &outcome);
     return outcome;
-}
-
-std::shared_ptr<InputMeter> skinMeter() {
-    return std::make_shared<InputMeter>(InputBudget::kSkinMemoryBytes, InputBudget::kSkinWorkUnits);
 }
 
 TEST(SkinFontFormats, OnlyTrueTypeOutlinesAreASkinsFont) {

@@ -22,6 +22,7 @@
 namespace {
 
 using DecodeTest::Bytes;
+using DecodeTest::skinMeter;
 using VM::GP::Rect;
 using VM::UIA::Font;
 using VM::UIA::FontDescription;
@@ -30,10 +31,6 @@ using VM::UIA::InputMeter;
 using VM::UIA::Picture;
 using VM::UIA::TextAlignment;
 namespace InputBudget = VM::UIA::InputBudget;
-
-std::shared_ptr<InputMeter> skinMeter() {
-    return std::make_shared<InputMeter>(InputBudget::kSkinMemoryBytes, InputBudget::kSkinWorkUnits);
-}
 
 std::shared_ptr<FontFile> open(const Bytes& bytes, std::shared_ptr<InputMeter> meter) {
     DecodeTest::MemoryStream in(bytes);
