@@ -7,9 +7,9 @@
 
 #include "vm/uia/Font.h"
 #include "vm/uia/InputBudget.h"
-#include "vm/uia/Picture.h"
 
 #include "DecodeTestSupport.h"
+#include "FontTestSupport.h"
 #include "TrueTypeTables.h"
 
 #include <gtest/gtest.h>
@@ -22,13 +22,12 @@
 namespace {
 
 using DecodeTest::Bytes;
-using VM::GP::Rect;
+using FontTest::drawn;
+using FontTest::sized;
 using VM::UIA::Font;
 using VM::UIA::FontDescription;
 using VM::UIA::FontFile;
 using VM::UIA::InputMeter;
-using VM::UIA::Picture;
-using VM::UIA::TextAlignment;
 namespace InputBudget = VM::UIA::InputBudget;
 
 std::shared_ptr<InputMeter> meterOf(std::uint64_t memory, std::uint64_t work) {
@@ -47,21 +46,6 @@ Opened open(const Bytes& bytes, const std::shared_ptr<InputMeter>& meter) {
     opened.file = FontFile::open(in.stream, meter, &opened.outcome);
     opened.readTo = in.storage.tell64();
     return opened;
-}
-
-FontDescription sized(int size, int flags = 0) {
-    FontDescription description;
-    description.size = size;
-    description.styleFlags = flags;
-    return description;
-}
-
-std::vector<std::uint32_t> drawn(const Font& font, const char* text) {
-    Picture picture;
-    picture.resize(120, 40, true);
-    picture.fill(0);
-    font.drawText(picture, Rect{0, 0, 120, 40}, text, -1, 0xFF000000u, TextAlignment::Left | TextAlignment::Top, 0);
-    return std::vector<std::uint32_t>(picture.pixels(), picture.pixels() + 120 * 40);
 }
 
 TEST(SkinFontFile, ChargedBeforeItIsReadAndRefusedPastEitherTotal) {

@@ -6,9 +6,9 @@
 
 #include "vm/uia/FontFile.h"
 #include "vm/uia/InputBudget.h"
-#include "vm/uia/Picture.h"
 
 #include "DecodeTestSupport.h"
+#include "FontTestSupport.h"
 #include "TrueTypeTables.h"
 
 #include <gtest/gtest.h>
@@ -23,32 +23,16 @@ namespace {
 
 using DecodeTest::Bytes;
 using DecodeTest::skinMeter;
-using VM::GP::Rect;
+using FontTest::drawn;
+using FontTest::sized;
 using VM::UIA::Font;
-using VM::UIA::FontDescription;
 using VM::UIA::FontFile;
 using VM::UIA::InputMeter;
-using VM::UIA::Picture;
-using VM::UIA::TextAlignment;
 namespace InputBudget = VM::UIA::InputBudget;
 
 std::shared_ptr<FontFile> open(const Bytes& bytes, std::shared_ptr<InputMeter> meter) {
     DecodeTest::MemoryStream in(bytes);
     return FontFile::open(in.stream, std::move(meter));
-}
-
-FontDescription sized(int size) {
-    FontDescription description;
-    description.size = size;
-    return description;
-}
-
-std::vector<std::uint32_t> drawn(const Font& font, const char* text) {
-    Picture picture;
-    picture.resize(120, 60, true);
-    picture.fill(0);
-    font.drawText(picture, Rect{0, 0, 120, 60}, text, -1, 0xFF000000u, TextAlignment::Left | TextAlignment::Top, 0);
-    return std::vector<std::uint32_t>(picture.pixels(), picture.pixels() + 120 * 60);
 }
 
 bool anyInk(const std::vector<std::uint32_t>& pixels) {
