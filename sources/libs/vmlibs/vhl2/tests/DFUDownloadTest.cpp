@@ -55,13 +55,14 @@ protected:
     DFUStatus status;
 };
 
-// One DFU_DNLOAD of 16 bytes, without the status polling of downloadBlock.
-void send(DFUDevice& device, uint16_t number) {
+// One DFU_DNLOAD, 16 bytes unless said, without the status polling of downloadBlock; the
+// driver's answer.
+uint32_t send(DFUDevice& device, uint16_t number, uint16_t length = 16) {
     DFUDownloadBlock block;
     block.blockNumber = number;
-    block.length = 16;
-    win32Impl(device).ioctl(uint32_t(DfuDriverIoctl::Download), &block, uint32_t(sizeof block), nullptr, 0, nullptr, 0,
-                            nullptr);
+    block.length = length;
+    return win32Impl(device).ioctl(uint32_t(DfuDriverIoctl::Download), &block, uint32_t(sizeof block), nullptr, 0,
+                                   nullptr, 0, nullptr);
 }
 
 struct BlockingCase {
@@ -188,6 +189,90 @@ TEST_F(DFUDownloadTest, StrictUnitRefusesABlockOutOfSequence) {
     EXPECT_FALSE(device.downloadBlock(block, status));
     EXPECT_EQ(controller.dfuState(), eDfuError);
     EXPECT_EQ(controller.blockNumbers(), (std::vector<uint16_t>{0, 2}));
+}
+
+// A unit that announces a time in its dfuDNLOAD-IDLE answer may still be settling the
+// block: the next block, or the empty one that ends the image, sent before that time is
+// stalled; at the time it is taken.
+TEST_F(DFUDownloadTest, StrictUnitStallsABlockBeforeTheTimeItsIdleAnswerAnnounced) {
+    struct Case {
+        const char* name;
+        uint16_t nextLength;  // 0: the empty block
+        uint32_t waitedMs;
+        bool taken;
+        uint8_t stateAfter;
+    };
+    constexpr uint32_t announcedMs = 500;
+    const Case cases[] = {
+        {"next block, a millisecond early", 16, announcedMs - 1, false, eDfuError},
+        {"next block, at the time", 16, announcedMs, true, eDfuDownloadSync},
+        {"empty block, a millisecond early", 0, announcedMs - 1, false, eDfuError},
+        {"empty block, at the time", 0, announcedMs, true, eDfuManifestSync},
+    };
+    changeBehaviour([](auto& behaviour) {
+        behaviour.busyPollsPerBlock = 0;
+        behaviour.idlePollTimeoutMs = announcedMs;
+    });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        openInDfuMode();
+        const uint32_t earlyBefore = controller.pollTimingViolations();
+        ASSERT_EQ(send(device, 0), 0u);
+        ASSERT_TRUE(device.getStatus(status));
+        ASSERT_EQ(status.bState, eDfuDownloadIdle);
+        EXPECT_EQ(status.pollTimeoutMs(), announcedMs);
+        clock.sleepMs(c.waitedMs);
+        EXPECT_EQ(send(device, 1, c.nextLength) == 0, c.taken);
+        EXPECT_EQ(controller.dfuState(), c.stateAfter);
+        EXPECT_EQ(controller.pollTimingViolations() - earlyBefore, c.taken ? 0u : 1u);
+    }
+}
+
+// The time a dfuDNLOAD-IDLE answer announces is waited for before the next block and before
+// the empty block that ends the image, however long (the 24-bit field's maximum too), and
+// not at all when it is 0; a busy answer's time and the idle one's are each waited in turn.
+TEST_F(DFUDownloadTest, NextBlockAndTheEmptyBlockWaitForTheTimeTheIdleAnswerAnnounced) {
+    struct Case {
+        const char* name;
+        uint32_t imageLength;
+        uint32_t busyPollsPerBlock;
+        uint32_t busyMs;
+        uint32_t idleMs;
+        std::vector<uint32_t> blockSleeps;  // before the manifestation's
+    };
+    constexpr uint32_t longest = 0xFFFFFF;
+    const Case cases[] = {
+        {"one block, announces 0: the empty block follows at once", 4096, 0, 0, 0, {}},
+        {"one block, announces 3 ms: the empty block waits", 4096, 0, 0, 3, {3}},
+        {"three blocks, announces 3 ms: each next block and the empty one wait", 3 * 4096, 0, 0, 3, {3, 3, 3}},
+        {"a block and a remainder, announces 1 s", 4096 + 100, 0, 0, 1000, {1000, 1000}},
+        {"two blocks, busy 5 ms, then announces 2 ms", 2 * 4096, 1, 5, 2, {5, 2, 5, 2}},
+        {"two blocks, announces 90 s", 2 * 4096, 0, 0, 90000, {90000, 90000}},
+        {"two blocks, announces the 24-bit maximum", 2 * 4096, 0, 0, longest, {longest, longest}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        controller.setDfuBehaviour({});
+        changeBehaviour([&](auto& behaviour) {
+            behaviour.busyPollsPerBlock = c.busyPollsPerBlock;
+            behaviour.pollTimeoutMs = c.busyMs;
+            behaviour.idlePollTimeoutMs = c.idleMs;
+        });
+        openInDfuMode();
+        clock.clearSleeps();
+        const uint32_t earlyBefore = controller.pollTimingViolations();
+        const auto image = testImage(c.imageLength);
+
+        EXPECT_TRUE(download(image));
+        EXPECT_EQ(status.bStatus, eDfuStatusOk);
+        EXPECT_EQ(status.bState, eDfuIdle);
+        EXPECT_EQ(controller.receivedImage(), image);
+        EXPECT_EQ(controller.pollTimingViolations(), earlyBefore);
+        // Then the tolerant unit's two manifestation questions, a second apart.
+        std::vector<uint32_t> expected = c.blockSleeps;
+        expected.insert(expected.end(), 2, DFUDevice::tolerantManifestationWaitMs);
+        EXPECT_EQ(clock.sleeps(), expected);
+    }
 }
 
 struct ManifestationCase {

@@ -201,6 +201,7 @@ DfuFunction::tAnswer DfuFunction::getStatus(uint64_t nowMs) {
             pollTimeout = m_timing.pollTimeoutMs;
         } else {
             m_state = dnloadIdle;
+            pollTimeout = m_timing.idlePollTimeoutMs;
         }
         break;
     case manifestSync:

@@ -42,7 +42,7 @@ void SimulatedController::setDfuBehaviour(const tDfuBehaviour& newBehaviour) {
     std::lock_guard<std::mutex> guard(m_lock);
     m_behaviour = newBehaviour;
     m_dfu.setTiming({m_behaviour.pollTimeoutMs, m_behaviour.busyPollsPerBlock, m_behaviour.manifestPolls,
-                     m_behaviour.manifestationMs});
+                     m_behaviour.manifestationMs, m_behaviour.idlePollTimeoutMs});
 }
 
 SimulatedController::tDfuBehaviour SimulatedController::dfuBehaviour() const {

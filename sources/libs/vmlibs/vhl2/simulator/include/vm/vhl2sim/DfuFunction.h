@@ -43,6 +43,9 @@ public:
         // bwPollTimeout of the answer that begins the manifestation, and how long the unit
         // then manifests on its clock (a tolerant one also gives manifestPolls answers).
         uint32_t manifestationMs = 0;
+        // bwPollTimeout of the dfuDNLOAD-IDLE answers: the unit still settles a block it
+        // took, and nothing, not even the next block or the empty one, may come sooner.
+        uint32_t idlePollTimeoutMs = 0;
     };
 
     struct tFaults {

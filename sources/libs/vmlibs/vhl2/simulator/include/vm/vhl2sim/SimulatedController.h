@@ -56,6 +56,7 @@ public:
         uint32_t busyPollsPerBlock = 1;  // dfuDNBUSY answers before dfuDNLOAD-IDLE
         uint32_t manifestPolls = 1;      // a tolerant unit's dfuMANIFEST answers to GetState
         uint32_t manifestationMs = 0;    // announced and taken; see DfuFunction::tTiming
+        uint32_t idlePollTimeoutMs = 0;  // bwPollTimeout of the dfuDNLOAD-IDLE answers
         // After DETACH, Reset or a manifestation that re-enumerates, the unit is away for
         // this long on its clock (well under the 5 s the library waits); 0 comes back at once.
         uint32_t reenumerationDelayMs = 500;
