@@ -218,7 +218,8 @@ RasterWork rasterWork(const FT_Outline_& outline, std::uint64_t stepsLimit) {
 std::uint64_t rasterUnits(const FT_Outline_& outline) {
     constexpr std::uint64_t kLimit = InputBudget::kFontGlyphRasterWork;
     const RasterWork work = rasterWork(outline, kLimit / InputBudget::kFontRasterStepWork);
-    if (work.steps > kLimit / InputBudget::kFontRasterStepWork || work.walks > kLimit / InputBudget::kFontRasterWalkWork)
+    if (work.steps > kLimit / InputBudget::kFontRasterStepWork ||
+        work.walks > kLimit / InputBudget::kFontRasterWalkWork)
         return kLimit + 1;
     return work.steps * InputBudget::kFontRasterStepWork + work.walks * InputBudget::kFontRasterWalkWork;
 }
