@@ -10,8 +10,9 @@ hinted size; a long constant named by thousands of rules, and one long value und
 of selectors; and costs inside the libraries, each one file: a pre-programmed font named as a
 family FreeType calls tricky, TrueType composites nested deep or fanned out wide, compound
 embedded bitmaps, a gzip-compressed PCF whose tables sit behind hundreds of megabytes of
-zeros, CFF charstrings of millions of operations, CMYK JPEGs whose colour profiles are a long
-pipeline or a large table, and a PNG of ancillary chunks of wrong CRCs. Pictures the change
+zeros, CFF charstrings of millions of operations, a glyph of a 32,503-point serpentine drawn
+at 512 px, fonts whose table directories list thousands of empty tables, CMYK JPEGs whose
+colour profiles are a long pipeline or a large table, and a PNG of ancillary chunks of wrong CRCs. Pictures the change
 does not touch are left out (the page goes on without them). Each stays under the megabyte
 libFuzzer reads of a seed, so the counts that need more bytes are smaller than the hostile
 skins' (hostile_skins.py). They live in fuzz/corpus/fuzz_skin, where CI's fuzz check runs each.
@@ -31,7 +32,8 @@ from costly_jpeg import (cmyk_jpeg, profile_of_a_large_table, profile_of_a_long_
                          refinement_jpeg)
 from costly_png import bad_crc_chunks, png  # noqa: E402
 from hostile_fonts import (font_of, font_of_bitmap_compounds, font_of_nested_composites,  # noqa: E402
-                           font_of_wide_composite, otf_of_long_charstrings, pcf_behind_zeros, renamed)
+                           font_of_serpentine, font_of_wide_composite, otf_of_long_charstrings, pcf_behind_zeros,
+                           renamed, with_empty_tables)
 JPEG = os.path.join(HERE, "..", "corpus", "fuzz_jpeg", "ycbcr-progressive.jpg")
 
 
@@ -217,6 +219,19 @@ def with_font(font):
     return skin(SHEET, ("fonts/raldo.ttf", font))
 
 
+def font_at_512_px(font):
+    """The font, every font size of the sheet set to 512 px."""
+    sheet = re.sub(rb"(@define \$font\w*Size) \d+;", rb"\1 512;", SHEET)
+    return skin(re.sub(rb"font-size: *\d+;", b"font-size: 512;", sheet), ("fonts/raldo.ttf", font))
+
+
+def a_font_for_each_name(font):
+    """Each font-name of the sheet a file of its own holding the font."""
+    counter = itertools.count()
+    sheet = re.sub(rb"font-name: *\$fontRaldoId;", lambda _: b'font-name: url("own%d.ttf");' % next(counter), SHEET)
+    return skin(sheet, *(("fonts/own%d.ttf" % k, font) for k in range(next(counter))))
+
+
 # The picture every state of the page shows.
 def with_header_picture(data):
     return skin(SHEET, ("pictures/Bg_Header_FU.png", data))
@@ -264,6 +279,9 @@ def main():
         # 2000 MB of zeros take 2 MB: 900 MB stay under libFuzzer's megabyte.
         "hostile-font-pcf-gzip-of-tables-behind-900-mb-of-zeros": with_font(pcf_behind_zeros(900 << 20)),
         "hostile-font-otf-cff-of-charstrings-of-19-million-operations": with_font(otf_of_long_charstrings(19000000)),
+        "hostile-font-of-a-serpentine-glyph-at-512-px": font_at_512_px(font_of_serpentine()),
+        # 16 bytes a table: 17 fonts of 65,500 would take 17 MB.
+        "hostile-fonts-of-3500-empty-tables-17-names": a_font_for_each_name(with_empty_tables(octagon_font(), 3500)),
         "hostile-jpeg-cmyk-profile-of-a-10001-stage-pipeline": with_header_picture(
             cmyk_jpeg(16, 16, profile_of_a_long_pipeline(10001))),
         "hostile-jpeg-cmyk-profile-of-a-20002-stage-pipeline": with_header_picture(

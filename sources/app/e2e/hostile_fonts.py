@@ -25,8 +25,9 @@ def font_of(tables, version=0x10000):
     """An sfnt file of these tables (checksums left zero: FreeType does not read them);
     `version` 0x4F54544F ("OTTO") for CFF outlines."""
     power = 1 << (len(tables).bit_length() - 1)
-    directory = struct.pack(">IHHHH", version, len(tables), power * 16, power.bit_length() - 1,
-                            len(tables) * 16 - power * 16)
+    # Of more than 4095 tables the search fields overflow: FreeType does not read them.
+    directory = struct.pack(">IHHHH", version, len(tables), power * 16 & 0xFFFF, power.bit_length() - 1,
+                            (len(tables) * 16 - power * 16) & 0xFFFF)
     body = b""
     offset = 12 + 16 * len(tables)
     for tag in sorted(tables):
@@ -112,7 +113,7 @@ def composite_glyph(components, side=SQUARE_SIDE):
     return out
 
 
-def truetype_font(glyphs, top, composites=(0, 0, 0, 0), extra=None):
+def truetype_font(glyphs, top, composites=(0, 0, 0, 0), extra=None, box=(0, 0, SQUARE_SIDE, SQUARE_SIDE)):
     """A TrueType font of these glyph programs (glyph 0, the missing glyph, empty), every
     character mapped to glyph `top`; `extra` tables added or replacing the made ones."""
     glyf = b""
@@ -120,11 +121,50 @@ def truetype_font(glyphs, top, composites=(0, 0, 0, 0), extra=None):
     for glyph in [b""] + glyphs:
         glyf += glyph + bytes(-len(glyph) % 4)
         loca.append(len(glyf))
-    tables = metric_tables(len(loca) - 1, (0, 0, SQUARE_SIDE, SQUARE_SIDE), composites)
+    tables = metric_tables(len(loca) - 1, box, composites)
     tables[b"glyf"] = glyf
     tables[b"loca"] = struct.pack(">%dI" % len(loca), *loca)
     tables[b"cmap"] = cmap_of({c: top for c in CHARACTERS})
     tables.update(extra or {})
+    return font_of(tables)
+
+
+def contour_glyph(points):
+    """One contour of on-curve points (x, y), each step two bytes in x, then in y."""
+    xs = [x for x, _ in points]
+    ys = [y for _, y in points]
+    glyph = struct.pack(">hhhhhHH", 1, min(xs), min(ys), max(xs), max(ys), len(points) - 1, 0)
+    glyph += bytes([1] * len(points))
+    glyph += b"".join(struct.pack(">h", b - a) for a, b in zip([0] + xs, xs))
+    return glyph + b"".join(struct.pack(">h", b - a) for a, b in zip([0] + ys, ys))
+
+
+def serpentine(edges=500, pieces=64, step=16):
+    """Vertical edges one em tall, `step` units apart, up and down in turn, each cut in
+    `pieces` lines, closed along their foot: every row of the glyph crossed by every edge,
+    the smooth rasteriser's worst. 500 edges of 64 pieces are 32,503 points about 4 em wide."""
+    foot = 16
+    points = []
+    for edge in range(edges):
+        for k in range(pieces + 1):
+            rise = (UNITS_PER_EM - foot) * k // pieces
+            points.append((8 + edge * step, foot + (UNITS_PER_EM - foot - rise if edge % 2 else rise)))
+    right = 8 + (edges - 1) * step + 4
+    return points + [(right, foot), (right, 0), (4, 0)]
+
+
+def font_of_serpentine(edges=500, pieces=64):
+    """One simple glyph, a serpentine, for every character; 'maxp' declares 4 points."""
+    points = serpentine(edges, pieces)
+    return truetype_font([contour_glyph(points)], 1, box=(0, 0, max(x for x, _ in points), UNITS_PER_EM))
+
+
+def with_empty_tables(font, count):
+    """The font with `count` empty tables listed before its own (in all at most 65535):
+    FreeType's opening of a face costs about the square of the entries."""
+    tables = tables_of(font)
+    for i in range(count):
+        tables[struct.pack(">I", i)] = b""  # a tag of a zero byte first sorts before any real one
     return font_of(tables)
 
 

@@ -25,8 +25,9 @@ import zlib
 from costly_jpeg import (cmyk_jpeg, marker, profile_of_a_large_table, profile_of_a_long_pipeline,
                          refinement_jpeg)
 from costly_png import bad_crc_chunks, png, png_chunk, with_chunks_after_header
-from hostile_fonts import (font_of, font_of_bitmap_compounds, font_of_nested_composites, font_of_wide_composite,
-                           otf_of_long_charstrings, pcf_behind_zeros, renamed, tables_of)
+from hostile_fonts import (font_of, font_of_bitmap_compounds, font_of_nested_composites, font_of_serpentine,
+                           font_of_wide_composite, otf_of_long_charstrings, pcf_behind_zeros, renamed, tables_of,
+                           with_empty_tables)
 from walk_updater import TITLE, start_xvfb
 
 WINDOW_SECONDS = 10
@@ -245,6 +246,30 @@ def long_pre_program(skin, font):
 
 
 
+def at_512_px(skin, font_data):
+    """The skin's font replaced, and every font size of the sheet set to 512 px."""
+    write(skin, "fonts", "raldo.ttf", font_data)
+    path = os.path.join(skin, "stylesheets", SHEET)
+    with open(path) as sheet:
+        text = sheet.read()
+    text = re.sub(r"(@define \$font\w*Size) \d+;", r"\1 512;", text)
+    with open(path, "w") as sheet:
+        sheet.write(re.sub(r"font-size: *\d+;", "font-size: 512;", text))
+
+
+def fonts_for_each_name(skin, data):
+    """Each font-name of the sheet a file of its own holding `data`."""
+    path = os.path.join(skin, "stylesheets", SHEET)
+    with open(path) as sheet:
+        text = sheet.read()
+    counter = itertools.count()
+    text = re.sub(r"font-name: *\$fontRaldoId;", lambda _: 'font-name: url("own%d.ttf");' % next(counter), text)
+    for k in range(next(counter)):
+        write(skin, "fonts", "own%d.ttf" % k, data)
+    with open(path, "w") as sheet:
+        sheet.write(text)
+
+
 # --- costs inside FreeType, Little CMS and libpng --------------------------------------------
 # The picture every state of the page shows.
 HEADER_PICTURE = "Bg_Header_FU.png"
@@ -455,6 +480,12 @@ ROWS = {
     # Embedded bitmaps at the sheet's sizes, compounds two copies a level.
     "font-of-bitmap-compounds-26-deep-at-11-to-16-px": skin_font(lambda: font_of_bitmap_compounds(26)),
     "font-of-bitmap-compounds-52-deep-at-11-to-16-px": skin_font(lambda: font_of_bitmap_compounds(52)),
+    # One serpentine glyph for every character, drawn at 512 px: the smooth rasteriser's
+    # work grows with rows times edges, charged on its bound and refused past it.
+    "font-of-a-serpentine-glyph-at-512-px": lambda skin, font: at_512_px(skin, font_of_serpentine()),
+    # A font of its own for each of the sheet's 17 font-names, each listing 65,500 empty tables.
+    "fonts-of-65500-empty-tables-17-names": lambda skin, font: fonts_for_each_name(
+        skin, with_empty_tables(open(font, "rb").read(), 65500)),
     "font-pcf-gzip-of-tables-behind-2000-mb-of-zeros": skin_font(lambda: pcf_behind_zeros(2000 << 20)),
     "font-otf-cff-of-charstrings-of-19-million-operations": skin_font(lambda: otf_of_long_charstrings(19000000)),
     # CMYK JPEGs whose profiles cost Little CMS: a D2B0 pipeline of 10,001 stages, twice and a

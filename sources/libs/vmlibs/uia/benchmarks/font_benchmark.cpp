@@ -6,6 +6,7 @@
 //   uia_font_benchmark [FONT.ttf]      (default: Debian's DejaVuSans.ttf)
 
 #include "TrueTypeTables.h"
+#include "text/RasterWork.h"
 
 #include "vm/gp/FileStorage.h"
 #include "vm/gp/FileStream.h"
@@ -13,7 +14,11 @@
 #include "vm/gp/Stream.h"
 #include "vm/gp/Text.h"
 #include "vm/uia/FontFile.h"
+#include "vm/uia/FontEngine.h"
 #include "vm/uia/InputBudget.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
 
 #include <algorithm>
 #include <chrono>
@@ -71,6 +76,63 @@ void figure(const std::string& name, int runs, const std::function<void()>& prep
             charged = meter->workDone() - charged;
         });
     std::printf("%-52s %12.0f ns %12llu units\n", name.c_str(), ns, static_cast<unsigned long long>(charged));
+}
+
+// FreeType's smooth rasteriser alone, on outlines made for it, beside the
+// bound a skin's glyph is charged on: its steps and walks, the units they are
+// charged at InputBudget's weights, and the nanoseconds each unit took.
+void rasteriserFigures(const Bytes& text) {
+    const struct {
+        const char* name;
+        Bytes font;
+        std::uint32_t character;
+        std::vector<int> sizes;
+    } shapes[] = {
+        {"DejaVu Sans 'W'", text, 'W', {12, 48, 192, 512}},
+        {"DejaVu Sans '@'", text, '@', {12, 48, 192, 512}},
+        {"a serpentine of 500 edges of 64 pieces",
+         TrueTypeTables::fontOfContour(TrueTypeTables::serpentine(500, 64)),
+         'A',
+         {12, 48, 192, 512}},
+        {"a serpentine of 500 edges of 1 piece",
+         TrueTypeTables::fontOfContour(TrueTypeTables::serpentine(500, 1)),
+         'A',
+         {48, 512}},
+        {"a serpentine of 120 edges of 1 piece 64 apart",
+         TrueTypeTables::fontOfContour(TrueTypeTables::serpentine(120, 1, 64)),
+         'A',
+         {512}},
+        {"a serpentine of 16000 edges of 1 piece 1 apart",
+         TrueTypeTables::fontOfContour(TrueTypeTables::serpentine(16000, 1, 1)),
+         'A',
+         {512}},
+        {"a star of 30000 points", TrueTypeTables::fontOfManyPoints(30000), 'A', {12, 512}},
+    };
+    const FT_Library library = UIA::FontEngine::instance().library(nullptr).get();
+    std::printf("\n%-52s %12s %12s %12s %12s %8s\n", "the smooth rasteriser alone", "time", "steps", "walks", "units",
+                "ns/unit");
+    for (const auto& shape : shapes) {
+        FT_Face face = nullptr;
+        if (FT_New_Memory_Face(library, shape.font.data(), static_cast<FT_Long>(shape.font.size()), 0, &face) != 0) {
+            std::printf("%s: not a font\n", shape.name);
+            continue;
+        }
+        const FT_UInt index = FT_Get_Char_Index(face, shape.character);
+        for (int size : shape.sizes) {
+            FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(size));
+            const auto load = [&] { FT_Load_Glyph(face, index, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP); };
+            load();
+            const UIA::DETAIL::RasterWork work = UIA::DETAIL::rasterWork(face->glyph->outline, ~0ull);
+            const std::uint64_t units =
+                work.steps * InputBudget::kFontRasterStepWork + work.walks * InputBudget::kFontRasterWalkWork;
+            const double ns = medianNanoseconds(size >= 192 ? 3 : 9, load,
+                                                [&] { FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL); });
+            std::printf("%-44s %4d px %12.0f %12llu %12llu %12llu %8.3f\n", shape.name, size, ns,
+                        static_cast<unsigned long long>(work.steps), static_cast<unsigned long long>(work.walks),
+                        static_cast<unsigned long long>(units), units ? ns / static_cast<double>(units) : 0.0);
+        }
+        FT_Done_Face(face);
+    }
 }
 
 }  // namespace
@@ -167,6 +229,7 @@ int main(int argc, char** argv) {
         figure(
             name, 9, [&, &bytes = bytes] { cache = openFromMemory(bytes)->renderCache(12, false); },
             [&cache] { cache->getGlyph('A'); });
+    rasteriserFigures(font);
     std::filesystem::remove(copy);
     return 0;
 }

@@ -143,6 +143,79 @@ TEST(SkinFontFormats, ACharacterMapOfMoreEncodingsThanAFaceNeedsIsRefusedBeforeF
     }
 }
 
+// FreeType's opening of a face costs about the square of the tables its
+// directory lists (0.84 s at 65,000). With room for the file alone a refused
+// directory is "not a font", never "over memory": it is refused before the
+// library FreeType needs is made, and so before FreeType reads it.
+TEST(SkinFontFormats, ADirectoryOfMoreTablesThanAFaceNeedsIsRefusedBeforeFreeTypeReadsIt) {
+    constexpr auto kTables = static_cast<std::size_t>(InputBudget::kFontTables);
+    const Bytes dejaVu = DecodeTest::readTestFont();
+    ASSERT_FALSE(dejaVu.empty()) << "font file missing: " << UIA_TEST_FONT;
+    ASSERT_LT(TrueTypeTables::tablesOf(dejaVu).size(), kTables / 2);
+    const struct {
+        const char* name;
+        std::size_t tables;
+        FontFile::eOutcome skin, roomForTheFileAlone;
+    } rows[] = {
+        {"as many tables as the bound", kTables, FontFile::Made, FontFile::OverMemory},
+        {"one table more", kTables + 1, FontFile::NotAFont, FontFile::NotAFont},
+        {"twice the bound's tables", 2 * kTables, FontFile::NotAFont, FontFile::NotAFont},
+        {"a hundred times the bound's tables", 100 * kTables, FontFile::NotAFont, FontFile::NotAFont},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const Bytes font = TrueTypeTables::withTablesListed(dejaVu, row.tables);
+        ASSERT_EQ(row.tables, TrueTypeTables::bigEndian(font, 4, 2));
+        const auto meter = skinMeter();
+        EXPECT_EQ(row.skin, outcomeOf(font, meter));
+        EXPECT_EQ(0u, meter->memoryHeld());
+        const auto fileAlone = std::make_shared<InputMeter>(font.size(), InputBudget::kSkinWorkUnits);
+        EXPECT_EQ(row.roomForTheFileAlone, outcomeOf(font, fileAlone));
+        EXPECT_EQ(0u, fileAlone->memoryHeld());
+    }
+}
+
+// A meter with room for the file and the skin's FreeType library (made first
+// and kept) but not for what opening the face may take: the face is refused as
+// over memory without FreeType opening it, and a file refused for what it
+// lists is refused for that, before FreeType would open it.
+TEST(SkinFontFormats, AFaceOpensOnlyWithRoomForItsEstimate) {
+    const Bytes triangle = TrueTypeTables::fontOfWideComposite(1);
+    const std::uint64_t libraryBytes = [] {
+        const auto probe = skinMeter();
+        const VM::UIA::DETAIL::FreeTypeLibrary library = VM::UIA::FontEngine::instance().library(probe);
+        return probe->memoryHeld();
+    }();
+    ASSERT_GT(libraryBytes, 0u);
+    const struct {
+        const char* name;
+        Bytes font;
+        bool roomForTheFace;
+        FontFile::eOutcome outcome;
+    } rows[] = {
+        {"a face with room for it", triangle, true, FontFile::Made},
+        {"a face without room for it", triangle, false, FontFile::OverMemory},
+        {"a character map of one encoding more than the bound, without room for the face",
+         TrueTypeTables::withCharacterMaps(triangle, InputBudget::kFontCharacterMaps + 1, 1000), false,
+         FontFile::NotAFont},
+        {"a directory of one table more than the bound, without room for the face",
+         TrueTypeTables::withTablesListed(triangle, InputBudget::kFontTables + 1), false, FontFile::NotAFont},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        // The face's estimate is at least kFontFaceBytes: one byte less never holds it.
+        const std::uint64_t total = row.roomForTheFace
+                                        ? InputBudget::kSkinMemoryBytes
+                                        : libraryBytes + row.font.size() + InputBudget::kFontFaceBytes - 1;
+        const auto meter = std::make_shared<InputMeter>(total, InputBudget::kSkinWorkUnits);
+        const VM::UIA::DETAIL::FreeTypeLibrary library = VM::UIA::FontEngine::instance().library(meter);
+        ASSERT_EQ(libraryBytes, meter->memoryHeld());
+        EXPECT_EQ(row.outcome, outcomeOf(row.font, meter));
+        // Nothing of a face is left, and FreeType took nothing past the total.
+        EXPECT_EQ(libraryBytes, meter->memoryHeld());
+    }
+}
+
 // FreeType 2.12's library record up to its modules (its internal ftobjs.h):
 // no public call lists what a library holds.
 struct LibraryHead {

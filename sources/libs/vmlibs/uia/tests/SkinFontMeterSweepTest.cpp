@@ -2,8 +2,9 @@
 // when the skin's meter has room for what it may take. A font opened, sized
 // and drawn under every memory total from nothing to enough either draws as
 // it does without a limit or is refused before a call: never "not a font",
-// never a crash, and the meter back at zero once everything is let go. A file
-// of another format is refused as such, or for its bytes, at every total.
+// never a crash, the meter never holding more than its total, and back at
+// zero once everything is let go. A file of another format is refused as
+// such, or for its bytes, at every total.
 
 #include "vm/uia/Font.h"
 
@@ -70,6 +71,8 @@ TEST(SkinFontMeterSweep, EveryMemoryTotalDrawsOrRefusesAndBalances) {
     const Bytes composites = TrueTypeTables::fontOfGlyphs(glyphs, {6, 7}, {3, 1, 64, 5});
     const Bytes woff = TrueTypeTables::woffOf(dejaVu);
     const Bytes cff = TrueTypeTables::cffFont();
+    // What a part may take is read from its own header, never from 'maxp'.
+    const Bytes maxpUnderstated = TrueTypeTables::fontOfManyPoints(32000, 1);
     const struct {
         const char* name;
         const Bytes& font;
@@ -78,6 +81,7 @@ TEST(SkinFontMeterSweep, EveryMemoryTotalDrawsOrRefusesAndBalances) {
     } rows[] = {
         {"a TrueType text face", dejaVu, 1024, FontFile::Made},
         {"a face of composites", composites, 16, FontFile::Made},
+        {"a glyph of 32000 points, 'maxp' of 1", maxpUnderstated, 16 << 10, FontFile::Made},
         // Never "not a font" because FreeType was refused its inflation.
         {"a WOFF font", woff, 1024, FontFile::NotTrueType},
         {"an OpenType CFF font", cff, 8, FontFile::NotTrueType},
@@ -96,6 +100,7 @@ TEST(SkinFontMeterSweep, EveryMemoryTotalDrawsOrRefusesAndBalances) {
             const auto meter = std::make_shared<InputMeter>(total, ~0ull);
             const Drawing limited = drawOnce(row.font, meter);
             EXPECT_EQ(0u, meter->memoryHeld());
+            EXPECT_LE(limited.peak, total);
             EXPECT_TRUE(limited.opened == row.whole || limited.opened == FontFile::OverMemory) << limited.opened;
             EXPECT_TRUE(limited.sized == FontFile::Made || limited.sized == FontFile::OverMemory) << limited.sized;
             if (limited.opened == unlimited.opened && limited.pixels == unlimited.pixels) {
@@ -109,7 +114,7 @@ TEST(SkinFontMeterSweep, EveryMemoryTotalDrawsOrRefusesAndBalances) {
             if (HasFailure())
                 return;
         }
-        std::printf("%-24s refused or partly drawn under %d totals, whole from %llu bytes (%llu held)\n", row.name,
+        std::printf("%-40s refused or partly drawn under %d totals, whole from %llu bytes (%llu held)\n", row.name,
                     refused, static_cast<unsigned long long>(enough), static_cast<unsigned long long>(unlimited.peak));
         EXPECT_GT(refused, 0);
         EXPECT_EQ(64, whole);

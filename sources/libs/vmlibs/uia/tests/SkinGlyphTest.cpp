@@ -92,6 +92,108 @@ TEST(SkinGlyphs, ACompositeTreePastItsBoundIsRefusedBeforeItLoads) {
     }
 }
 
+// Only what a tree holds is loaded whole, so its parts are what a composite
+// costs beyond the same outline drawn as one simple glyph: each part read
+// alone and listed, exactly.
+TEST(SkinGlyphs, ADrawnCompositeIsChargedPartByPart) {
+    const struct {
+        const char* name;
+        std::uint32_t parts;
+    } rows[] = {{"two triangles", 2}, {"as many triangles as a tree may hold", InputBudget::kFontComponents}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const Bytes composite = TrueTypeTables::fontOfWideComposite(row.parts);
+        const Bytes simple = TrueTypeTables::fontOfGlyphs({TrueTypeTables::trianglesGlyph(row.parts)}, {1},
+                                                          {3 * row.parts, row.parts, 0, 0});
+        std::uint64_t work[2] = {};
+        std::vector<std::uint32_t> pixels[2];
+        for (int i = 0; i < 2; ++i) {
+            const auto meter = skinMeter();
+            const Font font(open(i == 0 ? composite : simple, meter), sized(48));
+            ASSERT_NE(nullptr, font.renderCache());
+            const std::uint64_t before = meter->workDone();
+            pixels[i] = drawn(font, "A");
+            work[i] = meter->workDone() - before;
+        }
+        ASSERT_TRUE(anyInk(pixels[0]));
+        ASSERT_EQ(pixels[1], pixels[0]);
+        EXPECT_EQ(row.parts * (InputBudget::kFontComponentWork + InputBudget::kFontComponentListedWork),
+                  work[0] - work[1]);
+    }
+}
+
+// A rectangle of 8 by 8 pixels (1024 units at 16 px), its corner on a pixel's:
+// five segments (the move and four lines), all in one band of 8 rows and 8
+// columns, the horizontal sides each 8 columns across one row. The bound's
+// steps: 5 segments, and cells entered, columns + rows + 2 a line: 10 for each
+// horizontal side, 9 for each vertical one (its top in the last row), 43. Its
+// walks: the rows' cells t (each line's columns in a row + 2: 14 in the first
+// and last rows, 4 between), each times its distinct cells (at most 9 columns)
+// and once more: 2 * (14 * 9 + 14) + 6 * (4 * 4 + 4) = 400.
+TEST(SkinGlyphs, AGlyphsRenderingIsChargedOnTheRasterisersBound) {
+    const Bytes font = TrueTypeTables::fontOfContour({{0, 0}, {1024, 0}, {1024, 1024}, {0, 1024}});
+    const auto meter = skinMeter();
+    const Font made(open(font, meter), sized(16));
+    ASSERT_NE(nullptr, made.renderCache());
+    const std::uint64_t before = meter->workDone();
+    ASSERT_TRUE(anyInk(drawn(made, "A")));
+    // The glyph, its 4 points read and loaded, its 64 pixels, and the rasteriser's bound.
+    EXPECT_EQ(InputBudget::kFontGlyphWork + 2 * 4 * InputBudget::kFontGlyphPointWork +
+                  64 * InputBudget::kFontGlyphPixelWork + 43 * InputBudget::kFontRasterStepWork +
+                  400 * InputBudget::kFontRasterWalkWork,
+              meter->workDone() - before);
+}
+
+// Text glyphs are drawn at every size a sheet may ask; an outline whose
+// rendering may cost more than a glyph's bound (FreeType's smooth rasteriser
+// walks each band's rows of cells for every edge that crosses them) is not
+// drawn, and refusing it costs little more than loading it.
+TEST(SkinGlyphs, AGlyphPastTheRasterisersBoundIsNotRendered) {
+    const Bytes dejaVu = DecodeTest::readTestFont();
+    ASSERT_FALSE(dejaVu.empty()) << "font file missing: " << UIA_TEST_FONT;
+    using TrueTypeTables::fontOfContour;
+    using TrueTypeTables::serpentine;
+    const std::uint64_t serpentinePoints = serpentine(500, 64).size();
+    ASSERT_EQ(32503u, serpentinePoints);
+    const struct {
+        const char* name;
+        Bytes font;
+        const char* text;
+        int size;
+        bool drawn;
+    } rows[] = {
+        {"text at 12 px", dejaVu, "Marvolt Q7 @W", 12, true},
+        {"text at 48 px", dejaVu, "Marvolt Q7 @W", 48, true},
+        {"text at 192 px", dejaVu, "Marvolt Q7 @W", 192, true},
+        {"text at 512 px", dejaVu, "Marvolt Q7 @W", 512, true},
+        {"a serpentine of 500 edges at 12 px", fontOfContour(serpentine(500, 64)), "A", 12, true},
+        // Bounds of about one, two and a hundred times the glyph's.
+        {"a serpentine of 500 whole edges at 48 px", fontOfContour(serpentine(500, 1)), "A", 48, false},
+        {"a serpentine of 500 edges at 48 px", fontOfContour(serpentine(500, 64)), "A", 48, false},
+        {"a serpentine of 500 edges at 512 px", fontOfContour(serpentine(500, 64)), "A", 512, false},
+        {"a serpentine of 500 whole edges at 512 px", fontOfContour(serpentine(500, 1)), "A", 512, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const Font program(open(row.font, nullptr), sized(row.size));
+        const auto meter = skinMeter();
+        const Font skin(open(row.font, meter), sized(row.size));
+        ASSERT_NE(nullptr, skin.renderCache());
+        const std::uint64_t before = meter->workDone();
+        const auto start = std::chrono::steady_clock::now();
+        const int width = skin.textWidth(row.text, -1);
+        const std::uint64_t work = meter->workDone() - before;
+        std::printf("%-45s %s in %.3f s, %llu units\n", row.name, width > 0 ? "drawn" : "refused",
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+                    static_cast<unsigned long long>(work));
+        EXPECT_EQ(row.drawn ? program.textWidth(row.text, -1) : 0, width);
+        if (row.drawn)
+            EXPECT_LE(work, std::string(row.text).size() * InputBudget::kFontGlyphRasterWork);
+        else  // the glyph and its points read and loaded, not its rendering
+            EXPECT_LE(work, InputBudget::kFontGlyphWork + 2 * serpentinePoints * InputBudget::kFontGlyphPointWork);
+    }
+}
+
 // A strike of full squares where the outline is a triangle: the program's
 // own font draws the strike at its size, a skin's the outline.
 TEST(SkinGlyphs, ASkinsEmbeddedBitmapsAreNeverLoaded) {

@@ -2,12 +2,14 @@
 
 #include "text/GlyphCoverage.h"
 #include "text/MeteredFreeType.h"
+#include "text/RasterWork.h"
 #include "vm/uia/FontFile.h"
 #include "vm/uia/InputBudget.h"
 
 #include FT_OUTLINE_H
 #include FT_SIZES_H
 #include FT_TRUETYPE_TABLES_H
+#include FT_TRUETYPE_TAGS_H
 
 #include <algorithm>
 #include <cmath>
@@ -60,13 +62,53 @@ std::uint64_t loadBytes(std::uint64_t points, std::uint64_t contours, std::uint6
            contours * InputBudget::kFontContourBytes + parts * InputBudget::kFontComponentBytes;
 }
 
-// One glyph of the face loaded alone, at the most its font declares a glyph holds.
-std::uint64_t partBytes(FT_Face face) {
-    const auto* maxp = static_cast<const TT_MaxProfile*>(FT_Get_Sfnt_Table(face, FT_SFNT_MAXP));
-    if (!maxp)
-        return loadBytes(0xFFFF, 0xFFFF, 0xFFFF);
-    return loadBytes(std::max(maxp->maxPoints, maxp->maxCompositePoints),
-                     std::max(maxp->maxContours, maxp->maxCompositeContours), maxp->maxComponentElements);
+// Big-endian fields of a table, read in place; false past its end.
+bool readTable(FT_Face face, FT_ULong tag, FT_ULong offset, std::uint8_t* bytes, FT_ULong length) {
+    FT_ULong read = length;
+    return FT_Load_Sfnt_Table(face, tag, static_cast<FT_Long>(offset), bytes, &read) == 0 && read == length;
+}
+
+std::uint32_t bigEndian(const std::uint8_t* bytes, int length) {
+    std::uint32_t value = 0;
+    for (int i = 0; i < length; ++i)
+        value = value << 8 | bytes[i];
+    return value;
+}
+
+// What loading one part alone (its own outline, or a composite's list) may
+// take, from the part's own header, read before the load: a simple glyph holds
+// its last contour's end plus one points, a composite at most a part for each
+// 6 bytes of its record. Never from the maxima 'maxp' declares, which bind
+// nothing FreeType does; what cannot be read is taken at FreeType's ceiling.
+std::uint64_t partBytes(FT_Face face, std::uint32_t index) {
+    const std::uint64_t ceiling = loadBytes(0xFFFF, 0xFFFF, 0xFFFF);
+    const auto* head = static_cast<const TT_Header*>(FT_Get_Sfnt_Table(face, FT_SFNT_HEAD));
+    FT_ULong glyf = 0;
+    if (!head || FT_Load_Sfnt_Table(face, TTAG_glyf, 0, nullptr, &glyf) != 0)
+        return ceiling;
+    // Where the part starts and where the next starts, in 'loca' of short or long offsets.
+    const int entry = head->Index_To_Loc_Format != 0 ? 4 : 2;
+    std::uint8_t location[8];
+    if (!readTable(face, TTAG_loca, FT_ULong{index} * entry, location, 2 * entry))
+        return ceiling;
+    const std::uint64_t scale = entry == 2 ? 2 : 1;
+    const std::uint64_t start = bigEndian(location, entry) * scale, end = bigEndian(location + entry, entry) * scale;
+    if (start >= glyf || start == end)
+        return loadBytes(0, 0, 0);
+    // FreeType reads a part whose end is wrong to the end of the table.
+    const std::uint64_t length = (end > start && end <= glyf ? end : glyf) - start;
+    std::uint8_t header[2];
+    if (length < 10 || !readTable(face, TTAG_glyf, static_cast<FT_ULong>(start), header, 2))
+        return loadBytes(0, 0, 0);
+    const auto contours = static_cast<std::int16_t>(bigEndian(header, 2));
+    if (contours < 0)
+        return loadBytes(0, 0, std::min<std::uint64_t>((length - 10) / 6, 0xFFFF));
+    if (contours == 0)
+        return loadBytes(0, 0, 0);
+    std::uint8_t lastEnd[2];
+    if (!readTable(face, TTAG_glyf, static_cast<FT_ULong>(start + 10 + 2 * (contours - 1)), lastEnd, 2))
+        return ceiling;
+    return loadBytes(std::uint64_t{bigEndian(lastEnd, 2)} + 1, static_cast<std::uint64_t>(contours), 0);
 }
 
 }  // namespace
@@ -83,8 +125,6 @@ FTRenderCache::FTRenderCache(std::shared_ptr<FontFile> file, FT_SizeRec_* size, 
     m_lineHeight = static_cast<std::int32_t>(std::lround(pixels * (box.yMax - box.yMin) / unitsPerEm));
     if (m_ascent - m_underlinePosition >= m_lineHeight)
         m_lineHeight += 1;
-    if (m_file->meter())
-        m_partBytes = partBytes(face);
 }
 
 FTRenderCache::~FTRenderCache() {
@@ -118,7 +158,7 @@ bool FTRenderCache::measureTree(std::uint32_t root, Tree& tree) {
         pending.pop_back();
         if (part.depth > 0 && !chargeWork(InputBudget::kFontComponentWork))
             return false;
-        if (!roomForCall(meter, m_partBytes) ||
+        if (!roomForCall(meter, partBytes(face, part.index)) ||
             FT_Load_Glyph(face, part.index, kSkinLoadFlags | FT_LOAD_NO_RECURSE | FT_LOAD_NO_SCALE) != 0)
             return false;
         // What the part's load read is charged at once, so that the walk
@@ -177,9 +217,13 @@ bool FTRenderCache::render(std::uint32_t index, Glyph& glyph) {
     std::uint64_t pixels = 0;
     if (!glyphSizeAllowed(*slot, m_key.size, pixels))
         return false;
-    // A skin's points were charged with its tree.
-    const std::uint64_t points = slot->format == FT_GLYPH_FORMAT_OUTLINE && !meter ? slot->outline.n_points : 0;
-    if (!chargeWork(points * InputBudget::kFontGlyphPointWork + pixels * InputBudget::kFontGlyphPixelWork))
+    // A skin's points were charged with its tree; its outline's rendering is
+    // charged on the most the rasteriser may do, and refused past a bound.
+    const bool outline = slot->format == FT_GLYPH_FORMAT_OUTLINE;
+    const std::uint64_t points = outline && !meter ? slot->outline.n_points : 0;
+    const std::uint64_t raster = outline && meter ? rasterUnits(slot->outline) : 0;
+    if (raster > InputBudget::kFontGlyphRasterWork ||
+        !chargeWork(points * InputBudget::kFontGlyphPointWork + pixels * InputBudget::kFontGlyphPixelWork + raster))
         return false;
     // The bitmap with its rows padded.
     const std::uint64_t bitmapBytes = pixels + 4 * static_cast<std::uint64_t>(maxGlyphSide(m_key.size));

@@ -64,9 +64,14 @@ bool trueTypeDirectory(const std::vector<std::uint8_t>& bytes, std::size_t& dire
     return directory + 12 <= bytes.size() && (face == 0x00010000 || face == tagOf("true"));
 }
 
+// The tables its directory lists.
+std::uint32_t tableCount(const std::vector<std::uint8_t>& bytes, std::size_t directory) {
+    return bigEndian32(bytes, directory + 4) >> 16;
+}
+
 // The encodings its character map lists; 0 without one.
 std::uint32_t characterMaps(const std::vector<std::uint8_t>& bytes, std::size_t directory) {
-    const std::size_t tables = bigEndian32(bytes, directory + 4) >> 16;
+    const std::size_t tables = tableCount(bytes, directory);
     for (std::size_t i = 0; i < tables && directory + 12 + 16 * (i + 1) <= bytes.size(); ++i) {
         const std::size_t record = directory + 12 + 16 * i;
         if (bigEndian32(bytes, record) == tagOf("cmap"))
@@ -80,7 +85,7 @@ std::uint32_t characterMaps(const std::vector<std::uint8_t>& bytes, std::size_t 
 // each at most kFontFaceBytesPerFileByte times its bytes.
 std::uint64_t faceBytes(const std::vector<std::uint8_t>& bytes, std::size_t directory) {
     static const char* const converted[] = {"cmap", "name", "cvt ", "gasp", "hdmx", "kern", "CPAL"};
-    const std::size_t tables = bigEndian32(bytes, directory + 4) >> 16;
+    const std::size_t tables = tableCount(bytes, directory);
     std::uint64_t convertedBytes = 0;
     for (std::size_t i = 0; i < tables && directory + 12 + 16 * (i + 1) <= bytes.size(); ++i) {
         const std::size_t record = directory + 12 + 16 * i;
@@ -133,7 +138,8 @@ std::shared_ptr<FontFile> FontFile::open(GP::Stream& stream, std::shared_ptr<Inp
     std::size_t directory = 0;
     if (meter && !trueTypeDirectory(*read, directory))
         return because(NotTrueType, outcome);
-    if (meter && characterMaps(*read, directory) > InputBudget::kFontCharacterMaps)
+    if (meter && (tableCount(*read, directory) > InputBudget::kFontTables ||
+                  characterMaps(*read, directory) > InputBudget::kFontCharacterMaps))
         return because(NotAFont, outcome);
     DETAIL::FreeTypeLibrary library = FontEngine::instance().library(meter);
     if (!library)

@@ -175,6 +175,19 @@ inline Bytes triangleGlyph() {
         {be16({1, 200, 200, 1400, 1400, 2, 0}), Bytes{1, 1, 1}, be16({200, 1200, 0xFDA8}), be16({200, 0, 1200})});
 }
 
+// One simple glyph of `copies` contours, each the triangle of triangleGlyph():
+// what a composite of as many copies of it loads as.
+inline Bytes trianglesGlyph(std::uint32_t copies) {
+    Bytes ends, xs, ys;
+    for (std::uint32_t i = 0; i < copies; ++i) {
+        ends = joined({ends, be16({3 * i + 2})});
+        // From the last triangle's apex (800, 1400) back to (200, 200), then as the first.
+        xs = joined({xs, be16({i == 0 ? 200u : 0xFDA8u, 1200, 0xFDA8})});
+        ys = joined({ys, be16({i == 0 ? 200u : 0xFB50u, 0, 1200})});
+    }
+    return joined({be16({copies, 200, 200, 1400, 1400}), ends, be16({0}), Bytes(3 * copies, 1), xs, ys});
+}
+
 // A composite of `copies` copies of one glyph, all in the same place.
 inline Bytes compositeGlyph(std::uint16_t part, std::uint32_t copies) {
     Bytes glyph = be16({0xFFFF, 200, 200, 1400, 1400});
@@ -215,6 +228,19 @@ inline Bytes withCharacterMaps(const Bytes& font, std::uint32_t records, std::ui
         putBigEndian(subtable, 24 + 12 * std::size_t{i}, 1, 4);
     }
     return withTable(font, "cmap", joined({cmap, subtable}));
+}
+
+// The font with empty tables added, listed before its own, until its
+// directory lists `count` tables.
+inline Bytes withTablesListed(const Bytes& font, std::size_t count) {
+    std::map<std::string, Bytes> tables = tablesOf(font);
+    for (std::size_t i = 0; tables.size() < count; ++i) {
+        // Digits sort before the letters of every tag a font's own tables have.
+        const std::string tag = {static_cast<char>('0' + i / 1000 % 10), static_cast<char>('0' + i / 100 % 10),
+                                 static_cast<char>('0' + i / 10 % 10), static_cast<char>('0' + i % 10)};
+        tables[tag] = Bytes{};
+    }
+    return fontOf(tables);
 }
 
 // The font with a 'name' table naming its family.
@@ -295,18 +321,22 @@ inline Bytes woffOf(const Bytes& font) {
                    be32({0, 0, 0, 0, 0}), directory, data});
 }
 
-// A font of one glyph for every printable ASCII character: a star of `points`
-// points inside the em square, so its bitmap is as small as any letter's.
-inline Bytes fontOfManyPoints(std::uint16_t points) {
+// A font of one glyph for every printable ASCII character: one contour of
+// on-curve points (font units), `declaredPoints` the most its 'maxp' says a
+// glyph holds (by default the truth). Its em is 2048 units, its box and
+// advance the glyph's width.
+inline Bytes fontOfContour(const std::vector<std::pair<int, int>>& contour, int declaredPoints = -1) {
     constexpr std::uint32_t kEm = 2048;
-    // One contour of on-curve points, each step two bytes in x, then in y.
-    Bytes glyph = joined({be16({1, 0, 0, kEm, kEm, points - 1u, 0}), Bytes(points, 1)});
+    const auto points = static_cast<std::uint32_t>(contour.size());
+    int width = kEm, height = kEm;
+    for (const auto& [x, y] : contour)
+        width = std::max(width, x), height = std::max(height, y);
+    const auto w = static_cast<std::uint32_t>(width), h = static_cast<std::uint32_t>(height);
+    // Each step two bytes in x, then in y.
+    Bytes glyph = joined({be16({1, 0, 0, w, h, points - 1u, 0}), Bytes(points, 1)});
     Bytes xs, ys;
-    std::uint32_t x = 0, y = 0;
-    for (int i = 0; i < points; ++i) {
-        const double angle = 6.283185307179586 * i / points, radius = i % 2 ? 600 : 1000;
-        const auto nx = static_cast<std::uint32_t>(kEm / 2 + static_cast<int>(radius * std::cos(angle)));
-        const auto ny = static_cast<std::uint32_t>(kEm / 2 + static_cast<int>(radius * std::sin(angle)));
+    int x = 0, y = 0;
+    for (const auto& [nx, ny] : contour) {
         for (auto [steps, step] : {std::make_pair(&xs, nx - x), std::make_pair(&ys, ny - y)})
             steps->insert(steps->end(), {static_cast<std::uint8_t>(step >> 8), static_cast<std::uint8_t>(step)});
         x = nx, y = ny;
@@ -318,19 +348,48 @@ inline Bytes fontOfManyPoints(std::uint16_t points) {
     Bytes glyphArray(2 * kPrintable, 0);
     for (std::size_t i = 1; i < glyphArray.size(); i += 2)
         glyphArray[i] = 1;
+    const std::uint32_t declared = declaredPoints < 0 ? points : static_cast<std::uint32_t>(declaredPoints);
     std::map<std::string, Bytes> tables;
     tables["glyf"] = glyph;
     tables["loca"] = be32({0, 0, static_cast<std::uint32_t>(glyph.size())});
     tables["head"] = joined({be32({0x10000, 0x10000, 0, 0x5F0F3CF5}), be16({0x000B, kEm}), be32({0, 0, 0, 0}),
-                             be16({0, 0, kEm, kEm, 0, 8, 2, 1, 0})});
-    tables["hhea"] = joined({be32({0x10000}), be16({kEm, 0, 0, kEm, 0, 0, kEm, 1, 0, 0, 0, 0, 0, 0, 0, 2})});
-    tables["maxp"] = joined({be32({0x10000}), be16({2, points, 1, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0})});
-    tables["hmtx"] = be16({kEm, 0, kEm, 0});
+                             be16({0, 0, w, h, 0, 8, 2, 1, 0})});
+    tables["hhea"] = joined({be32({0x10000}), be16({h, 0, 0, w, 0, 0, w, 1, 0, 0, 0, 0, 0, 0, 0, 2})});
+    tables["maxp"] = joined({be32({0x10000}), be16({2, declared, 1, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0})});
+    tables["hmtx"] = be16({w, 0, w, 0});
     tables["cmap"] =
         joined({be16({0, 1, 3, 1}), be32({12}),
                 be16({4, 32 + 2 * kPrintable, 0, 4, 4, 1, 0, 0x7E, 0xFFFF, 0, 0x20, 0xFFFF, 0, 1, 4, 0}), glyphArray});
     tables["post"] = joined({be32({0x30000, 0}), be16({0, 0}), be32({0, 0, 0, 0, 0})});
     return fontOf(tables);
+}
+
+// A star of `points` points inside the em square, so its bitmap is as small as any letter's.
+inline Bytes fontOfManyPoints(std::uint16_t points, int declaredPoints = -1) {
+    std::vector<std::pair<int, int>> star;
+    for (int i = 0; i < points; ++i) {
+        const double angle = 6.283185307179586 * i / points, radius = i % 2 ? 600 : 1000;
+        star.emplace_back(1024 + static_cast<int>(radius * std::cos(angle)),
+                          1024 + static_cast<int>(radius * std::sin(angle)));
+    }
+    return fontOfContour(star, declaredPoints);
+}
+
+// A serpentine of `edges` vertical edges one em tall, `step` units apart, each
+// cut in `pieces` lines, closed along its foot: the smooth rasteriser's worst,
+// every row crossed by every edge. 500 edges of 64 pieces 16 units apart (about
+// 4 em) are 32,503 points.
+inline std::vector<std::pair<int, int>> serpentine(int edges, int pieces, int step = 16) {
+    constexpr int kEm = 2048, kFoot = 16;
+    std::vector<std::pair<int, int>> contour;
+    for (int edge = 0; edge < edges; ++edge)
+        for (int k = 0; k <= pieces; ++k) {
+            const int rise = (kEm - kFoot) * k / pieces;
+            contour.emplace_back(8 + edge * step, kFoot + (edge % 2 ? kEm - kFoot - rise : rise));
+        }
+    const int right = 8 + (edges - 1) * step + 4;
+    contour.insert(contour.end(), {{right, kFoot}, {right, 0}, {4, 0}});
+    return contour;
 }
 
 }  // namespace TrueTypeTables

@@ -98,7 +98,6 @@ private:
     std::int32_t m_ascent = 0;
     std::int32_t m_underlinePosition = 0;
     std::int32_t m_underlineThickness = 0;
-    std::uint64_t m_partBytes = 0;  // what loading one part alone may take, by the file's own maxima
     std::unordered_map<std::uint32_t, std::uint32_t> m_indices;  // code point to glyph index
     std::unordered_map<std::uint32_t, Glyph> m_glyphs;           // by glyph index
     // Glyph indices drawn as '?': refused.

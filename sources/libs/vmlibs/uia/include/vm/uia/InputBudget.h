@@ -136,6 +136,19 @@ constexpr std::uint64_t kFontSizeWork = 1'000;
 constexpr std::uint64_t kFontGlyphWork = 2'000;
 constexpr std::uint64_t kFontGlyphPointWork = 50;
 constexpr std::uint64_t kFontGlyphPixelWork = 1;
+// A skin glyph's rendering, on the most FreeType's smooth rasteriser may do
+// for its outline at its size (RasterWork.cpp derives the bound): each
+// segment visited and cell crossed for each band of rows, and each cell passed
+// walking a row's list of cells. uia_font_benchmark renders shapes made for it
+// alone: 500 full-height edges at 512 px took 1.6 s for 258 million steps and
+// 3.8 billion walks, a star of 30000 points 1.8 s for 553 million and 26
+// billion, a 32,503-point serpentine 0.25 s for 40 million and 5.1 billion;
+// letters 1 us to 0.2 ms. At these weights the worst took 0.28 ns a unit.
+constexpr std::uint64_t kFontRasterStepWork = 8;
+constexpr std::uint64_t kFontRasterWalkWork = 1;
+// A glyph whose rendering may cost more is not drawn from the skin: DejaVu
+// Sans' letters stay under 1.6 million at 512 px.
+constexpr std::uint64_t kFontGlyphRasterWork = 50'000'000;
 // A composite glyph's parts are each read alone before the glyph loads (about
 // a glyph's load each), its tree no deeper and no larger than a text face's:
 // accents on letters nest two or three deep of a few parts.
@@ -146,6 +159,11 @@ constexpr int kFontComponents = 64;
 // A part's points, read to learn the tree, are charged as points
 // (kFontGlyphPointWork), and again when the glyph loads whole.
 constexpr std::uint64_t kFontComponentListedWork = 50;
+
+// A face's table directory lists at most this many tables: FreeType's opening
+// of a face costs about the square of its entries (0.84 s at 65,000). A text
+// face lists about 20.
+constexpr int kFontTables = 64;
 
 // A face's character map lists at most this many encodings: FreeType checks
 // the table each one points at, so thousands pointing at one large table cost
