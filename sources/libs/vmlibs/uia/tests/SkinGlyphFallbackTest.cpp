@@ -125,11 +125,10 @@ TEST(SkinGlyphFallback, ACharacterTheSkinFontLacksIsItsOwnQuestionMarkUnlessThat
         {"a lacking letter, the '?' drawn",
          TrueTypeTables::withTable(glyphs, "cmap", TrueTypeTables::characterMap({{'?', 1}, {'A', 1}})), "B", "?"},
         {"a lacking private-use character, the '?' drawn",
-         TrueTypeTables::withTable(glyphs, "cmap", TrueTypeTables::characterMap({{'?', 1}, {'A', 1}})),
-         "\xEE\x80\x80", "?"},
+         TrueTypeTables::withTable(glyphs, "cmap", TrueTypeTables::characterMap({{'?', 1}, {'A', 1}})), "\xEE\x80\x80",
+         "?"},
         {"a lacking letter, the '?' 20 deep",
-         TrueTypeTables::withTable(glyphs, "cmap", TrueTypeTables::characterMap({{'?', 21}, {'A', 1}})), "B",
-         nullptr},
+         TrueTypeTables::withTable(glyphs, "cmap", TrueTypeTables::characterMap({{'?', 21}, {'A', 1}})), "B", nullptr},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -137,9 +136,9 @@ TEST(SkinGlyphFallback, ACharacterTheSkinFontLacksIsItsOwnQuestionMarkUnlessThat
         ASSERT_NE(nullptr, skin->renderCache());
         const std::unique_ptr<Font> program = programFont(kSize);
         const std::vector<std::uint32_t> expected =
-            row.drawnAs ? drawn(*skin, row.drawnAs)
-                        : drawn(*program, row.text, TextAlignment::Left | TextAlignment::Top,
-                                baselineShift(*skin, *program));
+            row.drawnAs
+                ? drawn(*skin, row.drawnAs)
+                : drawn(*program, row.text, TextAlignment::Left | TextAlignment::Top, baselineShift(*skin, *program));
         ASSERT_TRUE(anyInk(expected));
         EXPECT_EQ(expected, drawn(*skin, row.text));
         EXPECT_EQ(row.drawnAs ? skin->textWidth(row.drawnAs, -1) : program->textWidth(row.text, -1),

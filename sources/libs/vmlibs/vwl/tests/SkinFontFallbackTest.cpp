@@ -53,9 +53,8 @@ bool anyInk(const std::vector<std::uint32_t>& pixels) {
 }
 
 std::string composites20DeepForEveryCharacter() {
-    const Bytes font =
-        TrueTypeTables::withTable(TrueTypeTables::fontOfNestedComposites(20, 2), "cmap",
-                                  TrueTypeTables::characterMap(TrueTypeTables::printableOn(21)));
+    const Bytes font = TrueTypeTables::withTable(TrueTypeTables::fontOfNestedComposites(20, 2), "cmap",
+                                                 TrueTypeTables::characterMap(TrueTypeTables::printableOn(21)));
     return std::string(font.begin(), font.end());
 }
 
