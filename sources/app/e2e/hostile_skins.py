@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Starts the updater on skins that each carry one hostile change, side by side, and
 checks what a user would meet: its window within 10 s, its peak memory under 300 MB,
-and the program still running and idle afterwards; each row also says the processor
+the program still running and idle afterwards, and its settled page holding its words
+(page_words.py, from a screenshot); each row also says the processor
 time the program used. Each skin is the updater's own (its sheet, pictures and display
 font) copied into a "skin" folder in the current directory of the program, then
 changed once. Needs WINEPREFIX of a Wine session.
@@ -28,7 +29,8 @@ from costly_png import bad_crc_chunks, png, png_chunk, with_chunks_after_header
 from hostile_fonts import (font_of, font_of_bitmap_compounds, font_of_nested_composites, font_of_serpentine,
                            font_of_wide_composite, otf_of_long_charstrings, pcf_behind_zeros, renamed, tables_of,
                            with_empty_tables)
-from walk_updater import TITLE, start_xvfb
+from page_words import lacking_words
+from walk_updater import TITLE, client_origin, client_screenshot, start_xvfb, window_frame
 
 WINDOW_SECONDS = 10
 PROCESS_BYTES = 300 << 20
@@ -44,6 +46,33 @@ SHEET = "FirmwareUpdaterStyles.txt"
 # passes: with more side by side a row spending its work on look-ups would time
 # the server's queue rather than the updater.
 PARALLEL_ROWS = 4
+# Rows whose skin itself hides the page's words, whatever the toolkit draws: the sheet or its
+# pictures lay the page out so, or its font's glyphs are no letters. Their words are reported,
+# not held to; the rest must show them.
+PAGES_WITHOUT_WORDS = {
+    "sheet-of-2-million-errors": "the sheet is refused whole, the built-in one lays the page out",
+    "sheet-of-400000-undefined-constants": "the sheet is refused whole, the built-in one lays the page out",
+    "sheet-numbers-near-int-max": "the sheet's sizes take the widgets off the window",
+    "font-sizes-many": "the sheet's 300 px font has room for one letter",
+    "font-4mb-under-12800-accented-spellings": "the sheet stops short of the button's width",
+    "sheet-long-picture-name-at-360-frame-counts": "the sheet stops short of the button's width",
+    "pictures-past-their-total": "a 2896 px black header picture fills the window",
+    "font-of-bitmap-compounds-26-deep-at-11-to-16-px": "the font's glyphs are full squares",
+    "font-of-bitmap-compounds-52-deep-at-11-to-16-px": "the font's glyphs are full squares",
+    "png-1x1-of-2500000-bad-crc-chunks": "a header picture of 1 px leaves the header no room",
+    "jpeg-cmyk-profile-of-a-10001-stage-pipeline": "a header picture of 16 px leaves the header no room",
+    "jpeg-cmyk-profile-of-a-20002-stage-pipeline": "a header picture of 16 px leaves the header no room",
+    "jpeg-cmyk-profile-of-a-1000100-stage-pipeline": "a header picture of 16 px leaves the header no room",
+    "jpeg-cmyk-profile-of-a-500-kb-table-in-8-markers": "a header picture of 16 px leaves the header no room",
+    "jpeg-costly-pictures-54": "a 2048 px grey header picture fills the window",
+    "jpeg-costly-pictures-2700": "a 2048 px grey header picture fills the window",
+    "jpeg-500-scans-54-property-sets": "a 2048 px grey header picture fills the window",
+    "jpeg-500-scans-2700-property-sets": "a 2048 px grey header picture fills the window",
+    "jpeg-500-scans-54-spellings": "a 2048 px grey header picture fills the window",
+    "jpeg-500-scans-2700-spellings": "a 2048 px grey header picture fills the window",
+    "costly-pictures-54-and-a-long-constant-used-360": "a 2048 px grey header picture fills the window",
+    "costly-pictures-2700-and-a-long-constant-used-18000": "a 2048 px grey header picture fills the window",
+}
 
 
 # --- hostile files ------------------------------------------------------------------------
@@ -580,10 +609,10 @@ def cpu_seconds(pid):
         return None
 
 
-def window_shown(display):
+def shown_windows(display):
     found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^%s$" % TITLE],
                            capture_output=True, text=True, env=dict(os.environ, DISPLAY=display))
-    return bool(found.stdout.split())
+    return [int(window) for window in found.stdout.split()]
 
 
 class Row:
@@ -600,6 +629,27 @@ class Row:
     def fail(self, text):
         self.failed = True
         self.say("FAILED: " + text)
+
+    def check_words(self, display):
+        """The settled page as the screen shows it must hold its words; its screenshot is kept."""
+        windows = shown_windows(display)
+        if not windows:
+            self.fail("the window is gone before its page could be read")
+            return
+        frame = window_frame(windows[0], display)
+        image = client_screenshot(display, client_origin(frame))
+        path = os.path.join(self.folder, "page.png")
+        image.save(path)
+        lacking = lacking_words(image)
+        known = PAGES_WITHOUT_WORDS.get(self.name)
+        if lacking and known:
+            self.say("no text in the %s, as the skin lays it out: %s; screenshot %s"
+                     % (", ".join(lacking), known, path))
+        elif lacking:
+            self.fail("the page lacks its words: no text in the %s; screenshot %s (window at %s)"
+                      % (", ".join(lacking), path, frame))
+        elif known:
+            self.say("the page holds its words, though listed without them (%s)" % known)
 
     def make_skin(self):
         shutil.rmtree(self.folder, ignore_errors=True)
@@ -640,7 +690,7 @@ class Row:
                 # Past the budget the row has failed: it is stopped before it takes the machine.
                 if peak >= PROCESS_BYTES:
                     break
-                if shown_after is None and window_shown(display):
+                if shown_after is None and shown_windows(display):
                     shown_after = time.monotonic() - started
                 if shown_after is not None and time.monotonic() - started > shown_after + SETTLE_SECONDS:
                     break
@@ -674,6 +724,8 @@ class Row:
                 self.fail("the program's process was never found")
             elif not alive:
                 self.fail("the program is no longer running")
+            elif shown_after is not None:
+                self.check_words(display)
         finally:
             for other, _ in row_processes(marker):
                 subprocess.run(["kill", "-9", str(other)], check=False)
@@ -690,7 +742,7 @@ def main():
         parser.add_argument(name, required=True)
     parser.add_argument("rows", nargs="*", help="rows to run (all when none): " + ", ".join(ROWS))
     args = parser.parse_args()
-    unknown = [row for row in args.rows if row not in ROWS]
+    unknown = [row for row in list(args.rows) + list(PAGES_WITHOUT_WORDS) if row not in ROWS]
     if unknown:
         print("unknown rows: %s" % ", ".join(unknown))
         return 64

@@ -69,6 +69,28 @@ class Failure(Exception):
     pass
 
 
+def window_frame(window, display):
+    """A window's outer frame on the screen: x, y, width and height."""
+    info = subprocess.run(["xwininfo", "-display", display, "-id", str(window)], capture_output=True,
+                          text=True).stdout
+    value = lambda key: int(re.search(key + r":\s+(-?\d+)", info).group(1))
+    return (value("Absolute upper-left X"), value("Absolute upper-left Y"), value("Width"), value("Height"))
+
+
+def client_origin(frame):
+    """Where the page's client area starts on the screen."""
+    # Wine draws the frame of an unmanaged window itself: equal borders, the caption on top.
+    x, y, w, h = frame
+    border = (w - WIDTH) // 2
+    return (x + border, y + h - HEIGHT - border)
+
+
+def client_screenshot(display, origin):
+    """The page's client area as the screen shows it."""
+    x, y = origin
+    return ImageGrab.grab(bbox=(x, y, x + WIDTH, y + HEIGHT), xdisplay=display).convert("RGB")
+
+
 def start_xvfb():
     read, write = os.pipe()
     # -noreset: by default Xvfb resets when its last client leaves (setxkbmap, below), and a
@@ -213,16 +235,11 @@ class Walk:
         return [int(w) for w in result.stdout.split()]
 
     def frame(self, window):
-        info = subprocess.run(["xwininfo", "-id", str(window)], capture_output=True, text=True).stdout
-        value = lambda key: int(re.search(key + r":\s+(-?\d+)", info).group(1))
-        return (value("Absolute upper-left X"), value("Absolute upper-left Y"), value("Width"),
-                value("Height"))
+        return window_frame(window, self.display)
 
     def geometry(self):
-        # Wine draws the frame of an unmanaged window itself: equal borders, the caption on top.
         x, y, w, h = self.frame(self.window)
-        border = (w - WIDTH) // 2
-        self.client = (x + border, y + h - HEIGHT - border)
+        self.client = client_origin((x, y, w, h))
         self.outer = (x, y, w, h)
         self.say("window %#x: outer %d x %d at (%d, %d), client area at (%d, %d)"
                  % (self.window, w, h, x, y, self.client[0], self.client[1]))
@@ -285,8 +302,7 @@ class Walk:
 
     # --- screenshots ----------------------------------------------------------------------
     def grab(self):
-        x, y = self.client
-        return ImageGrab.grab(bbox=(x, y, x + WIDTH, y + HEIGHT), xdisplay=self.display).convert("RGB")
+        return client_screenshot(self.display, self.client)
 
     def grab_around(self, *windows):
         """The screen around the given windows with a margin. A message box is centred on the

@@ -3,13 +3,13 @@
 // glyph is drawn at refused before the file is looked for, and a skin font's
 // own instructions never run. Each refusal leaves the program's own font.
 
+#include "FontTestSupport.h"
 #include "SkinFolderSupport.h"
 #include "StyleTestSupport.h"
 #include "TrueTypeTables.h"
 
 #include "vm/uia/Font.h"
 #include "vm/uia/InputBudget.h"
-#include "vm/uia/Picture.h"
 #include "vm/vwl/Library.h"
 #include "vm/vwl/ManagerContainer.h"
 
@@ -23,6 +23,7 @@
 namespace VM::VWL {
 namespace {
 
+using FontTest::drawn;
 using Testing::moduleResource;
 using TrueTypeTables::Bytes;
 namespace InputBudget = UIA::InputBudget;
@@ -36,15 +37,6 @@ UIA::FontDescription fontOf(const std::string& name, int size, int flags = 0) {
     description.size = size;
     description.styleFlags = flags;
     return description;
-}
-
-std::vector<std::uint32_t> drawn(const UIA::Font& font, const char* text) {
-    UIA::Picture picture;
-    picture.resize(120, 40, true);
-    picture.fill(0);
-    font.drawText(picture, GP::Rect{0, 0, 120, 40}, text, -1, 0xFF000000u,
-                  UIA::TextAlignment::Left | UIA::TextAlignment::Top, 0);
-    return std::vector<std::uint32_t>(picture.pixels(), picture.pixels() + 120 * 40);
 }
 
 // The names that differ from the first only in the case of their letters,

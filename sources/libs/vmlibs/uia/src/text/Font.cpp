@@ -80,7 +80,39 @@ std::shared_ptr<DETAIL::FTRenderCache> Font::renderCache() const {
     return found == m_renderCaches.end() ? nullptr : found->second;
 }
 
+DETAIL::FTRenderCache* Font::ownCache() const {
+    const auto found = m_renderCaches.find(m_scale);
+    return found == m_renderCaches.end() ? nullptr : found->second.get();
+}
+
+DETAIL::FTRenderCache* Font::lineCache() const {
+    DETAIL::FTRenderCache* own = ownCache();
+    return own || !m_fallback ? own : m_fallback->ownCache();
+}
+
+void Font::setFallback(std::unique_ptr<Font> fallback) {
+    m_fallback = std::move(fallback);
+    if (m_fallback)
+        m_fallback->setScale(m_scale);
+}
+
+const DETAIL::FTRenderCache::Glyph* Font::glyphOf(std::uint32_t codePoint) const {
+    DETAIL::FTRenderCache* own = ownCache();
+    bool refused = own == nullptr;
+    if (own)
+        if (const auto* glyph = own->getGlyph(codePoint, &refused))
+            return glyph;
+    if (!refused)
+        return nullptr;
+    if (m_fallback)
+        return m_fallback->glyphOf(codePoint);
+    // Without a fallback a refusal is the font's own '?', when it has one.
+    return own && codePoint != '?' ? own->getGlyph('?') : nullptr;
+}
+
 void Font::setScale(float scale) {
+    if (m_fallback)
+        m_fallback->setScale(scale);
     if (scale == m_scale)
         return;
     m_scale = scale;
@@ -92,13 +124,12 @@ void Font::setScale(float scale) {
 }
 
 std::int32_t Font::lineHeight() const {
-    const auto cache = renderCache();
+    const DETAIL::FTRenderCache* cache = lineCache();
     return cache ? cache->lineHeight() : 10;
 }
 
 std::int32_t Font::advance(std::uint32_t codePoint) const {
-    const auto cache = renderCache();
-    const auto* glyph = cache ? cache->getGlyph(codePoint) : nullptr;
+    const auto* glyph = glyphOf(codePoint);
     return glyph ? glyph->advancePixels() : 0;
 }
 

@@ -38,7 +38,7 @@ void Font::drawGlyph(Picture& picture, int penX, int baseline, const DETAIL::FTR
 
 void Font::drawText(Picture& picture, const GP::Rect& box, const char* text, int byteLength, std::uint32_t colour,
                     int flags, int lineSpacing) const {
-    const auto cache = renderCache();
+    const DETAIL::FTRenderCache* cache = lineCache();
     if (!cache || !text || byteLength == 0 || *text == '\0' || box.isEmpty())
         return;
     // The text lasts to the given length or its first NUL.
@@ -70,9 +70,10 @@ void Font::drawText(Picture& picture, const GP::Rect& box, const char* text, int
             }
             Utf8CharacterIterator it(line, lineEnd);
             while (it.next()) {
-                const auto* glyph = pen < box.right ? cache->getGlyph(it.codePoints[0]) : nullptr;
+                const auto* glyph = pen < box.right ? glyphOf(it.codePoints[0]) : nullptr;
                 if (!glyph)
                     continue;
+                // A fallback's glyph sits on this font's baseline and underline.
                 drawGlyph(picture, pen, baseline, *glyph, colour, *cache);
                 pen += glyph->advancePixels();
             }

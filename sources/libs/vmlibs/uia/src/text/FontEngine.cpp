@@ -250,24 +250,28 @@ std::uint32_t FTRenderCache::glyphIndex(std::uint32_t codePoint) {
     return index;
 }
 
-const FTRenderCache::Glyph* FTRenderCache::getGlyph(std::uint32_t codePoint) {
+const FTRenderCache::Glyph* FTRenderCache::getGlyph(std::uint32_t codePoint, bool* refused) {
+    if (refused)
+        *refused = false;
     // Index 0 is the font's "missing glyph" shape, not the character.
     const std::uint32_t index = glyphIndex(codePoint);
-    if (index != 0) {
-        const auto found = m_glyphs.find(index);
-        if (found != m_glyphs.end())
-            return &found->second;
-        if (m_standIns.count(index) == 0) {
-            Glyph glyph;
-            if (render(index, glyph))
-                return &m_glyphs.emplace(index, std::move(glyph)).first->second;
-            // Remembered, so that it is neither loaded nor charged again; past the
-            // memory budget it is tried again, its work charged each time.
-            if (chargeMemory(kGlyphRecordBytes))
-                m_standIns.insert(index);
-        }
+    if (index == 0)
+        return codePoint == '?' ? nullptr : getGlyph('?', refused);
+    const auto found = m_glyphs.find(index);
+    if (found != m_glyphs.end())
+        return &found->second;
+    if (m_standIns.count(index) == 0) {
+        Glyph glyph;
+        if (render(index, glyph))
+            return &m_glyphs.emplace(index, std::move(glyph)).first->second;
+        // Remembered, so that it is neither loaded nor charged again; past the
+        // memory budget it is tried again, its work charged each time.
+        if (chargeMemory(kGlyphRecordBytes))
+            m_standIns.insert(index);
     }
-    return codePoint == '?' ? nullptr : getGlyph('?');
+    if (refused)
+        *refused = true;
+    return nullptr;
 }
 
 }  // namespace DETAIL

@@ -213,6 +213,37 @@ inline Bytes fontOfWideComposite(std::uint32_t parts) {
     return fontOfGlyphs({triangleGlyph(), compositeGlyph(1, parts)}, {2}, Maxima{3, 1, parts, 1});
 }
 
+// A character map (Windows Unicode, format 4) of one segment a character,
+// each character on its glyph.
+inline Bytes characterMap(const std::map<std::uint16_t, std::uint16_t>& glyphOf) {
+    const auto segments = static_cast<std::uint32_t>(glyphOf.size() + 1);
+    std::uint32_t power = 1, log = 0;
+    while (power * 2 <= segments)
+        power *= 2, ++log;
+    Bytes ends, starts, deltas;
+    for (const auto& [character, glyph] : glyphOf) {
+        ends = joined({ends, be16({character})});
+        starts = joined({starts, be16({character})});
+        deltas = joined({deltas, be16({(glyph - character) & 0xFFFFu})});
+    }
+    // The closing segment, on glyph 0.
+    ends = joined({ends, be16({0xFFFF})});
+    starts = joined({starts, be16({0xFFFF})});
+    deltas = joined({deltas, be16({1})});
+    const auto length = static_cast<std::uint32_t>(16 + 8 * segments);
+    return joined({be16({0, 1, 3, 1}), be32({12}),
+                   be16({4, length, 0, 2 * segments, 2 * power, log, 2 * segments - 2 * power}), ends, be16({0}),
+                   starts, deltas, Bytes(2 * segments, 0)});
+}
+
+// Every printable ASCII character on one glyph.
+inline std::map<std::uint16_t, std::uint16_t> printableOn(std::uint16_t glyph) {
+    std::map<std::uint16_t, std::uint16_t> glyphOf;
+    for (std::uint16_t c = 0x20; c < 0x7F; ++c)
+        glyphOf[c] = glyph;
+    return glyphOf;
+}
+
 // The font with a character map of `records` encodings, every one pointing at
 // one table of `groups` groups (format 12), each of one character on glyph 1.
 inline Bytes withCharacterMaps(const Bytes& font, std::uint32_t records, std::uint32_t groups) {

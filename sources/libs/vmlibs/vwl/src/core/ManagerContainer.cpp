@@ -197,8 +197,16 @@ UIA::Font* ManagerContainer::getFont(const UIA::FontDescription& description) {
         file ? std::make_shared<UIA::Font>(file, description, &outcome) : std::make_shared<UIA::Font>(description);
     // A font without glyphs is no font; it is not made again.
     if (font->renderCache()) {
-        if (!charged || chargeFontRecord(sizeof(UIA::Font) + key.name.size()))
+        if (!charged)
             return (m_fontCache[key] = std::move(font)).get();
+        if (chargeFontRecord(sizeof(UIA::Font) + key.name.size())) {
+            // What the skin's glyphs cannot draw, once its work is spent or past
+            // their bounds, the program's own font draws: every text stays.
+            UIA::FontDescription fallback = defaultFontDescription();
+            fallback.size = description.size;
+            font->setFallback(std::make_unique<UIA::Font>(fallback));
+            return (m_fontCache[key] = std::move(font)).get();
+        }
         outcome = UIA::FontFile::OverMemory;
     }
     if (!charged || chargeFontRecord(key.name.size()))

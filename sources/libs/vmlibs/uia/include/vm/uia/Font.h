@@ -58,6 +58,11 @@ public:
     // outcome says why no render cache was made.
     Font(std::shared_ptr<FontFile> file, const FontDescription& description, FontFile::eOutcome* outcome = nullptr);
 
+    // Draws what this font's own glyphs cannot (refused, or no render cache
+    // at a scale), at this font's size and scale: the toolkit gives a skin's
+    // font the program's own. Without one a refused glyph is '?'.
+    void setFallback(std::unique_ptr<Font> fallback);
+
     bool loadFromResource(const FontDescription& description);
     bool addRenderCache(float scale, std::shared_ptr<DETAIL::FTRenderCache> cache);
     // The cache of exactly the current scale, or null.
@@ -78,6 +83,12 @@ public:
                   int flags, int lineSpacing) const;
 
 private:
+    // The cache of the current scale, or null.
+    DETAIL::FTRenderCache* ownCache() const;
+    // What lines are measured with: this font's own cache, else the fallback's.
+    DETAIL::FTRenderCache* lineCache() const;
+    // A code point's glyph from this font, or from the fallback where refused.
+    const DETAIL::FTRenderCache::Glyph* glyphOf(std::uint32_t codePoint) const;
     void drawGlyph(Picture& picture, int penX, int baseline, const DETAIL::FTRenderCache::Glyph& glyph,
                    std::uint32_t colour, const DETAIL::FTRenderCache& cache) const;
     bool attach(std::shared_ptr<FontFile> file, const FontDescription& description,
@@ -85,6 +96,7 @@ private:
 
     std::shared_ptr<FontFile> m_file;
     std::map<float, std::shared_ptr<DETAIL::FTRenderCache>> m_renderCaches;
+    std::unique_ptr<Font> m_fallback;
     std::int32_t m_size = 0;
     float m_scale = 1.0f;
     bool m_underline = false;

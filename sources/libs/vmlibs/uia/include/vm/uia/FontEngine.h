@@ -63,10 +63,12 @@ public:
     FTRenderCache(const FTRenderCache&) = delete;
     FTRenderCache& operator=(const FTRenderCache&) = delete;
 
-    // The glyph of a code point; one the font lacks, or a skin's glyph the
-    // skin's budget refuses, is '?'; null when even that fails. Code points
-    // that share a glyph share its one load.
-    const Glyph* getGlyph(std::uint32_t codePoint);
+    // The glyph of a code point; one the font lacks is its '?'. Null when the
+    // glyph, or the '?' standing in for it, is missing or refused (a skin's
+    // budget or bounds, a glyph far too large): refused says which, so that
+    // a refusal can be drawn from another font. Code points that share a
+    // glyph share its one load.
+    const Glyph* getGlyph(std::uint32_t codePoint, bool* refused = nullptr);
 
     const Key& key() const { return m_key; }
     std::int32_t lineHeight() const { return m_lineHeight; }
@@ -100,7 +102,7 @@ private:
     std::int32_t m_underlineThickness = 0;
     std::unordered_map<std::uint32_t, std::uint32_t> m_indices;  // code point to glyph index
     std::unordered_map<std::uint32_t, Glyph> m_glyphs;           // by glyph index
-    // Glyph indices drawn as '?': refused.
+    // Glyph indices refused, not loaded again.
     std::unordered_set<std::uint32_t> m_standIns;
 };
 
