@@ -33,9 +33,10 @@ constexpr std::uint64_t kSkinWorkUnits = std::uint64_t{3'000'000'000};
 // later charge is refused as though the units were spent. The units come first
 // and are the same on every machine; the clock stops what a file made for it
 // costs beyond its weights (10 to 150 times more per unit inside one library
-// call). The updater's own skin takes about 0.1 s of it; the rest of the
-// window's kWindowSeconds is left to the program's own start, the one library
-// call under way when the time runs out, and a machine busier than this one.
+// call). The updater's own skin takes about 0.1 s to start, 15 ms of it timed
+// here by its window under Wine; the rest of the window's kWindowSeconds is
+// left to the program's own start, the one library call under way when the
+// time runs out, and a machine busier than this one.
 constexpr std::uint64_t kSkinWorkNanoseconds = std::uint64_t{4'000'000'000};
 static_assert(kSkinWorkNanoseconds < std::uint64_t{kWindowSeconds} * 1'000'000'000 / 2, "time left for the rest");
 
