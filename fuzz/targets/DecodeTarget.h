@@ -47,8 +47,10 @@ inline void decodeOnce(Decoder decoder, const std::uint8_t* data, std::size_t si
 // must hold nothing once the picture is gone.
 inline void decode(Decoder decoder, const std::uint8_t* data, std::size_t size) {
     decodeOnce(decoder, data, size, nullptr);
-    auto meter = std::make_shared<VM::UIA::InputMeter>(VM::UIA::InputBudget::kSkinMemoryBytes,
-                                                       VM::UIA::InputBudget::kSkinWorkUnits);
+    // A clock that stands still: a refusal depends on the input alone.
+    auto meter = std::make_shared<VM::UIA::InputMeter>(
+        VM::UIA::InputBudget::kSkinMemoryBytes, VM::UIA::InputBudget::kSkinWorkUnits,
+        VM::UIA::InputBudget::kSkinWorkNanoseconds, &VM::UIA::InputMeter::stoppedNanoseconds);
     decodeOnce(decoder, data, size, meter);
     if (meter->memoryHeld() != 0)
         std::abort();

@@ -80,6 +80,8 @@ extern "C" const char* __asan_default_options() { return "quarantine_size_mb=16"
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FUZZ::setSkinFiles(skinFiles(std::string(reinterpret_cast<const char*>(data), size)));
     VWL::setSkinFolderEnabled(true);
+    // A clock that stands still: a refusal depends on the input alone.
+    VWL::setSkinWorkClock(&UIA::InputMeter::stoppedNanoseconds);
     // A name the sheets intern first is kept for the process's life and charged
     // to that skin for good: the sheets are read once before, so that what the
     // meter holds at the end is only what was never given back.

@@ -73,7 +73,10 @@ struct Outcome {
 
 Outcome parse(const std::string& main, const Sheets& sheets) {
     namespace Budget = VM::UIA::InputBudget;
-    const auto meter = std::make_shared<VM::UIA::InputMeter>(Budget::kSkinMemoryBytes, Budget::kSkinWorkUnits);
+    // A clock that stands still: a refusal depends on the input alone.
+    const auto meter =
+        std::make_shared<VM::UIA::InputMeter>(Budget::kSkinMemoryBytes, Budget::kSkinWorkUnits,
+                                              Budget::kSkinWorkNanoseconds, &VM::UIA::InputMeter::stoppedNanoseconds);
     Outcome outcome;
     {
         StyleParser2 parser(

@@ -67,7 +67,7 @@ void figure(const std::string& name, int runs, const std::function<void()>& prep
     const double ns = medianNanoseconds(
         runs,
         [&] {
-            meter = std::make_shared<UIA::InputMeter>(std::uint64_t{1} << 40, std::uint64_t{1} << 62);
+            meter = std::make_shared<UIA::InputMeter>(std::uint64_t{1} << 40, std::uint64_t{1} << 62, UINT64_MAX);
             prepare();
             charged = meter->workDone();
         },

@@ -28,7 +28,7 @@ constexpr int kRuns = 5;
 
 std::shared_ptr<VM::UIA::InputMeter> unlimitedMeter() {
     const std::uint64_t all = std::numeric_limits<std::uint64_t>::max();
-    return std::make_shared<VM::UIA::InputMeter>(all, all);
+    return std::make_shared<VM::UIA::InputMeter>(all, all, all);
 }
 
 struct Measure {

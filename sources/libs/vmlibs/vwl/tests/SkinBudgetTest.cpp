@@ -399,8 +399,8 @@ TEST_F(SkinBudgetTest, OnceTheWorkIsSpentTheRemainingPicturesAreRefusedUnread) {
         EXPECT_EQ(nullptr, LazyPicture(container, nameOf(i), Properties()).get(1.0f)) << nameOf(i);
         expected.push_back(i <= fitting ? "VWL::ManagerContainer::loadPicture - can't decode picture " + nameOf(i)
                                         : fmt::format("VWL::ManagerContainer::loadPicture - refused picture {0}: "
-                                                      "decoding it would take the skin's work past {1} units; no "
-                                                      "more of its pictures are decoded",
+                                                      "decoding it would take the skin's work past {1} units or 4 "
+                                                      "s; no more of its pictures are decoded",
                                                       nameOf(i), UIA::InputBudget::kSkinWorkUnits));
     }
     EXPECT_TRUE(meter->workSpent());

@@ -359,6 +359,7 @@ void Picture::computePatchMasks() {
     if (!margins)
         return;
     // Each pixel is looked at once at most. Without masks every patch is drawn.
+    const InputMeter::WorkTime time(m_budget.meter.get());
     if (!chargeWork("patch masks", static_cast<std::uint64_t>(m_width) * static_cast<std::uint64_t>(m_height) *
                                        InputBudget::kPatchMaskPixelWork))
         return;

@@ -73,6 +73,7 @@ MemoryCharge Picture::chargeMemory(const char* format, std::uint64_t bytes) noex
 }
 
 bool Picture::load(GP::Stream& stream, int unused, bool determineAlpha) {
+    const InputMeter::WorkTime time(m_budget.meter.get());
     m_refusal = PictureRefusal::None;
     GP::IStorage* storage = stream.storage();
     const std::int64_t start = storage ? storage->tell() : -1;

@@ -33,6 +33,7 @@ std::unique_ptr<Picture> Picture::createScaled(float factor, bool nearest) const
     const auto height = static_cast<std::uint32_t>(std::lroundf(scaledHeight));
     if (!decodedSizeAllowed(width, height))
         return nullptr;
+    const InputMeter::WorkTime time(m_budget.meter.get());
     auto scaled = std::make_unique<Picture>();
     // Charged like the picture itself: its pixels, then the work of making them.
     scaled->setBudget({m_budget.meter});

@@ -192,6 +192,7 @@ bool FTRenderCache::measureTree(std::uint32_t root, Tree& tree) {
 }
 
 bool FTRenderCache::render(std::uint32_t index, Glyph& glyph) {
+    const InputMeter::WorkTime time(m_file->meter().get());
     const FT_Face face = m_file->face();
     if (!chargeWork(InputBudget::kFontGlyphWork))
         return false;

@@ -115,6 +115,7 @@ FontFile::FontFile(DETAIL::FreeTypeLibrary library, DETAIL::FontBytes bytes, Mem
 FontFile::~FontFile() { FT_Done_Face(m_face); }
 
 std::shared_ptr<FontFile> FontFile::open(GP::Stream& stream, std::shared_ptr<InputMeter> meter, eOutcome* outcome) {
+    const InputMeter::WorkTime time(meter.get());
     GP::IStorage* storage = stream.storage();
     const std::int64_t size = storage ? storedSize(*storage) : -1;
     // A file above the limit is refused before anything of its size is read.
@@ -183,6 +184,7 @@ std::shared_ptr<DETAIL::FTRenderCache> FontFile::renderCache(std::int32_t size, 
         }
         m_caches.erase(existing);
     }
+    const InputMeter::WorkTime time(m_meter.get());
     if (m_meter && !m_meter->chargeWork(InputBudget::kFontSizeWork))
         return because(OverWork, outcome);
     MemoryCharge charge(m_meter, kRenderCacheBytes);

@@ -14,6 +14,7 @@ namespace {
 struct LibraryState {
     bool initialised = false;
     bool skinFolderEnabled = false;
+    UIA::InputMeter::tClock skinWorkClock;
     bool opaqueBackBuffer = false;
     bool defaultFontHinting = false;
     std::unique_ptr<ManagerContainer> container;
@@ -48,6 +49,8 @@ bool isInitialised() { return state().initialised; }
 
 void setSkinFolderEnabled(bool enabled) { state().skinFolderEnabled = enabled; }
 bool skinFolderEnabled() { return state().skinFolderEnabled; }
+void setSkinWorkClock(UIA::InputMeter::tClock clock) { state().skinWorkClock = std::move(clock); }
+const UIA::InputMeter::tClock& skinWorkClock() { return state().skinWorkClock; }
 bool opaqueBackBuffer() { return state().opaqueBackBuffer; }
 bool defaultFontHinting() { return state().defaultFontHinting; }
 

@@ -65,8 +65,10 @@ void ManagerContainer::resolveResourceMode() {
     }
     m_resourceMode = ModeSkinFolder;
     m_skinFolder = candidate.wstring();
-    m_skinMeter =
-        std::make_shared<UIA::InputMeter>(UIA::InputBudget::kSkinMemoryBytes, UIA::InputBudget::kSkinWorkUnits);
+    const UIA::InputMeter::tClock& clock = skinWorkClock();
+    m_skinMeter = std::make_shared<UIA::InputMeter>(
+        UIA::InputBudget::kSkinMemoryBytes, UIA::InputBudget::kSkinWorkUnits, UIA::InputBudget::kSkinWorkNanoseconds,
+        clock ? clock : &UIA::InputMeter::steadyNanoseconds);
     m_records = MemoryAccount(m_skinMeter);
 }
 
@@ -79,8 +81,9 @@ const std::shared_ptr<UIA::InputMeter>& ManagerContainer::skinMeter() {
 ManagerContainer::tOpenedResource ManagerContainer::openResource(const std::string& name, int kind, bool report) {
     tOpenedResource opened;
     // Each look-up in the folder costs the file system's time, found or not.
-    if (const std::shared_ptr<UIA::InputMeter>& meter = skinMeter();
-        meter && !meter->chargeWork(UIA::InputBudget::kSkinNameWork)) {
+    const std::shared_ptr<UIA::InputMeter>& meter = skinMeter();
+    const UIA::InputMeter::WorkTime time(meter.get());
+    if (meter && !meter->chargeWork(UIA::InputBudget::kSkinNameWork)) {
         refuseOnce("VWL::ManagerContainer::openResource - the skin's work budget is spent: no more of its files are "
                    "looked up");
         return opened;
@@ -271,8 +274,9 @@ void ManagerContainer::refuseFont(const std::string& spelling, std::int32_t size
         break;
     case UIA::FontFile::OverWork:
         refuseOnce(fmt::format("VWL::ManagerContainer::getFont - refused font {0}: the skin's work budget of {1} "
-                               "units is spent{2}",
-                               spelling, UIA::InputBudget::kSkinWorkUnits, fallback));
+                               "units or {2} s is spent{3}",
+                               spelling, UIA::InputBudget::kSkinWorkUnits,
+                               UIA::InputBudget::kSkinWorkNanoseconds / 1'000'000'000, fallback));
         break;
     default:
         refuseOnce(fmt::format("VWL::ManagerContainer::getFont - can't load font {0} at size {1}{2}", spelling, size,
@@ -340,8 +344,8 @@ std::shared_ptr<UIA::Picture> ManagerContainer::decodePicture(GP::Stream& stream
         break;
     case UIA::PictureRefusal::Work:
         refuseOnce(fmt::format("VWL::ManagerContainer::loadPicture - refused picture {0}: decoding it would take "
-                               "the skin's work past {1} units; no more of its pictures are decoded",
-                               name, meter ? meter->workTotal() : 0));
+                               "the skin's work past {1} units or {2} s; no more of its pictures are decoded",
+                               name, meter ? meter->workTotal() : 0, meter ? meter->timeTotal() / 1'000'000'000 : 0));
         break;
     case UIA::PictureRefusal::None:
         if (scale == 1.0f)

@@ -66,6 +66,7 @@ StyleParser2::StyleParser2(tImportSource imports, std::shared_ptr<UIA::InputMete
 std::string StyleParser2::pathUtf8() const { return GP::utf16ToUtf8(m_path); }
 
 bool StyleParser2::processString(const char* text) {
+    const UIA::InputMeter::WorkTime time(m_memory.meter().get());
     m_encoding = NoMark;
     const std::size_t length = std::strlen(text);
     if (!chargeWork(length * UIA::InputBudget::kStyleWorkPerByte)) {
@@ -79,6 +80,7 @@ bool StyleParser2::processString(const char* text) {
 }
 
 bool StyleParser2::parseStream(GP::Stream& stream, const std::string& sourceName) {
+    const UIA::InputMeter::WorkTime time(m_memory.meter().get());
     GP::IStorage* storage = stream.storage();
     if (!storage)
         return false;

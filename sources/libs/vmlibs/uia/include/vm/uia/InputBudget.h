@@ -27,6 +27,18 @@ constexpr std::uint64_t kSkinMemoryBytes = std::uint64_t{160} << 20;
 // a fast one accepts. Under a third of the window's time: the rest is left to
 // the program's own start and to a machine busier than the one measured.
 constexpr std::uint64_t kSkinWorkUnits = std::uint64_t{3'000'000'000};
+// Behind the units, the time spent inside the skin's work (its sheets parsed,
+// pictures decoded and scaled, fonts opened and sized, glyphs loaded and
+// rendered), summed over the process by the same meter's clock: past it every
+// later charge is refused as though the units were spent. The units come first
+// and are the same on every machine; the clock stops what a file made for it
+// costs beyond its weights (10 to 150 times more per unit inside one library
+// call). The updater's own skin takes about 0.1 s to start, 15 ms of it timed
+// here by its window under Wine; the rest of the window's kWindowSeconds is
+// left to the program's own start, the one library call under way when the
+// time runs out, and a machine busier than this one.
+constexpr std::uint64_t kSkinWorkNanoseconds = std::uint64_t{4'000'000'000};
+static_assert(kSkinWorkNanoseconds < std::uint64_t{kWindowSeconds} * 1'000'000'000 / 2, "time left for the rest");
 
 // Every name of a skin file looked up (a picture's, a font's, an imported
 // sheet's), found or not: opening it to learn which file it is costs 490 000

@@ -4,6 +4,7 @@
 // style-sheet problems.
 
 #include "vm/uia/Font.h"
+#include "vm/uia/InputMeter.h"
 
 #include <cstddef>
 #include <functional>
@@ -24,6 +25,9 @@ bool isInitialised();
 // Read once per container, at its first resource request.
 void setSkinFolderEnabled(bool enabled);
 bool skinFolderEnabled();
+// The clock of a skin's meter, read with the option above; null for the steady clock.
+void setSkinWorkClock(UIA::InputMeter::tClock clock);
+const UIA::InputMeter::tClock& skinWorkClock();
 bool opaqueBackBuffer();
 bool defaultFontHinting();
 
