@@ -165,7 +165,8 @@ inline JpegLayout jpegLayout(const Bytes& jpeg) {
             break;
         }
         const std::size_t length = std::size_t{jpeg[at + 2]} << 8 | jpeg[at + 3];
-        if (marker >= 0xC0 && marker <= 0xC2)
+        // Every SOFn; 0xC4, 0xC8 and 0xCC are tables and a reserved code.
+        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC)
             layout.frameHeader = at;
         std::size_t next = at + 2 + length;
         if (marker == 0xDA) {
