@@ -36,14 +36,17 @@ inline void appendPngChunk(Bytes& out, const char* type, const Bytes& data) {
 
 inline Bytes pngSignature() { return {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'}; }
 
-// The work charged for walking a PNG's chunks, each by its bytes: all of them,
-// or only as far as the header of the first image data chunk, which the
-// decoder reads before it can refuse the picture.
+// The work charged for walking a PNG's chunks, each by its bytes (the image
+// data's at inflate's weight): all of them, or only as far as the header of the
+// first image data chunk, which the decoder reads before it can refuse the picture.
 inline std::uint64_t pngChunkWalkWork(const Bytes& png, bool toTheImageData = false) {
+    namespace InputBudget = VM::UIA::InputBudget;
     std::uint64_t units = 0;
     for (std::size_t at = 8; at + 12 <= png.size();) {
         const std::uint64_t length = std::uint64_t{png[at]} << 24 | png[at + 1] << 16 | png[at + 2] << 8 | png[at + 3];
-        units += VM::UIA::InputBudget::kPngChunkWork + length * VM::UIA::InputBudget::kPngChunkByteWork;
+        const bool imageData = std::memcmp(&png[at + 4], "IDAT", 4) == 0;
+        units += InputBudget::kPngChunkWork +
+                 length * (imageData ? InputBudget::kPngImageDataByteWork : InputBudget::kPngChunkByteWork);
         if (toTheImageData && std::memcmp(&png[at + 4], "IDAT", 4) == 0)
             break;
         at += 12 + length;
