@@ -15,7 +15,7 @@ packages=(
   g++ pkg-config libpixman-1-dev
   wine64 wine fonts-wine xvfb xauth xdotool x11-xkb-utils x11-utils
   libz-mingw-w64-dev libboost1.81-dev libfmt-dev libagg-dev googletest
-  dpkg-dev fonts-dejavu-core xfonts-base python3-pil
+  dpkg-dev fonts-dejavu-core xfonts-base python3-pil libjpeg-turbo-progs
 )
 
 log() { printf '[setup] %s\n' "$*" >&2; }

@@ -12,7 +12,9 @@ family FreeType calls tricky, TrueType composites nested deep or fanned out wide
 embedded bitmaps, a gzip-compressed PCF whose tables sit behind hundreds of megabytes of
 zeros, CFF charstrings of millions of operations, a glyph of a 32,503-point serpentine drawn
 at 512 px, fonts whose table directories list thousands of empty tables, CMYK JPEGs whose
-colour profiles are a long pipeline or a large table, and a PNG of ancillary chunks of wrong CRCs. Pictures the change
+colour profiles are a long pipeline or a large table, arithmetic-coded JPEGs of costly scans, a
+PNG of ancillary chunks of wrong CRCs and one whose image data opens with empty deflate blocks
+(the JPEGs are made with Debian's cjpeg and jpegtran, libjpeg-turbo-progs). Pictures the change
 does not touch are left out (the page goes on without them). Each stays under the megabyte
 libFuzzer reads of a seed, so the counts that need more bytes are smaller than the hostile
 skins' (hostile_skins.py). They live in fuzz/corpus/fuzz_skin, where CI's fuzz check runs each.
@@ -28,9 +30,9 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 RESOURCES = os.path.join(HERE, "..", "..", "sources", "app", "resources")
 sys.path.insert(0, os.path.join(HERE, "..", "..", "sources", "app", "e2e"))
 # Found through the path above:
-from costly_jpeg import (cmyk_jpeg, profile_of_a_large_table, profile_of_a_long_pipeline,  # noqa: E402
-                         refinement_jpeg)
-from costly_png import bad_crc_chunks, png  # noqa: E402
+from costly_jpeg import (arithmetic_ac_jpeg, arithmetic_refinement_jpeg, cmyk_jpeg,  # noqa: E402
+                         profile_of_a_large_table, profile_of_a_long_pipeline, refinement_jpeg)
+from costly_png import bad_crc_chunks, png, with_empty_deflate_blocks  # noqa: E402
 from hostile_fonts import (font_of, font_of_bitmap_compounds, font_of_nested_composites,  # noqa: E402
                            font_of_serpentine, font_of_wide_composite, otf_of_long_charstrings, pcf_behind_zeros,
                            renamed, with_empty_tables)
@@ -293,6 +295,13 @@ def main():
             cmyk_jpeg(16, 16, profile_of_a_large_table(17))),
         # 12 bytes a chunk: 2,500,000 would take 30 MB.
         "hostile-png-1x1-of-80000-bad-crc-chunks": with_header_picture(png(1, 1, bad_crc_chunks(80000))),
+        # Arithmetic coding, refused before decoding: smaller than the hostile skins' 1.8 MB
+        # and 24.7 MB.
+        "hostile-jpeg-arithmetic-refinement-scans-496": with_header_picture(arithmetic_refinement_jpeg(1024, 496)),
+        "hostile-jpeg-arithmetic-ac-16384-scans-100": with_header_picture(arithmetic_ac_jpeg(256, 100)),
+        # 30 bytes a block: 850,000 would take 25 MB.
+        "hostile-png-of-30000-empty-deflate-blocks": with_header_picture(
+            with_empty_deflate_blocks(picture("Bg_Header_FU.png")[1], 30000)),
     }
     for name, data in made.items():
         with open(os.path.join(sys.argv[1], name), "wb") as f:

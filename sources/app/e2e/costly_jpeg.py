@@ -1,7 +1,10 @@
 """A progressive JPEG whose scans cost the decoder far more than their bytes: shared by the
-hostile skins (hostile_skins.py) and the whole-skin fuzz seeds (fuzz/seeds/make_hostile_skins.py)."""
+hostile skins (hostile_skins.py) and the whole-skin fuzz seeds (fuzz/seeds/make_hostile_skins.py).
+The arithmetic-coded ones are made with Debian's cjpeg and jpegtran (libjpeg-turbo-progs)."""
 
 import struct
+import subprocess
+import tempfile
 
 
 def marker(code, payload):
@@ -89,3 +92,52 @@ def profile_of_a_large_table(grid):
     lut += struct.pack(">2H", 0, 0xFFFF) * 4 + struct.pack(">3H", 0x8000, 0x8000, 0x8000) * grid ** 4
     lut += struct.pack(">2H", 0, 0xFFFF) * 3
     return icc_profile(b"CMYK", b"Lab ", {b"A2B0": lut}, version=0x02100000)
+
+
+# --- arithmetic coding, made with Debian's cjpeg and jpegtran ------------------------------------
+def _with_scan_script(command, scans, data):
+    """The output of cjpeg or jpegtran, arithmetic-coded in the given scans of the one grey
+    component, each (first coefficient, last, bit position before, bit position)."""
+    with tempfile.NamedTemporaryFile("w", suffix=".scans") as script:
+        script.write("".join("0: %d %d %d %d;\n" % scan for scan in scans))
+        script.flush()
+        return subprocess.run(command + ["-arithmetic", "-scans", script.name], input=data, capture_output=True,
+                              check=True).stdout
+
+
+def with_last_scan_repeated(jpeg, times):
+    """The JPEG with its last scan there `times` times in all: libjpeg decodes a repeated
+    scan again (it warns at most). No marker code lies inside a scan's coded data."""
+    start, end = jpeg.rfind(b"\xFF\xDA"), jpeg.rfind(b"\xFF\xD9")
+    return jpeg[:end] + jpeg[start:end] * (times - 1) + jpeg[end:]
+
+
+def arithmetic_refinement_jpeg(side, refinements):
+    """A grey checkerboard of 1 px squares, `side` px a side, arithmetic-coded progressive: a DC
+    scan, an AC scan of all but the last bit, and its refinement scan there `refinements`
+    times. A refinement is a few bytes for the whole picture, and for the decoder a walk over
+    the 63 coefficients of every block."""
+    row = bytes(255 * (x % 2) for x in range(side))
+    other = bytes(255 - v for v in row)
+    picture = b"P5\n%d %d\n255\n" % (side, side) + b"".join(other if y % 2 else row for y in range(side))
+    jpeg = _with_scan_script(["cjpeg", "-grayscale", "-quality", "97"], [(0, 0, 0, 0), (1, 63, 0, 1), (1, 63, 1, 0)],
+                             picture)
+    return with_last_scan_repeated(jpeg, refinements)
+
+
+def arithmetic_ac_jpeg(side, scans):
+    """A grey picture, `side` px a side, whose every AC coefficient is 16384 (in a Huffman-coded
+    file first, a code of 1 bit and the 15 bits of the value each), arithmetic-coded
+    progressive: a DC scan and the AC scan there `scans` times. Each coefficient is 28 of the
+    arithmetic decoder's decisions, in a few bits."""
+    blocks = ((side + 7) // 8) ** 2
+    huffman = b"\xFF\xD8" + marker(0xDB, b"\x00" + bytes([1] * 64))
+    huffman += marker(0xC0, struct.pack(">BHHB", 8, side, side, 1) + b"\x01\x11\x00")
+    # One code of one bit in each table: DC category 0; AC run 0, size 15.
+    huffman += marker(0xC4, b"\x00" + bytes([1] + [0] * 15) + b"\x00")
+    huffman += marker(0xC4, b"\x10" + bytes([1] + [0] * 15) + b"\x0F")
+    huffman += marker(0xDA, b"\x01\x01\x00\x00\x3F\x00")
+    bits = ("0" + ("0" + format(16384, "015b")) * 63) * blocks
+    bits += "1" * (-len(bits) % 8)
+    huffman += int(bits, 2).to_bytes(len(bits) // 8, "big").replace(b"\xFF", b"\xFF\x00") + b"\xFF\xD9"
+    return with_last_scan_repeated(_with_scan_script(["jpegtran"], [(0, 0, 0, 0), (1, 63, 0, 0)], huffman), scans)

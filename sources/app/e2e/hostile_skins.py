@@ -23,9 +23,9 @@ import threading
 import time
 import zlib
 
-from costly_jpeg import (cmyk_jpeg, marker, profile_of_a_large_table, profile_of_a_long_pipeline,
-                         refinement_jpeg)
-from costly_png import bad_crc_chunks, png, png_chunk, with_chunks_after_header
+from costly_jpeg import (arithmetic_ac_jpeg, arithmetic_refinement_jpeg, cmyk_jpeg, marker,
+                         profile_of_a_large_table, profile_of_a_long_pipeline, refinement_jpeg)
+from costly_png import bad_crc_chunks, png, png_chunk, with_chunks_after_header, with_empty_deflate_blocks
 from hostile_fonts import (font_of, font_of_bitmap_compounds, font_of_nested_composites, font_of_serpentine,
                            font_of_wide_composite, otf_of_long_charstrings, pcf_behind_zeros, renamed, tables_of,
                            with_empty_tables)
@@ -312,6 +312,14 @@ def header_picture(make):
     return lambda skin, font: write(skin, "pictures", HEADER_PICTURE, make())
 
 
+def header_picture_changed(change):
+    """The skin's own header picture, changed."""
+    def changed(skin, font):
+        with open(os.path.join(skin, "pictures", HEADER_PICTURE), "rb") as picture:
+            write(skin, "pictures", HEADER_PICTURE, change(picture.read()))
+    return changed
+
+
 def chunks_over_every_picture(skin, count):
     """`count` bad-CRC chunks shared out over the skin's own pictures, each kept whole; the
     folder must stay within its 32 MB."""
@@ -531,6 +539,14 @@ ROWS = {
     # folder's 32 MB holds shared out over its 27 pictures.
     "png-1x1-of-2500000-bad-crc-chunks": header_picture(lambda: png(1, 1, bad_crc_chunks(2500000))),
     "png-bad-crc-chunks-2700000-over-every-picture": lambda skin, font: chunks_over_every_picture(skin, 2700000),
+    # Arithmetic-coded JPEGs, which a skin may not use: a refinement scan of a checkerboard walks
+    # every block's 63 coefficients for a few bytes (1.8 MB), and AC scans of coefficients of
+    # 16384 cost the decoder about 6 us a block each (24.7 MB).
+    "jpeg-arithmetic-refinement-scans-496": header_picture(lambda: arithmetic_refinement_jpeg(2880, 496)),
+    "jpeg-arithmetic-ac-16384-scans-490": header_picture(lambda: arithmetic_ac_jpeg(640, 490)),
+    # The header's own rows after 850,000 empty dynamic-Huffman blocks (25 MB), whose code
+    # tables inflate builds for no output.
+    "png-of-850000-empty-deflate-blocks": header_picture_changed(lambda own: with_empty_deflate_blocks(own, 850000)),
     # --- pictures: one decode per file, the work budget spent once ---
     # Every picture a JPEG of 500 refinement scans, within every limit of one picture: twice
     # and a hundred times the skin's 27 pictures, each a file of its own.

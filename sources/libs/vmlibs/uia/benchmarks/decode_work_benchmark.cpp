@@ -24,6 +24,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -305,6 +306,21 @@ int main() {
     row("250,000 chunks of 100 bytes", HostilePictures::pngWithChunks(250'000, "tEXt", false, 100), 2.5e5, "chunk");
     row("one chunk of 16 MB (per byte)", HostilePictures::pngWithChunks(1, "tEXt", false, 16u << 20), 16.0 * (1 << 20),
         "byte");
+
+    std::puts("-- PNG: compressed image data, each byte inflated (the image data of 16 x 16 zeros after the blocks)");
+    for (auto [name, kind, count] :
+         {std::tuple{"empty dynamic blocks, full code tables", EmptyBlock::DynamicFullCodes, 280'000},
+          std::tuple{"empty dynamic blocks, one code of one bit", EmptyBlock::DynamicOneCode, 700'000},
+          std::tuple{"empty fixed blocks", EmptyBlock::Fixed, 6'400'000},
+          std::tuple{"empty stored blocks", EmptyBlock::Stored, 1'600'000}}) {
+        const Bytes png = pngOfEmptyBlocks(kind, static_cast<std::size_t>(count));
+        row(name, png, static_cast<double>(png.size()), "compressed byte");
+    }
+    {
+        const Bytes noise = noisePng8(kWidth, kHeight, 0);
+        row("noise, 8-bit grey, Paeth (per compressed byte)", noise, static_cast<double>(noise.size()),
+            "compressed byte");
+    }
 
     std::puts("-- PNG: pixels and rows of each pass");
     row("noise, 8-bit RGBA, Paeth", noisePng8(kWidth, kHeight, 6), pixels, "pixel");

@@ -111,6 +111,13 @@ TEST(HostilePictures, RefusedOrDecodedWithinMemoryAndTime) {
 constexpr std::uint64_t kOnePixelPngWork =
     5 * InputBudget::kPngByteWork + InputBudget::kPngPixelWork + InputBudget::kPngRowWork;
 
+// The rows of pngOfEmptyBlocks' 16 x 16 grey picture: a filter byte and 16 bytes each.
+constexpr std::uint64_t kEmptyBlocksPngRowsWork =
+    16 * 17 * InputBudget::kPngByteWork + 16 * 16 * InputBudget::kPngPixelWork + 16 * InputBudget::kPngRowWork;
+
+// The data bytes of a PNG of one image data chunk beside its header and end chunks.
+std::uint64_t imageDataBytes(const Bytes& png) { return png.size() - 8 - (12 + 13) - 12 - 12; }
+
 // Pictures within every limit of one picture whose decoding is much work, and
 // what each charges: counted from the file alone, the same on any machine.
 struct WorkCase {
@@ -128,6 +135,7 @@ std::vector<WorkCase> workCases() {
     const Bytes jpeg = greyProgressiveJpeg(kSide, kSide, scans);
     const Bytes png = noisePng(kSide, kSide, true, false);
     const Bytes chunks = HostilePictures::pngWithChunks(250'000, "tEXt", true);
+    const Bytes emptyBlocks = pngOfEmptyBlocks(EmptyBlock::DynamicFullCodes, 100'000);
     // Each pass of the interlaced PNG: its rows, each a filter byte and 8 bytes a pixel.
     std::uint64_t pngBytes = 0;
     for (int pass = 0; pass < 7; ++pass) {
@@ -145,6 +153,9 @@ std::vector<WorkCase> workCases() {
              kSide * 7 * InputBudget::kPngRowWork + HostilePictures::pngChunkWalkWork(png)},
         {"PNG of 250,000 ancillary chunks of wrong CRC", "PNG", chunks,
          kOnePixelPngWork + HostilePictures::pngChunkWalkWork(chunks)},
+        {"PNG of 100,000 empty dynamic-Huffman blocks, charged by its compressed bytes", "PNG", emptyBlocks,
+         kEmptyBlocksPngRowsWork + 3 * InputBudget::kPngChunkWork + 13 * InputBudget::kPngChunkByteWork +
+             imageDataBytes(emptyBlocks) * InputBudget::kPngImageDataByteWork},
         {"run-length TGA of a packet a pixel", "TGA", tgaOfSinglePixelPackets(1024, 1024),
          1024 * 1024 * InputBudget::kTgaRunLengthPixelWork},
     };
@@ -202,6 +213,40 @@ TEST(HostilePictures, EachDecodeChargesTheWorkItsFileDeclares) {
             picture.setBudget({meter});
             ASSERT_TRUE(picture.load(in.stream, 0, true));
             EXPECT_EQ(c.units * decode, meter->workDone());
+        }
+    }
+}
+
+// A PNG's image data is charged at inflate's worst a compressed byte before it
+// is read: a stream of empty blocks, which inflates to nothing, is refused one
+// unit short of that charge with only its header chunk charged, and decodes
+// with room for the whole file.
+TEST(HostilePictures, APngsImageDataIsChargedBeforeItIsInflated) {
+    using CostlyPictures::EmptyBlock;
+    const struct {
+        const char* name;
+        EmptyBlock kind;
+        std::size_t count;
+    } cases[] = {
+        {"empty dynamic blocks, full code tables", EmptyBlock::DynamicFullCodes, 100'000},
+        {"empty dynamic blocks, one code of one bit", EmptyBlock::DynamicOneCode, 100'000},
+        {"empty stored blocks", EmptyBlock::Stored, 100'000},
+    };
+    constexpr std::uint64_t kHeaderChunk = InputBudget::kPngChunkWork + 13 * InputBudget::kPngChunkByteWork;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes png = CostlyPictures::pngOfEmptyBlocks(c.kind, c.count);
+        const std::uint64_t imageData =
+            InputBudget::kPngChunkWork + imageDataBytes(png) * InputBudget::kPngImageDataByteWork;
+        const std::uint64_t units = kHeaderChunk + imageData + kEmptyBlocksPngRowsWork + InputBudget::kPngChunkWork;
+        for (const std::uint64_t budget : {kHeaderChunk + imageData - 1, units}) {
+            auto meter = std::make_shared<VM::UIA::InputMeter>(InputBudget::kSkinMemoryBytes, budget);
+            MemoryStream in(png);
+            Picture picture;
+            picture.setBudget({meter});
+            const bool decoded = picture.load(in.stream, 0, true);
+            EXPECT_EQ(budget == units, decoded);
+            EXPECT_EQ(decoded ? units : kHeaderChunk, meter->workDone());
         }
     }
 }

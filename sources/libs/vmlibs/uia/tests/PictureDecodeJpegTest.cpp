@@ -3,6 +3,7 @@
 #include "vm/uia/Picture.h"
 
 #include "DecodeTestSupport.h"
+#include "HostilePictures.h"
 #include "JpegWriter.h"
 
 #include <gtest/gtest.h>
@@ -224,6 +225,11 @@ std::vector<ProfileCase> profileCases() {
         {"a lut16 declaring 90 points a side in 1 KB", JCS_CMYK,
          withTag(JpegWriter::cmykProfileWithoutTable(), "A2B0", JpegWriter::lut16Tag(90, 1024)),
          "a tag is not of the simple kinds, or its table is too fine or larger than the tag"},
+        // Within every other bound (16^4 entries are the most 64 KB allows): only its 393 KB of
+        // tables lying outside the tag's 1 KB refuse it.
+        {"a lut16 of 16 points a side in 1 KB", JCS_CMYK,
+         withTag(JpegWriter::cmykProfileWithoutTable(), "A2B0", JpegWriter::lut16Tag(16, 1024)),
+         "a tag is not of the simple kinds, or its table is too fine or larger than the tag"},
         // 16^15 entries of 8 channels: 2^64 bytes, which wrap to the 92 bytes the tag holds.
         {"a lut16 of 16 points a side over 15 inks, its size past 64 bits", JCS_CMYK,
          withTag(JpegWriter::cmykProfileWithoutTable(), "A2B0", JpegWriter::lut16Tag(16, 92, 15, 8)),
@@ -302,6 +308,87 @@ TEST(DecodeJpeg, ASkinProfileTheMeterCannotHoldIsIgnored) {
             EXPECT_EQ(std::vector<std::string>{std::string(kIgnored) +
                                                "building its transform would pass the skin's memory budget"},
                       skin.lines);
+        }
+    }
+}
+
+// The file with its frame marker replaced by another, and its sample precision.
+Bytes withFrame(Bytes jpeg, std::uint8_t marker, std::uint8_t precision = 8) {
+    const std::size_t at = HostilePictures::jpegLayout(jpeg).frameHeader;
+    jpeg[at + 1] = marker;
+    jpeg[at + 4] = precision;
+    return jpeg;
+}
+
+// A skin's JPEG is an 8-bit Huffman-coded baseline, extended or progressive
+// file. Arithmetic coding, lossless and hierarchical frames and other
+// precisions are refused from the header, with one line saying why, before
+// anything of the picture is charged; the program's own pictures are not.
+TEST(DecodeJpeg, ASkinJpegIsEightBitHuffmanCoded) {
+    JpegWriter::Options options;
+    options.width = options.height = 64;
+    options.noise = true;
+    const Bytes baseline = makeJpeg(JCS_YCbCr, {0, 0, 0}, {}, options);
+    options.progressive = true;
+    const Bytes progressive = makeJpeg(JCS_YCbCr, {0, 0, 0}, {}, options);
+    options.arithmetic = true;
+    const Bytes arithmeticProgressive = makeJpeg(JCS_YCbCr, {0, 0, 0}, {}, options);
+    options.progressive = false;
+    const Bytes arithmetic = makeJpeg(JCS_YCbCr, {0, 0, 0}, {}, options);
+    const auto frameMarker = [](const Bytes& jpeg) { return jpeg[HostilePictures::jpegLayout(jpeg).frameHeader + 1]; };
+    ASSERT_EQ(0xC9, frameMarker(arithmetic));
+    ASSERT_EQ(0xCA, frameMarker(arithmeticProgressive));
+    const std::string arithmeticLine =
+        "UIA.Picture.load: JPEG: refused: arithmetic coding, which a skin's picture may not use";
+    const std::string frameLine =
+        "UIA.Picture.load: JPEG: refused: a lossless or hierarchical frame, which a skin's picture may not use";
+    const std::string precisionLine =
+        "UIA.Picture.load: JPEG: refused: samples of other than 8 bits, which a skin's picture may not use";
+    const struct {
+        const char* name;
+        Bytes file;
+        std::string refusedBecause;  // empty when decoded
+        bool programDecodes;
+    } cases[] = {
+        {"baseline (SOF0)", baseline, "", true},
+        {"extended sequential (SOF1)", withFrame(baseline, 0xC1), "", true},
+        {"progressive (SOF2)", progressive, "", true},
+        {"arithmetic sequential (SOF9)", arithmetic, arithmeticLine, true},
+        {"arithmetic progressive (SOF10)", arithmeticProgressive, arithmeticLine, true},
+        {"lossless (SOF3)", withFrame(baseline, 0xC3), frameLine, false},
+        {"hierarchical sequential (SOF5)", withFrame(baseline, 0xC5), frameLine, false},
+        {"hierarchical progressive (SOF6)", withFrame(progressive, 0xC6), frameLine, false},
+        {"hierarchical lossless (SOF7)", withFrame(baseline, 0xC7), frameLine, false},
+        {"arithmetic lossless (SOF11)", withFrame(arithmetic, 0xCB), frameLine, false},
+        {"arithmetic hierarchical sequential (SOF13)", withFrame(arithmetic, 0xCD), frameLine, false},
+        {"arithmetic hierarchical progressive (SOF14)", withFrame(arithmeticProgressive, 0xCE), frameLine, false},
+        {"arithmetic hierarchical lossless (SOF15)", withFrame(arithmetic, 0xCF), frameLine, false},
+        {"12-bit samples, baseline", withFrame(baseline, 0xC1, 12), precisionLine, false},
+        {"12-bit samples, arithmetic", withFrame(arithmetic, 0xC9, 12), precisionLine, false},
+    };
+    const SkinDecode plain = decodeForSkin(baseline);
+    ASSERT_TRUE(plain.decoded);
+    ASSERT_GT(plain.work, 0u);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SkinDecode skin = decodeForSkin(c.file);
+        EXPECT_EQ(c.refusedBecause.empty(), skin.decoded);
+        if (c.refusedBecause.empty()) {
+            EXPECT_EQ(std::vector<std::string>{}, skin.lines);
+            EXPECT_GT(skin.work, 0u);
+        } else {
+            EXPECT_EQ(std::vector<std::string>{c.refusedBecause}, skin.lines);
+            EXPECT_EQ(0u, skin.work);
+            EXPECT_EQ(0u, skin.mostHeld);
+        }
+        EXPECT_EQ(0u, skin.heldAfter);
+        Picture own;
+        DecodeTest::LogLines log;
+        EXPECT_EQ(c.programDecodes, decode(own, c.file));
+        if (c.programDecodes) {
+            EXPECT_EQ(64, own.width());
+        } else {
+            EXPECT_EQ(std::vector<std::string>{}, log.lines());
         }
     }
 }

@@ -114,7 +114,8 @@ TEST(DecodeLimit, ABudgetRefusesAPictureBeforeItIsDecoded) {
     using namespace HostilePictures;
     constexpr std::uint64_t kPlenty = std::uint64_t{1} << 40;
     constexpr std::uint64_t kHeader = 2 * 512 * InputBudget::kJpegByteWork;
-    constexpr std::uint64_t kPngHeader = 2 * InputBudget::kPngChunkWork + (13 + 16) * InputBudget::kPngChunkByteWork;
+    constexpr std::uint64_t kPngHeader =
+        2 * InputBudget::kPngChunkWork + 13 * InputBudget::kPngChunkByteWork + 16 * InputBudget::kPngImageDataByteWork;
     JpegWriter::Options options;
     options.width = options.height = 1024;
     options.progressive = true;

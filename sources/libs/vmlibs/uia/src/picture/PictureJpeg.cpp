@@ -12,6 +12,7 @@
 #include <cstdio>  // jpeglib.h needs FILE
 #include <csetjmp>
 #include <jpeglib.h>
+#include <jerror.h>  // after jpeglib.h: the codes of its errors
 #include <lcms2.h>
 
 #include <algorithm>
@@ -89,6 +90,8 @@ struct JumpingErrors {
     std::jmp_buf jump;
     // Set once the header is read: the file is a JPEG, and why it fails is worth a line.
     bool reportErrors = false;
+    // A skin's picture (one whose budget has a meter): formats it may not use are refused with a line.
+    bool skinPicture = false;
 };
 
 // Besides the picture, libjpeg's own buffers (whole-image coefficients of a
@@ -111,8 +114,40 @@ void logProblem(const char* reason) noexcept {
     }
 }
 
+// A skin's JPEG is an 8-bit Huffman-coded baseline, extended or progressive
+// file: the kinds the updater needs, whose cost a byte and a block the weights
+// were measured on. An arithmetic-coded scan costs far more for its bytes.
+constexpr const char* kArithmeticRefused = "refused: arithmetic coding, which a skin's picture may not use";
+constexpr const char* kFrameRefused = "refused: a lossless or hierarchical frame, which a skin's picture may not use";
+constexpr const char* kPrecisionRefused = "refused: samples of other than 8 bits, which a skin's picture may not use";
+
+// Why a skin's picture is of a kind it may not use, once its header is read; null when it is not.
+const char* refusedKind(j_decompress_ptr cinfo) {
+    if (cinfo->arith_code)
+        return kArithmeticRefused;
+    if (cinfo->data_precision != 8)
+        return kPrecisionRefused;
+    return nullptr;
+}
+
+// libjpeg refuses these inside jpeg_read_header, before the picture is known to
+// be a JPEG worth a line; a skin's picture says why all the same.
+const char* refusedInHeader(j_common_ptr cinfo) {
+    switch (cinfo->err->msg_code) {
+    case JERR_SOF_UNSUPPORTED:
+        return kFrameRefused;
+    case JERR_BAD_PRECISION:
+        return kPrecisionRefused;
+    default:
+        return nullptr;
+    }
+}
+
 void errorExit(j_common_ptr cinfo) {
-    if (reinterpret_cast<JumpingErrors*>(cinfo->err)->reportErrors) {
+    const auto* errors = reinterpret_cast<JumpingErrors*>(cinfo->err);
+    if (const char* refusal = errors->skinPicture && !errors->reportErrors ? refusedInHeader(cinfo) : nullptr) {
+        logProblem(refusal);
+    } else if (errors->reportErrors) {
         char message[JMSG_LENGTH_MAX] = {};
         cinfo->err->format_message(cinfo, message);
         logProblem(message);
@@ -362,6 +397,7 @@ bool decodeGuarded(JpegJob* job) {
     cinfo->err = jpeg_std_error(&job->errors.manager);
     job->errors.manager.error_exit = errorExit;
     job->errors.manager.output_message = silentMessage;
+    job->errors.skinPicture = job->picture.budget().meter != nullptr;
     jpeg_create_decompress(cinfo);
     job->created = true;
     cinfo->mem->max_memory_to_use = kJpegMemoryMax;
@@ -372,6 +408,13 @@ bool decodeGuarded(JpegJob* job) {
     jpeg_save_markers(cinfo, JPEG_APP0 + 2, 0xFFFF);
     if (jpeg_read_header(cinfo, TRUE) != JPEG_HEADER_OK)
         return false;
+    // Before anything of the picture is charged or decoded.
+    if (job->errors.skinPicture) {
+        if (const char* refusal = refusedKind(cinfo)) {
+            logProblem(refusal);
+            return false;
+        }
+    }
     // Before anything of the picture's size exists, libjpeg's buffers included.
     if (!job->picture.admitDeclaredSize("JPEG", cinfo->image_width, cinfo->image_height) ||
         !job->picture.chargeWork("JPEG", job->source.uncharged * InputBudget::kJpegByteWork))

@@ -10,6 +10,7 @@
 
 #include <csetjmp>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <string>
 #include <vector>
@@ -38,10 +39,13 @@ struct PngJob {
 };
 
 // Each chunk's header is read alone: the chunk, whatever its kind and whether
-// or not anything of it is kept, is charged before its data is read.
+// or not anything of it is kept, is charged before its data is read. The image
+// data, the only chunk libpng inflates here, at inflate's worst a byte.
 bool chargeChunk(PngJob& job, png_const_bytep header) {
     const std::uint64_t length = png_get_uint_32(header);
-    return job.picture->chargeWork("PNG", InputBudget::kPngChunkWork + length * InputBudget::kPngChunkByteWork);
+    const bool imageData = std::memcmp(header + 4, "IDAT", 4) == 0;
+    const std::uint64_t byteWork = imageData ? InputBudget::kPngImageDataByteWork : InputBudget::kPngChunkByteWork;
+    return job.picture->chargeWork("PNG", InputBudget::kPngChunkWork + length * byteWork);
 }
 
 void readFromStorage(png_structp png, png_bytep data, size_t length) {

@@ -11,6 +11,7 @@
 #include <zlib.h>
 
 #include <cstddef>
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -185,6 +186,159 @@ inline Bytes noisePng(std::uint32_t width, std::uint32_t height, bool interlaced
     compress2(packed.data(), &size, raw.data(), static_cast<uLong>(raw.size()), noisy ? 1 : 9);
     packed.resize(size);
     appendPngChunk(png, "IDAT", packed);
+    appendPngChunk(png, "IEND", {});
+    return png;
+}
+
+// Deflate's bits, least significant first; Huffman codes go most significant first.
+class DeflateBits {
+public:
+    void put(std::uint32_t bits, int count) {
+        for (int i = 0; i < count; ++i) {
+            m_byte = static_cast<std::uint8_t>(m_byte | ((bits >> i) & 1) << m_bits);
+            if (++m_bits == 8)
+                flush();
+        }
+    }
+    void putCode(std::uint32_t code, int length) {
+        for (int i = length - 1; i >= 0; --i)
+            put(code >> i, 1);
+    }
+    bool aligned() const { return m_bits == 0; }
+    Bytes& bytes() { return m_out; }
+
+private:
+    void flush() {
+        m_out.push_back(m_byte);
+        m_byte = 0;
+        m_bits = 0;
+    }
+
+    Bytes m_out;
+    std::uint8_t m_byte = 0;
+    int m_bits = 0;
+};
+
+// Deflate blocks that inflate to nothing: inflate reads each header, and of a
+// dynamic block builds its code tables, for no output at all.
+enum class EmptyBlock {
+    DynamicFullCodes,  // 286 literal/length codes (8 and 9 bits) and 30 distance codes: full tables
+    DynamicOneCode,    // the end of the block alone, one code of one bit: the fewest bytes
+    Fixed,             // the fixed codes: ten bits
+    Stored,            // no bytes: a header, then the length and its complement at the next byte
+};
+
+// Canonical codes of the lengths, as deflate assigns them.
+inline std::vector<std::uint32_t> canonicalCodes(const std::vector<int>& lengths) {
+    std::vector<std::uint32_t> codes(lengths.size());
+    std::uint32_t code = 0;
+    for (int length = 1; length <= 15; ++length, code <<= 1)
+        for (std::size_t symbol = 0; symbol < lengths.size(); ++symbol)
+            if (lengths[symbol] == length)
+                codes[symbol] = code++;
+    return codes;
+}
+
+inline void putEmptyBlock(DeflateBits& bits, EmptyBlock kind) {
+    constexpr int kOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
+    switch (kind) {
+    case EmptyBlock::Stored:
+        bits.put(0, 3);
+        while (!bits.aligned())
+            bits.put(0, 1);
+        bits.put(0x0000, 16);
+        bits.put(0xFFFF, 16);
+        return;
+    case EmptyBlock::Fixed:
+        bits.put(0b010, 3);  // not last, fixed codes
+        bits.put(0, 7);      // the end of the block: code 0000000
+        return;
+    case EmptyBlock::DynamicOneCode: {
+        // Code lengths coded as 18 (1 bit), 0 and 1 (2 bits each).
+        std::vector<int> lengths(19, 0);
+        lengths[18] = 1, lengths[0] = 2, lengths[1] = 2;
+        const auto codes = canonicalCodes(lengths);
+        bits.put(0b100, 3);  // not last, dynamic codes
+        bits.put(0, 5);      // 257 literal/length codes
+        bits.put(0, 5);      // 1 distance code
+        bits.put(18 - 4, 4);
+        for (int i = 0; i < 18; ++i)
+            bits.put(static_cast<std::uint32_t>(lengths[kOrder[i]]), 3);
+        bits.putCode(codes[18], 1), bits.put(138 - 11, 7);  // 138 zeros
+        bits.putCode(codes[18], 1), bits.put(118 - 11, 7);  // 118 more: up to the end of the block
+        bits.putCode(codes[1], 2);                          // the end of the block, 1 bit
+        bits.putCode(codes[0], 2);                          // no distance code
+        bits.putCode(0, 1);                                 // the end of the block
+        return;
+    }
+    case EmptyBlock::DynamicFullCodes: {
+        // Code lengths coded as 16 (repeat the last 3 to 6 times: 1 bit), 8 (2 bits), 9 (3), 4 and 5 (4).
+        std::vector<int> lengths(19, 0);
+        lengths[16] = 1, lengths[8] = 2, lengths[9] = 3, lengths[4] = 4, lengths[5] = 4;
+        const auto codes = canonicalCodes(lengths);
+        bits.put(0b100, 3);
+        bits.put(286 - 257, 5);
+        bits.put(30 - 1, 5);
+        bits.put(12 - 4, 4);  // up to length 4's place in the order
+        for (int i = 0; i < 12; ++i)
+            bits.put(static_cast<std::uint32_t>(lengths[kOrder[i]]), 3);
+        const auto run = [&](int length, int count) {
+            bits.putCode(codes[length], lengths[length]);
+            for (int rest = count - 1; rest > 0;) {
+                if (rest < 3) {
+                    bits.putCode(codes[length], lengths[length]);
+                    --rest;
+                    continue;
+                }
+                int repeat = rest < 6 ? rest : 6;
+                if (rest - repeat == 1 || rest - repeat == 2)
+                    repeat = rest - 3;
+                bits.putCode(codes[16], 1);
+                bits.put(static_cast<std::uint32_t>(repeat - 3), 2);
+                rest -= repeat;
+            }
+        };
+        // Literal/length codes: 226 of 8 bits and 60 of 9; distance codes: 2 of 4 bits and 28 of 5.
+        run(8, 226), run(9, 60), run(4, 2), run(5, 28);
+        std::vector<int> literal(286, 8);
+        std::fill(literal.begin() + 226, literal.end(), 9);
+        bits.putCode(canonicalCodes(literal)[256], 9);
+        return;
+    }
+    }
+}
+
+// The zlib stream of `data` that opens with `count` empty blocks of the kind.
+inline Bytes zlibAfterEmptyBlocks(const Bytes& data, EmptyBlock kind, std::size_t count) {
+    DeflateBits bits;
+    bits.put(0x78, 8), bits.put(0x01, 8);
+    for (std::size_t i = 0; i < count; ++i)
+        putEmptyBlock(bits, kind);
+    putEmptyBlock(bits, EmptyBlock::Stored);  // up to the next byte
+    z_stream stream{};
+    deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY);
+    Bytes packed(deflateBound(&stream, static_cast<uLong>(data.size())));
+    stream.next_in = const_cast<Bytef*>(data.data());
+    stream.avail_in = static_cast<uInt>(data.size());
+    stream.next_out = packed.data();
+    stream.avail_out = static_cast<uInt>(packed.size());
+    deflate(&stream, Z_FINISH);
+    packed.resize(stream.total_out);
+    deflateEnd(&stream);
+    Bytes out = std::move(bits.bytes());
+    out.insert(out.end(), packed.begin(), packed.end());
+    HostilePictures::appendBigEndian32(
+        out, static_cast<std::uint32_t>(adler32(1, data.data(), static_cast<uInt>(data.size()))));
+    return out;
+}
+
+// A grey 8-bit PNG of the size, its rows zero, whose one image data chunk opens
+// with `count` empty deflate blocks of the kind.
+inline Bytes pngOfEmptyBlocks(EmptyBlock kind, std::size_t count, std::uint32_t width = 16, std::uint32_t height = 16) {
+    using namespace HostilePictures;
+    Bytes png = pngSignature();
+    appendPngChunk(png, "IHDR", pngHeader(width, height, 8, 0));
+    appendPngChunk(png, "IDAT", zlibAfterEmptyBlocks(Bytes(std::size_t{height} * (width + 1), 0), kind, count));
     appendPngChunk(png, "IEND", {});
     return png;
 }

@@ -36,14 +36,17 @@ inline void appendPngChunk(Bytes& out, const char* type, const Bytes& data) {
 
 inline Bytes pngSignature() { return {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'}; }
 
-// The work charged for walking a PNG's chunks, each by its bytes: all of them,
-// or only as far as the header of the first image data chunk, which the
-// decoder reads before it can refuse the picture.
+// The work charged for walking a PNG's chunks, each by its bytes (the image
+// data's at inflate's weight): all of them, or only as far as the header of the
+// first image data chunk, which the decoder reads before it can refuse the picture.
 inline std::uint64_t pngChunkWalkWork(const Bytes& png, bool toTheImageData = false) {
+    namespace InputBudget = VM::UIA::InputBudget;
     std::uint64_t units = 0;
     for (std::size_t at = 8; at + 12 <= png.size();) {
         const std::uint64_t length = std::uint64_t{png[at]} << 24 | png[at + 1] << 16 | png[at + 2] << 8 | png[at + 3];
-        units += VM::UIA::InputBudget::kPngChunkWork + length * VM::UIA::InputBudget::kPngChunkByteWork;
+        const bool imageData = std::memcmp(&png[at + 4], "IDAT", 4) == 0;
+        units += InputBudget::kPngChunkWork +
+                 length * (imageData ? InputBudget::kPngImageDataByteWork : InputBudget::kPngChunkByteWork);
         if (toTheImageData && std::memcmp(&png[at + 4], "IDAT", 4) == 0)
             break;
         at += 12 + length;
@@ -165,7 +168,8 @@ inline JpegLayout jpegLayout(const Bytes& jpeg) {
             break;
         }
         const std::size_t length = std::size_t{jpeg[at + 2]} << 8 | jpeg[at + 3];
-        if (marker >= 0xC0 && marker <= 0xC2)
+        // Every SOFn; 0xC4, 0xC8 and 0xCC are tables and a reserved code.
+        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC)
             layout.frameHeader = at;
         std::size_t next = at + 2 + length;
         if (marker == 0xDA) {

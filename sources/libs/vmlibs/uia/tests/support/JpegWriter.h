@@ -27,6 +27,8 @@ struct Options {
     // Every sample noise instead of the colour, every component sampled in full:
     // the most coefficients a byte.
     bool noise = false;
+    // Arithmetic instead of Huffman coding (SOF9, or SOF10 when progressive).
+    bool arithmetic = false;
 };
 
 // A flat-coloured JPEG (16 x 8 unless the options say otherwise) in the given colour space; `colour` holds one
@@ -54,6 +56,7 @@ inline Bytes makeJpeg(J_COLOR_SPACE space, const Bytes& colour, const std::vecto
     }
     if (options.progressive)
         jpeg_simple_progression(&cinfo);
+    cinfo.arith_code = options.arithmetic ? TRUE : FALSE;
     jpeg_start_compress(&cinfo, TRUE);
     for (const Bytes& payload : app2)
         jpeg_write_marker(&cinfo, JPEG_APP0 + 2, payload.data(), static_cast<unsigned>(payload.size()));

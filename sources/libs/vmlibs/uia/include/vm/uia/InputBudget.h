@@ -104,6 +104,13 @@ constexpr std::uint64_t kPngRowWork = 96;
 // of 16 MB 0.2 ns a byte (the image data's checksums about 1).
 constexpr std::uint64_t kPngChunkWork = 100;
 constexpr std::uint64_t kPngChunkByteWork = 1;
+// PNG, each byte of the image data chunks in place of the above, before it is
+// read: inflate's worst a compressed byte, beside the inflated rows' bytes
+// above. Empty dynamic-Huffman blocks, whose code tables inflate builds for no
+// output, cost 74-90 ns a byte (full tables in 30 bytes a block, one code in
+// 12); empty fixed blocks 5, empty stored blocks 1.4, noise (its rows
+// included) 22.
+constexpr std::uint64_t kPngImageDataByteWork = 100;
 // TGA, each pixel before the first: uncompressed 4-5 ns, run-length coded
 // 39-70 ns (a packet for each pixel, two reads each).
 constexpr std::uint64_t kTgaPixelWork = 6;
