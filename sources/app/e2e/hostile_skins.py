@@ -54,6 +54,7 @@ PAGES_WITHOUT_WORDS = {
     "sheet-of-400000-undefined-constants": "the sheet is refused whole, the built-in one lays the page out",
     "sheet-numbers-near-int-max": "the sheet's sizes take the widgets off the window",
     "font-sizes-many": "the sheet's 300 px font has room for one letter",
+    "font-of-a-serpentine-glyph-at-512-px": "the sheet's 512 px fonts have room for no letter",
     "font-4mb-under-12800-accented-spellings": "the sheet stops short of the button's width",
     "sheet-long-picture-name-at-360-frame-counts": "the sheet stops short of the button's width",
     "pictures-past-their-total": "a 2896 px black header picture fills the window",
