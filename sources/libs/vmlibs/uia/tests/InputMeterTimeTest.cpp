@@ -64,8 +64,8 @@ TEST(InputMeterTimeTest, TheClockRunsInsideScopesOnlyAndPastItsTotalRefusesEvery
          false,
          3},
         {"the total reached mid-way refuses the next charge in the scope and every later one",
-         {open(), pass(kCeiling / 2), granted(), pass(kCeiling / 2), granted(), pass(1), refused(), refused(),
-          close(), refused(), open(), refused(), close()},
+         {open(), pass(kCeiling / 2), granted(), pass(kCeiling / 2), granted(), pass(1), refused(), refused(), close(),
+          refused(), open(), refused(), close()},
          kCeiling + 1,
          true,
          7},
@@ -119,8 +119,7 @@ TEST(InputMeterTimeTest, TheDefaultClockCountsRealTimeInsideAScope) {
     {
         const InputMeter::WorkTime time(&meter);
         const std::uint64_t start = InputMeter::steadyNanoseconds();
-        while (InputMeter::steadyNanoseconds() - start < 2'000'000) {
-        }
+        while (InputMeter::steadyNanoseconds() - start < 2'000'000) {}
     }
     EXPECT_GE(meter.timeSpent(), 2'000'000u);
     EXPECT_LT(meter.timeSpent(), InputBudget::kSkinWorkNanoseconds);
