@@ -52,4 +52,15 @@ protected:
     DiagnosticsRecorder m_diagnostics;
 };
 
+// A skin folder, with the bytes of the test module's font at hand to put in it.
+class SkinFontFolderTest : public SkinFolderTest {
+protected:
+    void SetUp() override {
+        SkinFolderTest::SetUp();
+        m_font = moduleResource("SANS.TTF", "TTFd");
+        ASSERT_FALSE(m_font.empty());
+    }
+    std::string m_font;
+};
+
 }  // namespace VM::VWL::Testing

@@ -52,15 +52,7 @@ std::vector<std::wstring> caseSpellings(const std::wstring& lower, const std::ws
     return spellings;
 }
 
-class SkinFontBudgetTest : public Testing::SkinFolderTest {
-protected:
-    void SetUp() override {
-        SkinFolderTest::SetUp();
-        m_font = moduleResource("SANS.TTF", "TTFd");
-        ASSERT_FALSE(m_font.empty());
-    }
-    std::string m_font;
-};
+using SkinFontBudgetTest = Testing::SkinFontFolderTest;
 
 TEST_F(SkinFontBudgetTest, EverySpellingOfOneFileIsOneFontReadOnce) {
     const struct {

@@ -58,15 +58,7 @@ std::string composites20DeepForEveryCharacter() {
     return std::string(font.begin(), font.end());
 }
 
-class SkinFontFallbackTest : public Testing::SkinFolderTest {
-protected:
-    void SetUp() override {
-        SkinFolderTest::SetUp();
-        m_font = moduleResource("SANS.TTF", "TTFd");
-        ASSERT_FALSE(m_font.empty());
-    }
-    std::string m_font;
-};
+using SkinFontFallbackTest = Testing::SkinFontFolderTest;
 
 TEST_F(SkinFontFallbackTest, WhatASkinFontCannotDrawIsDrawnInTheDefaultFontAtItsSize) {
     const auto spendWork = [](UIA::InputMeter& meter) { meter.chargeWork(InputBudget::kSkinWorkUnits + 1); };
