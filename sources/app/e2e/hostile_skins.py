@@ -50,8 +50,6 @@ PARALLEL_ROWS = 4
 # pictures lay the page out so, or its font's glyphs are no letters. Their words are reported,
 # not held to; the rest must show them.
 PAGES_WITHOUT_WORDS = {
-    "sheet-of-2-million-errors": "the sheet is refused whole, the built-in one lays the page out",
-    "sheet-of-400000-undefined-constants": "the sheet is refused whole, the built-in one lays the page out",
     "sheet-numbers-near-int-max": "the sheet's sizes take the widgets off the window",
     "font-sizes-many": "the sheet's 300 px font has room for one letter",
     "font-of-a-serpentine-glyph-at-512-px": "the sheet's 512 px fonts have room for no letter",

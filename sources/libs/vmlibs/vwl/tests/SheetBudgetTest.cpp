@@ -245,6 +245,47 @@ TEST_F(SheetBudgetTest, ARefusedChargeStopsTheSheetThereAndKeepsWhatCameBefore) 
     }
 }
 
+// A skin's sheet that is not taken in would leave the page to the built-in
+// sheet, where it shows no words: the program's own sheet of that name stands
+// in, its imports the program's own, never the skin's.
+TEST_F(SheetBudgetTest, ASkinSheetRefusedWholeGivesWayToTheProgramsOwn) {
+    const std::string large(UIA::InputBudget::kStyleSheetBytes + 1, '\n');
+    const std::string small = "*#a{x:1}\n";
+    const struct {
+        const char* name;
+        std::string text;
+        std::uint64_t units;  // left on the meter
+        std::string refusal;
+    } rows[] = {
+        {"larger than a sheet may be", large, 1 << 30,
+         "Stylesheet error: :0 - Stylesheet of " + std::to_string(large.size()) +
+             " bytes refused: the sheets of one parse hold at most " +
+             std::to_string(UIA::InputBudget::kStyleSheetBytes) + " bytes"},
+        {"no work left for its text", small, small.size() * UIA::InputBudget::kStyleWorkPerByte - 1,
+         "Stylesheet error: :0 - Stylesheet of " + std::to_string(small.size()) +
+             " bytes refused: the skin's work budget is spent"},
+    };
+    // The skin's own base.txt differs from the program's: an import must not reach it.
+    writeSheet("base.txt", "Bar { x: 2; }\n");
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        m_diagnostics.clear();
+        writeSheet("imports-base.txt", row.text);
+        ManagerContainer container;
+        leave(*container.skinMeter(), 1 << 20, row.units);
+        StyleSheetManager& manager = *container.styleSheetManager();
+        EXPECT_TRUE(manager.setStyleSheet("imports-base.txt"));
+        EXPECT_EQ("imports-base.txt", manager.globalSheetName());
+        // Bar from the program's base.txt, Label from the program's imports-base.txt.
+        EXPECT_EQ(2u, stored(manager.globalSheet(), "margin"));
+        EXPECT_EQ(0u, stored(manager.globalSheet(), "x"));
+        EXPECT_EQ(0u, stored(manager.globalSheet(), "background-color")) << "not the built-in sheet";
+        EXPECT_EQ((std::vector<std::string>{row.refusal, "VWL::StyleSheet - the skin's style sheet imports-base.txt "
+                                                         "was not taken in; the program's own is used instead"}),
+                  m_diagnostics.messages());
+    }
+}
+
 // Once the work is spent, nothing later is read: not the rest of the sheet,
 // not its imports, not another sheet.
 TEST_F(SheetBudgetTest, OnceTheWorkIsSpentLaterImportsAndSheetsAreRefused) {

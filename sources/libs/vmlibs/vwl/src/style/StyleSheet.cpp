@@ -70,15 +70,38 @@ bool StyleSheet::load(const std::string& name) {
     if (std::shared_ptr<GP::Stream> stream =
             m_owner ? m_owner->getResourceStream(name, ManagerContainer::KindStyleSheet, true) : nullptr) {
         // A sheet from the skin folder is charged to the skin's meter; the program's own is not.
-        StyleParser2 parser(m_owner, m_owner->skinMeter());
-        if (parser.parseStream(*stream, name)) {
-            applyParsed(parser);
-            takeConstants(parser);
-            loaded = true;
+        const std::shared_ptr<UIA::InputMeter>& meter = m_owner->skinMeter();
+        StyleParser2 parser(m_owner, meter);
+        loaded = take(parser, *stream, name);
+        // A skin's sheet refused whole would leave the page to the built-in
+        // sheet, where it shows no words: the program's own look stands in,
+        // its imports the program's own too.
+        if (!loaded && meter) {
+            if (std::shared_ptr<GP::Stream> own =
+                    m_owner->getStreamFromGPResources(name, ManagerContainer::KindStyleSheet, false)) {
+                ManagerContainer* owner = m_owner;
+                StyleParser2 programs([owner](const std::string& resolved) {
+                    return StyleParser2::tImport{
+                        owner->getStreamFromGPResources(resolved, ManagerContainer::KindStyleSheet, true), resolved,
+                        std::string()};
+                });
+                loaded = take(programs, *own, name);
+                if (loaded)
+                    broadcastDiagnostic("VWL::StyleSheet - the skin's style sheet " + name +
+                                        " was not taken in; the program's own is used instead");
+            }
         }
     }
     clearCandidateCache();
     return loaded;
+}
+
+bool StyleSheet::take(StyleParser2& parser, GP::Stream& stream, const std::string& name) {
+    if (!parser.parseStream(stream, name))
+        return false;
+    applyParsed(parser);
+    takeConstants(parser);
+    return true;
 }
 
 bool StyleSheet::processString(const char* text) {

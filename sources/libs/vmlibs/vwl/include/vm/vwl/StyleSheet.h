@@ -40,7 +40,10 @@ public:
     StyleSheet& operator=(const StyleSheet&) = delete;
 
     // True when the resource was found and parsed; otherwise the rules and
-    // constants stay as they were. The candidate cache is emptied either way.
+    // constants stay as they were. A skin's sheet that is found but not taken
+    // in (refused by its budget, unreadable) gives way to the program's own
+    // sheet of that name, when there is one. The candidate cache is emptied
+    // either way.
     bool load(const std::string& name);
     // A text held in memory; taken in only when all of it was parsed. The
     // constants are not copied.
@@ -73,6 +76,8 @@ public:
     std::uint64_t heldBytes() const { return m_memory.held(); }
 
 private:
+    // Parses the stream and takes its rules and constants in when it parsed.
+    bool take(StyleParser2& parser, GP::Stream& stream, const std::string& name);
     // 64-bit FNV-1a over the pointer's bytes, lowest first.
     struct PointerHash {
         std::size_t operator()(const void* pointer) const;
