@@ -137,6 +137,7 @@ TEST(DecodeJpeg, ProfileOfAnotherColourSpaceFails) {
 // the most memory held while the file is read, and its pixels.
 struct SkinDecode {
     bool decoded = false;
+    VM::UIA::PictureRefusal refusal = VM::UIA::PictureRefusal::None;
     std::uint64_t work = 0;
     std::uint64_t mostHeld = 0;
     std::uint64_t heldAfter = 0;
@@ -155,7 +156,7 @@ SkinDecode decodeForSkin(const Bytes& bytes, std::uint64_t memoryBytes = InputBu
         Picture p;
         p.setBudget({meter});
         result.decoded = p.load(in.stream, 0, true);
-        EXPECT_EQ(VM::UIA::PictureRefusal::None, p.refusal());
+        result.refusal = p.refusal();
         result.work = meter->workDone();
         result.mostHeld = in.storage.mostHeld();
         result.pixels.assign(p.pixels(), p.pixels() + std::size_t(p.width()) * p.height());
@@ -373,6 +374,9 @@ TEST(DecodeJpeg, ASkinJpegIsEightBitHuffmanCoded) {
         SCOPED_TRACE(c.name);
         const SkinDecode skin = decodeForSkin(c.file);
         EXPECT_EQ(c.refusedBecause.empty(), skin.decoded);
+        // A refusal, not a broken file: the program's own picture of its name may stand in.
+        EXPECT_EQ(c.refusedBecause.empty() ? VM::UIA::PictureRefusal::None : VM::UIA::PictureRefusal::Limit,
+                  skin.refusal);
         if (c.refusedBecause.empty()) {
             EXPECT_EQ(std::vector<std::string>{}, skin.lines);
             EXPECT_GT(skin.work, 0u);

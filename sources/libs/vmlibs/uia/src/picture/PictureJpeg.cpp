@@ -92,6 +92,8 @@ struct JumpingErrors {
     bool reportErrors = false;
     // A skin's picture (one whose budget has a meter): formats it may not use are refused with a line.
     bool skinPicture = false;
+    // The picture told of such a refusal.
+    Picture* picture = nullptr;
 };
 
 // Besides the picture, libjpeg's own buffers (whole-image coefficients of a
@@ -146,6 +148,7 @@ const char* refusedInHeader(j_common_ptr cinfo) {
 void errorExit(j_common_ptr cinfo) {
     const auto* errors = reinterpret_cast<JumpingErrors*>(cinfo->err);
     if (const char* refusal = errors->skinPicture && !errors->reportErrors ? refusedInHeader(cinfo) : nullptr) {
+        errors->picture->refuseOverLimit();
         logProblem(refusal);
     } else if (errors->reportErrors) {
         char message[JMSG_LENGTH_MAX] = {};
@@ -230,6 +233,7 @@ void monitorInput(j_common_ptr common) {
         char reason[80];
         std::snprintf(reason, sizeof reason, "more than %d scans, the limit of a progressive file",
                       InputBudget::kJpegMaxScans);
+        static_cast<JpegJob*>(common->client_data)->picture.refuseOverLimit();
         logProblem(reason);
         jump(common);
     }
@@ -398,6 +402,7 @@ bool decodeGuarded(JpegJob* job) {
     job->errors.manager.error_exit = errorExit;
     job->errors.manager.output_message = silentMessage;
     job->errors.skinPicture = job->picture.budget().meter != nullptr;
+    job->errors.picture = &job->picture;
     jpeg_create_decompress(cinfo);
     job->created = true;
     cinfo->mem->max_memory_to_use = kJpegMemoryMax;
@@ -411,6 +416,7 @@ bool decodeGuarded(JpegJob* job) {
     // Before anything of the picture is charged or decoded.
     if (job->errors.skinPicture) {
         if (const char* refusal = refusedKind(cinfo)) {
+            job->picture.refuseOverLimit();
             logProblem(refusal);
             return false;
         }

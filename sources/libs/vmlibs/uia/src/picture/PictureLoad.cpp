@@ -35,6 +35,7 @@ bool Picture::decodedSizeAllowed(std::uint64_t width, std::uint64_t height) {
 bool Picture::admitDeclaredSize(const char* format, std::uint64_t width, std::uint64_t height) noexcept {
     try {
         if (!decodedSizeAllowed(width, height)) {
+            m_refusal = PictureRefusal::Limit;
             DETAIL::logDecodeProblem(format, fmt::format("{} x {} pixels is above the limit of {} a side and {} bytes",
                                                          width, height, kMaxDecodedSide, kMaxDecodedBytes)
                                                  .c_str());

@@ -31,8 +31,10 @@ struct PictureBudget {
 };
 
 // What refused the last decode or block of a picture: its budget's pixel bytes,
-// or its meter's memory or work. None after a success or any other failure.
-enum class PictureRefusal { None, PixelBytes, Memory, Work };
+// its meter's memory or work, or a limit of one picture (its size, a JPEG's
+// scans, a kind a skin's picture may not use). None after a success or any
+// other failure.
+enum class PictureRefusal { None, PixelBytes, Memory, Work, Limit };
 
 class Picture : public PictureProperties {
 public:
@@ -82,6 +84,8 @@ public:
     // refusal kept, when the meter refuses. Nothing is charged without a meter.
     bool chargeWork(const char* format, std::uint64_t units) noexcept;
     MemoryCharge chargeMemory(const char* format, std::uint64_t bytes) noexcept;
+    // A limit of one picture refused it (the decoder says why in the log).
+    void refuseOverLimit() noexcept { m_refusal = PictureRefusal::Limit; }
 
     // Raw stores: no clip, no blending.
     void fill(std::uint32_t value);
