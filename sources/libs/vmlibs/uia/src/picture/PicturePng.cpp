@@ -10,6 +10,7 @@
 
 #include <csetjmp>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <string>
@@ -25,10 +26,17 @@ namespace {
 
 // What the guarded part and libpng's callbacks need besides libpng's structures.
 struct PngJob {
-    PngJob(Picture* p, GP::IStorage* s) : picture(p), storage(s) {}
+    PngJob(Picture* p, GP::IStorage* s) : picture(p), storage(s) {
+        const std::int64_t start = storage->tell64();
+        storage->seek64(0, GP::IStorage::FromEnd);
+        end = storage->tell64();
+        storage->seek64(start, GP::IStorage::FromStart);
+    }
 
     Picture* picture;
     GP::IStorage* storage;
+    // Where the stream ends: no chunk is walked past it, whatever its length says.
+    std::int64_t end = 0;
     std::vector<png_bytep> rows;
     MemoryCharge buffers;
     bool transparencyExpanded = false;
@@ -39,10 +47,12 @@ struct PngJob {
 };
 
 // Each chunk's header is read alone: the chunk, whatever its kind and whether
-// or not anything of it is kept, is charged before its data is read. The image
-// data, the only chunk libpng inflates here, at inflate's worst a byte.
+// or not anything of it is kept, is charged before its data is read, on the
+// bytes its length says that the stream holds. The image data, the only chunk
+// libpng inflates here, at inflate's worst a byte.
 bool chargeChunk(PngJob& job, png_const_bytep header) {
-    const std::uint64_t length = png_get_uint_32(header);
+    const std::int64_t left = std::max<std::int64_t>(job.end - job.storage->tell64(), 0);
+    const std::uint64_t length = std::min<std::uint64_t>(png_get_uint_32(header), static_cast<std::uint64_t>(left));
     const bool imageData = std::memcmp(header + 4, "IDAT", 4) == 0;
     const std::uint64_t byteWork = imageData ? InputBudget::kPngImageDataByteWork : InputBudget::kPngChunkByteWork;
     return job.picture->chargeWork("PNG", InputBudget::kPngChunkWork + length * byteWork);
