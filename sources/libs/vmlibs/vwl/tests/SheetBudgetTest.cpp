@@ -25,8 +25,12 @@ namespace VM::VWL {
 namespace {
 
 using Testing::DiagnosticsRecorder;
+using Testing::ruleOf;
 
 std::string word(std::size_t length) { return std::string(length, 'w'); }
+
+// Work left that no sheet here spends.
+constexpr std::uint64_t kPlentyOfWork = std::uint64_t{1} << 28;
 
 // A value written once, named by every use.
 std::string constantUses(int count, std::size_t length) {
@@ -215,10 +219,10 @@ TEST_F(SheetBudgetTest, ARefusedChargeStopsTheSheetThereAndKeepsWhatCameBefore) 
         std::size_t stored;
         std::string message;
     } rows[] = {
-        {"enough of both", 1 << 20, 1 << 30, true, 4, ""},
-        {"memory for the text but not the long value", rules.size() + (50 << 10), 1 << 30, true, 2,
+        {"enough of both", 1 << 20, kPlentyOfWork, true, 4, ""},
+        {"memory for the text but not the long value", rules.size() + (50 << 10), kPlentyOfWork, true, 2,
          Testing::parseError(3, "the skin's memory is spent: the rest is not read")},
-        {"no memory for the text: the built-in sheet stays", rules.size() / 2, 1 << 30, false, 0,
+        {"no memory for the text: the built-in sheet stays", rules.size() / 2, kPlentyOfWork, false, 0,
          "Stylesheet error: :0 - Stylesheet of " + std::to_string(rules.size()) +
              " bytes refused: the skin's memory is spent"},
         {"work for the text and two rules", 1 << 20, sheetWork + 2 * ruleWork + ruleWork / 2, true, 2,
@@ -257,7 +261,7 @@ TEST_F(SheetBudgetTest, ASkinSheetRefusedWholeGivesWayToTheProgramsOwn) {
         std::uint64_t units;  // left on the meter
         std::string refusal;
     } rows[] = {
-        {"larger than a sheet may be", large, 1 << 30,
+        {"larger than a sheet may be", large, kPlentyOfWork,
          "Stylesheet error: :0 - Stylesheet of " + std::to_string(large.size()) +
              " bytes refused: the sheets of one parse hold at most " +
              std::to_string(UIA::InputBudget::kStyleSheetBytes) + " bytes"},
@@ -281,8 +285,63 @@ TEST_F(SheetBudgetTest, ASkinSheetRefusedWholeGivesWayToTheProgramsOwn) {
         EXPECT_EQ(0u, stored(manager.globalSheet(), "x"));
         EXPECT_EQ(0u, stored(manager.globalSheet(), "background-color")) << "not the built-in sheet";
         EXPECT_EQ((std::vector<std::string>{row.refusal, "VWL::StyleSheet - the skin's style sheet imports-base.txt "
-                                                         "was not taken in; the program's own is used instead"}),
+                                                         "was not taken in whole; the program's own is used instead"}),
                   m_diagnostics.messages());
+    }
+}
+
+// A skin's sheet that its budget or a limit cuts short would style the page
+// half-way (a page cut before its first rule is bare): it is refused whole and
+// the program's own sheet of that name stands in. Without one, what was read
+// stays (ARefusedChargeStopsTheSheetThereAndKeepsWhatCameBefore).
+TEST_F(SheetBudgetTest, ASkinSheetCutShortGivesWayToTheProgramsOwn) {
+    const std::string rules = "*#a{x:1}\n*#b{x:2}\n*#c{x:" + word(200 << 10) + "}\n*#d{x:4}\n";
+    const std::uint64_t sheetWork = rules.size() * UIA::InputBudget::kStyleWorkPerByte;
+    const std::uint64_t ruleWork = 2 * UIA::InputBudget::kStyleWorkPerRulePart + UIA::InputBudget::kStyleWorkPerRule;
+    const std::string errors = [] {
+        std::string text;
+        for (int i = 0; i < 10000; ++i)
+            text += "%\n";
+        return text + "*#a{x:1}\n";
+    }();
+    const std::string imports = [] {
+        std::string text = "*#a{x:1}\n";
+        for (int i = 0; i < 65; ++i)
+            text += "@import url(\"more" + std::to_string(i) + ".txt\");\n";
+        return text;
+    }();
+    for (int i = 0; i < 65; ++i)
+        writeSheet("more" + std::to_string(i) + ".txt", "*#m" + std::to_string(i) + "{x:3}\n");
+    const struct {
+        const char* name;
+        std::string text;
+        std::uint64_t bytes;  // left on the meter
+        std::uint64_t units;
+    } rows[] = {
+        {"the memory spent at a long value", rules, rules.size() + (50 << 10), kPlentyOfWork},
+        {"the work spent after two rules", rules, 1 << 20, sheetWork + 2 * ruleWork + ruleWork / 2},
+        {"a first rule past the stored rules", ruleOf(150, 150, "a") + "*#b{x:1}\n", 1 << 20, kPlentyOfWork},
+        {"errors up to the last read", errors, 1 << 20, kPlentyOfWork},
+        {"an import past the imports of one parse", imports, 1 << 20, kPlentyOfWork},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        m_diagnostics.clear();
+        writeSheet("imports-base.txt", row.text);
+        ManagerContainer container;
+        leave(*container.skinMeter(), row.bytes, row.units);
+        StyleSheetManager& manager = *container.styleSheetManager();
+        EXPECT_TRUE(manager.setStyleSheet("imports-base.txt"));
+        EXPECT_EQ("imports-base.txt", manager.globalSheetName());
+        EXPECT_EQ(0u, stored(manager.globalSheet(), "x")) << "nothing of the skin's sheet";
+        EXPECT_EQ(2u, stored(manager.globalSheet(), "margin")) << "the program's sheet and its import";
+        ASSERT_FALSE(m_diagnostics.messages().empty());
+        EXPECT_EQ("VWL::StyleSheet - the skin's style sheet imports-base.txt was not taken in whole; the program's own "
+                  "is used instead",
+                  m_diagnostics.messages().back());
+        // What the skin's parse held went with it (but for the names it interned for good).
+        EXPECT_LT(container.skinMeter()->memoryHeld() - (container.skinMeter()->memoryTotal() - row.bytes),
+                  std::uint64_t{64} << 10);
     }
 }
 

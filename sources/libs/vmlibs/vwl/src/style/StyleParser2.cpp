@@ -91,6 +91,7 @@ bool StyleParser2::parseStream(GP::Stream& stream, const std::string& sourceName
     storage->seek64(0, GP::IStorage::FromStart);
     // The sheets of one parse together: text is quick to write and slow to parse.
     if (static_cast<std::uint64_t>(size) > UIA::InputBudget::kStyleSheetBytes - m_sheetBytes) {
+        m_sheetRefused = true;
         reportError(pathUtf8(), 0,
                     fmt::format("Stylesheet of {} bytes refused: the sheets of one parse hold at most {} bytes", size,
                                 UIA::InputBudget::kStyleSheetBytes));
@@ -163,11 +164,13 @@ void StyleParser2::importStyleSheet(std::uint32_t line, const std::string& name)
         return;
     }
     if (m_importDepth >= kMaxImportDepth) {
+        m_sheetRefused = true;
         report("Failed to import stylesheet " + name + ": imports nest too deeply");
         return;
     }
     // Depth alone does not bound the work: each level may import several sheets.
     if (m_importCount >= kMaxImports) {
+        m_sheetRefused = true;
         report("Failed to import stylesheet " + name + ": too many imports");
         return;
     }
@@ -249,8 +252,10 @@ void StyleParser2::reportDroppedErrors() {
         return;
     const std::string file = pathUtf8();
     std::string message = fmt::format("... and {} more errors", m_droppedErrors);
-    if (stopsReading())
+    if (stopsReading()) {
         message += ", the rest is not read";
+        m_readShort = true;
+    }
     m_errors[file].emplace(0, message);
     broadcastDiagnostic(fmt::format("Stylesheet error: {0}:{1} - {2}", file, 0, message));
     m_droppedErrors = 0;

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 namespace VM::VWL {
 namespace {
@@ -71,36 +72,48 @@ bool StyleSheet::load(const std::string& name) {
             m_owner ? m_owner->getResourceStream(name, ManagerContainer::KindStyleSheet, true) : nullptr) {
         // A sheet from the skin folder is charged to the skin's meter; the program's own is not.
         const std::shared_ptr<UIA::InputMeter>& meter = m_owner->skinMeter();
-        StyleParser2 parser(m_owner, meter);
-        loaded = take(parser, *stream, name);
-        // A skin's sheet refused whole would leave the page to the built-in
-        // sheet, where it shows no words: the program's own look stands in,
-        // its imports the program's own too.
-        if (!loaded && meter) {
-            if (std::shared_ptr<GP::Stream> own =
-                    m_owner->getStreamFromGPResources(name, ManagerContainer::KindStyleSheet, false)) {
-                ManagerContainer* owner = m_owner;
-                StyleParser2 programs([owner](const std::string& resolved) {
-                    return StyleParser2::tImport{
-                        owner->getStreamFromGPResources(resolved, ManagerContainer::KindStyleSheet, true), resolved,
-                        std::string()};
-                });
-                loaded = take(programs, *own, name);
-                if (loaded)
-                    broadcastDiagnostic("VWL::StyleSheet - the skin's style sheet " + name +
-                                        " was not taken in; the program's own is used instead");
-            }
+        std::optional<StyleParser2> parser(std::in_place, m_owner, meter);
+        const bool parsed = parser->parseStream(*stream, name);
+        // A skin's sheet that its budget or a limit cut short may style the
+        // page half-way, without words: it is refused whole, and the
+        // program's own sheet of that name stands in, its imports the
+        // program's own too. Without one, the rules read so far stay.
+        const bool cut = meter && parser->cutShort();
+        const bool whole = parsed && !cut && take(*parser);
+        std::shared_ptr<GP::Stream> own =
+            whole || !meter ? nullptr
+                            : m_owner->getStreamFromGPResources(name, ManagerContainer::KindStyleSheet, false);
+        if (own) {
+            // What the skin's parse holds goes before the program's sheet is folded.
+            parser.reset();
+            loaded = takeProgramsOwn(*own, name);
+        } else {
+            if (parsed && cut)
+                take(*parser);
+            loaded = parsed;
         }
     }
     clearCandidateCache();
     return loaded;
 }
 
-bool StyleSheet::take(StyleParser2& parser, GP::Stream& stream, const std::string& name) {
-    if (!parser.parseStream(stream, name))
-        return false;
-    applyParsed(parser);
+bool StyleSheet::take(const StyleParser2& parser) {
+    const bool stored = applyParsed(parser);
     takeConstants(parser);
+    return stored;
+}
+
+bool StyleSheet::takeProgramsOwn(GP::Stream& own, const std::string& name) {
+    ManagerContainer* owner = m_owner;
+    StyleParser2 programs([owner](const std::string& resolved) {
+        return StyleParser2::tImport{owner->getStreamFromGPResources(resolved, ManagerContainer::KindStyleSheet, true),
+                                     resolved, std::string()};
+    });
+    if (!programs.parseStream(own, name))
+        return false;
+    take(programs);
+    broadcastDiagnostic("VWL::StyleSheet - the skin's style sheet " + name +
+                        " was not taken in whole; the program's own is used instead");
     return true;
 }
 
@@ -114,7 +127,7 @@ bool StyleSheet::processString(const char* text) {
     return parsed;
 }
 
-void StyleSheet::applyParsed(const StyleParser2& parser) {
+bool StyleSheet::applyParsed(const StyleParser2& parser) {
     // Rule pointers of the candidate cache point into the rules dropped here.
     clearCandidateCache();
     m_rules.clear();
@@ -125,10 +138,12 @@ void StyleSheet::applyParsed(const StyleParser2& parser) {
 
     const DETAIL::DeclarationFolder folder(m_owner,
                                            [this](const std::string& description) { reportMissingFont(description); });
+    bool whole = true;
     for (const StyleParser2::tRule& rule : parser.rules()) {
         if (!storeRule(rule, folder)) {
             reportSpent(fmt::format("the rules from {0}:{1} on are dropped", rule.selectors.front().source.str(),
                                     rule.startLine));
+            whole = false;
             break;
         }
     }
@@ -137,6 +152,7 @@ void StyleSheet::applyParsed(const StyleParser2& parser) {
         std::stable_sort(ordered.begin(), ordered.end(),
                          [](const StyleRule& a, const StyleRule& b) { return a.specificity > b.specificity; });
     }
+    return whole;
 }
 
 bool StyleSheet::storeRule(const StyleParser2::tRule& rule, const DETAIL::DeclarationFolder& folder) {

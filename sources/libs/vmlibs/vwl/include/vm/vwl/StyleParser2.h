@@ -127,6 +127,10 @@ public:
     bool stopsReading() const {
         return m_spent || m_errorCount + m_droppedErrors >= UIA::InputBudget::kStyleErrorsRead;
     }
+    // True when a limit or the meter left part of the sheets unread or
+    // unstored: the rest not read, rules dropped, a sheet refused. A missing
+    // import is the sheet's own choice and cuts nothing.
+    bool cutShort() const { return stopsReading() || m_readShort || m_rulesDropped || m_sheetRefused; }
     // Rules past InputBudget::kStyleRules stored rules (selectors x
     // declarations) are dropped, reported once; so are those met once the
     // meter refused a charge. The rule comes with the bytes charged for it
@@ -187,8 +191,11 @@ private:
     std::uint64_t m_sheetBytes = 0;
     std::uint64_t m_storedRules = 0;
     bool m_rulesDropped = false;
+    bool m_sheetRefused = false;
     std::uint64_t m_errorCount = 0;
     std::uint64_t m_droppedErrors = 0;
+    // The errors stopped the reading before the end (their count is reported and reset).
+    bool m_readShort = false;
     bool m_spent = false;
 };
 

@@ -41,17 +41,18 @@ public:
 
     // True when the resource was found and parsed; otherwise the rules and
     // constants stay as they were. A skin's sheet that is found but not taken
-    // in (refused by its budget, unreadable) gives way to the program's own
-    // sheet of that name, when there is one. The candidate cache is emptied
-    // either way.
+    // in whole (refused or cut short by its budget or a limit, unreadable)
+    // gives way to the program's own sheet of that name, when there is one.
+    // The candidate cache is emptied either way.
     bool load(const std::string& name);
     // A text held in memory; taken in only when all of it was parsed. The
     // constants are not copied.
     bool processString(const char* text);
     // Replaces every rule by the parser's (after a successful parse), charged
     // to the parser's meter: once it refuses, that rule and the rules after it
-    // are dropped, reported once, and those before stay.
-    void applyParsed(const StyleParser2& parser);
+    // are dropped, reported once, and those before stay. True when every rule
+    // was stored.
+    bool applyParsed(const StyleParser2& parser);
 
     // The rules of a property in matching order, or null.
     const std::vector<StyleRule>* rules(GP::Identifier property) const;
@@ -76,8 +77,11 @@ public:
     std::uint64_t heldBytes() const { return m_memory.held(); }
 
 private:
-    // Parses the stream and takes its rules and constants in when it parsed.
-    bool take(StyleParser2& parser, GP::Stream& stream, const std::string& name);
+    // Takes the parser's rules and constants in; true when every rule was stored.
+    bool take(const StyleParser2& parser);
+    // The program's own sheet, opened under the name, in place of a skin's,
+    // its imports the program's own.
+    bool takeProgramsOwn(GP::Stream& own, const std::string& name);
     // 64-bit FNV-1a over the pointer's bytes, lowest first.
     struct PointerHash {
         std::size_t operator()(const void* pointer) const;
