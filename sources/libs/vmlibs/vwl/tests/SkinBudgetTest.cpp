@@ -6,6 +6,8 @@
 #include "SkinFolderSupport.h"
 #include "StyleTestSupport.h"
 
+#include "vm/gp/MemoryStorage.h"
+#include "vm/gp/Stream.h"
 #include "vm/gp/Text.h"
 #include "vm/uia/InputBudget.h"
 #include "vm/uia/InputMeter.h"
@@ -415,6 +417,71 @@ TEST_F(SkinBudgetTest, OnceTheWorkIsSpentTheRemainingPicturesAreRefusedUnread) {
         "VWL::ManagerContainer::openResource - the skin's work budget is spent: no more of its files are looked up");
     EXPECT_EQ(expected, m_diagnostics.messages());
     EXPECT_EQ(work, meter->workDone());
+}
+
+// What the skin's budget or a limit refuses of a picture, the program's own
+// picture of that name gives back, decoded from the module and never charged;
+// a picture the skin simply lacks or that is broken stays the skin's (none).
+TEST_F(SkinBudgetTest, ARefusedPictureIsDrawnFromTheProgramsOwn) {
+    const std::string own = moduleResource("TILE.PNG", "PICTURE");
+    UIA::Picture expected;
+    GP::MemoryStorage storage;
+    ASSERT_TRUE(storage.attach(own.data(), static_cast<std::int64_t>(own.size())));
+    GP::Stream ownStream(&storage);
+    ownStream.setByteOrder(GP::Stream::NativeByteOrder);
+    ASSERT_TRUE(expected.load(ownStream, 0, true));
+    const std::uint64_t nameWork = UIA::InputBudget::kSkinNameWork;
+    const std::uint64_t unlimited = std::uint64_t{1} << 40;
+    const struct {
+        const char* name;
+        std::string file;     // tile.png in the skin; empty for a sparse file past the file budget
+        std::uint64_t bytes;  // left on the meter
+        std::uint64_t units;
+        bool standsIn;
+    } rows[] = {
+        {"no work left to look it up", greyPng(3, 5), unlimited, nameWork - 1, true},
+        {"no work left to decode it", greyPng(3, 5), unlimited, nameWork + 1, true},
+        {"no memory left for its pixels", greyPng(2048, 1024), 4 << 20, unlimited, true},
+        {"a file past the file budget", "", unlimited, unlimited, true},
+        {"enough of both", greyPng(3, 5), unlimited, unlimited, false},
+        {"broken", "not a picture", unlimited, unlimited, false},
+    };
+    const std::filesystem::path tile = m_folder.path() / "skin" / "pictures" / "tile.png";
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (row.file.empty()) {
+            std::ofstream(tile, std::ios::binary | std::ios::trunc).put('x');
+            std::filesystem::resize_file(tile, UIA::InputBudget::kSkinFileBytes + 1);
+        } else {
+            m_folder.write("skin/pictures/tile.png", row.file);
+        }
+        ManagerContainer container;
+        const std::shared_ptr<UIA::InputMeter>& meter = container.skinMeter();
+        ASSERT_TRUE(meter->chargeMemory(meter->memoryTotal() - std::min(meter->memoryTotal(), row.bytes)));
+        ASSERT_TRUE(meter->chargeWork(meter->workTotal() - std::min(meter->workTotal(), row.units)));
+        const std::uint64_t held = meter->memoryHeld();
+        for (const char* spelling : {"tile.png", "./TILE.png"}) {
+            SCOPED_TRACE(spelling);
+            LazyPicture lazy(container, spelling, Properties(1));
+            const UIA::Picture* picture = lazy.get(1.0f);
+            if (!row.standsIn) {
+                EXPECT_TRUE(!picture || picture->width() == 3) << "the skin's own or none";
+                continue;
+            }
+            ASSERT_NE(nullptr, picture);
+            ASSERT_EQ(expected.width(), picture->width());
+            ASSERT_EQ(expected.height(), picture->height());
+            EXPECT_TRUE(std::equal(expected.pixels(), expected.pixels() + expected.width() * expected.height(),
+                                   picture->pixels()));
+        }
+        if (row.standsIn)
+            EXPECT_LT(meter->memoryHeld() - held, std::uint64_t(expected.width() * expected.height() * 4))
+                << "its pixels are not charged";
+    }
+    // Missing from the skin: none, as the skin has it.
+    std::filesystem::remove(tile);
+    ManagerContainer container;
+    EXPECT_EQ(nullptr, LazyPicture(container, "tile.png", Properties(1)).get(1.0f));
 }
 
 std::string sheetOf(std::size_t bytes, const std::string& rule) {

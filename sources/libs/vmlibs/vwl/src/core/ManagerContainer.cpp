@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace VM::VWL {
 namespace {
@@ -86,9 +87,10 @@ ManagerContainer::tOpenedResource ManagerContainer::openResource(const std::stri
     if (meter && !meter->chargeWork(UIA::InputBudget::kSkinNameWork)) {
         refuseOnce("VWL::ManagerContainer::openResource - the skin's work budget is spent: no more of its files are "
                    "looked up");
+        opened.refused = true;
         return opened;
     }
-    opened.stream = getResourceStream(name, kind, report);
+    opened.stream = resourceStream(name, kind, report, &opened.refused);
     if (!opened.stream)
         return opened;
     GP::FileIdentity identity;
@@ -101,6 +103,11 @@ ManagerContainer::tOpenedResource ManagerContainer::openResource(const std::stri
 }
 
 std::shared_ptr<GP::Stream> ManagerContainer::getResourceStream(const std::string& name, int kind, bool report) {
+    return resourceStream(name, kind, report, nullptr);
+}
+
+std::shared_ptr<GP::Stream> ManagerContainer::resourceStream(const std::string& name, int kind, bool report,
+                                                             bool* refused) {
     if (m_resourceMode == ModeUndecided)
         resolveResourceMode();
     if (m_resourceMode != ModeSkinFolder)
@@ -112,10 +119,11 @@ std::shared_ptr<GP::Stream> ManagerContainer::getResourceStream(const std::strin
         refuseOnce("VWL::ManagerContainer::getResourceStream - refused resource name outside the skin folder: " + name);
         return nullptr;
     }
-    return openSkinFile(name, kind, report);
+    return openSkinFile(name, kind, report, refused);
 }
 
-std::shared_ptr<GP::Stream> ManagerContainer::openSkinFile(const std::string& name, int kind, bool report) {
+std::shared_ptr<GP::Stream> ManagerContainer::openSkinFile(const std::string& name, int kind, bool report,
+                                                           bool* refused) {
     // Opening such a name would open the device itself, and reading it may never end.
     if (DETAIL::namesDevice(name)) {
         refuseOnce("VWL::ManagerContainer::getResourceStream - refused resource name of a device: " + name);
@@ -131,6 +139,8 @@ std::shared_ptr<GP::Stream> ManagerContainer::openSkinFile(const std::string& na
     boost::system::error_code error;
     const std::uintmax_t size = boost::filesystem::file_size(path, error);
     if (!error && size > UIA::InputBudget::kSkinFileBytes) {
+        if (refused)
+            *refused = true;
         refuseOnce(fmt::format("VWL::ManagerContainer::getResourceStream - refused resource of {0} bytes, more "
                                "than {1}: {2}",
                                size, UIA::InputBudget::kSkinFileBytes, GP::utf16ToUtf8(path.wstring())));
@@ -303,6 +313,9 @@ void applyProperties(UIA::Picture& picture, const UIA::PictureProperties& proper
 // A picture with its properties and the nodes of the maps that hold it, roughly.
 constexpr std::uint64_t kPictureRecordBytes = sizeof(UIA::Picture) + 256;
 
+// The key of the program's own picture of a name, which a skin file's never has.
+const char* const kProgramsPicture = "program:picture:";
+
 }  // namespace
 
 std::shared_ptr<UIA::Picture> ManagerContainer::loadPicture(const std::string& name,
@@ -316,13 +329,15 @@ std::shared_ptr<UIA::Picture> ManagerContainer::loadPicture(const std::string& n
     return picture;
 }
 
-std::shared_ptr<UIA::Picture> ManagerContainer::decodePicture(GP::Stream& stream, const std::string& name,
-                                                              float scale) {
+std::shared_ptr<UIA::Picture> ManagerContainer::decodePicture(GP::Stream& stream, const std::string& name, float scale,
+                                                              bool* refused) {
     const std::shared_ptr<UIA::InputMeter>& meter = skinMeter();
     // Once the work is spent, no picture is read.
     if (meter && meter->workSpent()) {
         refuseOnce("VWL::ManagerContainer::loadPicture - the skin's work budget is spent: no more of its pictures "
                    "are decoded");
+        if (refused)
+            *refused = true;
         return nullptr;
     }
     auto picture = std::make_shared<UIA::Picture>();
@@ -331,6 +346,8 @@ std::shared_ptr<UIA::Picture> ManagerContainer::decodePicture(GP::Stream& stream
     stream.setByteOrder(GP::Stream::NativeByteOrder);
     if (picture->load(stream, 0, true))
         return picture;
+    if (refused)
+        *refused = picture->refusal() != UIA::PictureRefusal::None;
     switch (picture->refusal()) {
     case UIA::PictureRefusal::PixelBytes:
         refuseOnce(fmt::format("VWL::ManagerContainer::loadPicture - refused picture {0}: it would take the "
@@ -347,6 +364,7 @@ std::shared_ptr<UIA::Picture> ManagerContainer::decodePicture(GP::Stream& stream
                                "the skin's work past {1} units or {2} s; no more of its pictures are decoded",
                                name, meter ? meter->workTotal() : 0, meter ? meter->timeTotal() / 1'000'000'000 : 0));
         break;
+    case UIA::PictureRefusal::Limit:
     case UIA::PictureRefusal::None:
         if (scale == 1.0f)
             broadcastDiagnostic("VWL::ManagerContainer::loadPicture - can't decode picture " + name);
@@ -365,36 +383,73 @@ ManagerContainer::tPictureKey ManagerContainer::pictureKey(const std::string& fi
 std::shared_ptr<const UIA::Picture>
 ManagerContainer::cachedPicture(const std::string& name, const UIA::PictureProperties& properties, float scale) {
     const std::string scaledName = UIA::scaledPictureName(name, scale);
-    // Each spelling is opened once, to learn which file it names; each file is
-    // read and decoded once, and a failure is kept as null: a missing, broken
-    // or refused picture is looked up and reported once.
-    const std::string spelling = DETAIL::resourceKey(scaledName);
-    auto named = m_pictureNames.find(spelling);
-    if (named == m_pictureNames.end()) {
-        tOpenedResource opened = openResource(scaledName, KindPicture, scale == 1.0f);
-        if (!m_records.charge(kPictureRecordBytes + spelling.size() + opened.key.size()))
-            return nullptr;
-        named = m_pictureNames.emplace(spelling, opened.key).first;
-        if (opened.stream && m_pictureFiles.count(opened.key) == 0) {
-            std::shared_ptr<const UIA::Picture> decoded = decodePicture(*opened.stream, scaledName, scale);
-            if (decoded)
-                m_keptPictureBytes += std::uint64_t(decoded->width()) * std::uint64_t(decoded->height()) * 4;
-            m_pictureFiles.emplace(opened.key, std::move(decoded));
-        }
-    }
-    const auto file = m_pictureFiles.find(named->second);
+    const std::string fileKey = pictureFileKey(scaledName, scale);
+    const auto file = m_pictureFiles.find(fileKey);
     if (file == m_pictureFiles.end() || !file->second)
         return nullptr;
     // Each set of properties shares the file's one decoded copy of its pixels.
-    const tPictureKey key = pictureKey(named->second, properties);
+    const tPictureKey key = pictureKey(fileKey, properties);
     if (auto cached = m_pictureCache.find(key); cached != m_pictureCache.end())
         return cached->second;
-    if (!m_records.charge(kPictureRecordBytes + named->second.size()))
+    // The program's picture standing in for a refused one is not charged: its
+    // sets of properties are as many as the sheets' references, which were.
+    const bool standIn = m_skinMeter && isProgramsPicture(fileKey);
+    if (!standIn && !m_records.charge(kPictureRecordBytes + fileKey.size()))
         return nullptr;
     std::shared_ptr<UIA::Picture> picture = file->second->sharingPixels();
+    // Its masks and scaled copies, as many as the skin asks for, are charged as a skin picture's.
+    if (standIn)
+        picture->setBudget({m_skinMeter});
     applyProperties(*picture, properties, scale);
     m_pictureCache.emplace(key, picture);
     return picture;
+}
+
+std::string ManagerContainer::pictureFileKey(const std::string& scaledName, float scale) {
+    // Each spelling is opened once, to learn which file it names; each file is
+    // read and decoded once, and a failure is kept as null: a missing or
+    // broken picture is looked up and reported once.
+    const std::string spelling = DETAIL::resourceKey(scaledName);
+    if (const auto named = m_pictureNames.find(spelling); named != m_pictureNames.end())
+        return named->second;
+    const tOpenedResource opened = openResource(scaledName, KindPicture, scale == 1.0f);
+    // The spelling, the file's key, a refusal's record and the program's key.
+    const std::uint64_t record = kPictureRecordBytes + spelling.size() + 2 * opened.key.size() + spelling.size() + 16;
+    if (!m_records.charge(record))
+        return programsPicture(spelling);
+    bool refused = opened.refused || m_refusedPictureFiles.count(opened.key) != 0;
+    if (opened.stream && !refused && m_pictureFiles.count(opened.key) == 0) {
+        std::shared_ptr<const UIA::Picture> decoded = decodePicture(*opened.stream, scaledName, scale, &refused);
+        if (decoded)
+            m_keptPictureBytes += std::uint64_t(decoded->width()) * std::uint64_t(decoded->height()) * 4;
+        if (refused)
+            m_refusedPictureFiles.insert(opened.key);
+        else
+            m_pictureFiles.emplace(opened.key, std::move(decoded));
+    }
+    // What the skin's budget refuses, the program's own picture of that name gives back.
+    std::string key = refused ? programsPicture(spelling) : opened.key;
+    m_pictureNames.emplace(spelling, key);
+    return key;
+}
+
+std::string ManagerContainer::programsPicture(const std::string& spelling) {
+    std::string key = std::string(kProgramsPicture) + spelling;
+    if (m_pictureFiles.count(key) != 0)
+        return key;
+    const std::shared_ptr<GP::Stream> stream = getStreamFromGPResources(spelling, KindPicture, false);
+    auto picture = std::make_shared<UIA::Picture>();
+    if (stream)
+        stream->setByteOrder(GP::Stream::NativeByteOrder);
+    // Only the program's own pictures are kept here, decoded once and never charged.
+    if (!stream || !picture->load(*stream, 0, true))
+        return std::string();
+    m_pictureFiles.emplace(key, std::move(picture));
+    return key;
+}
+
+bool ManagerContainer::isProgramsPicture(const std::string& fileKey) {
+    return fileKey.compare(0, std::strlen(kProgramsPicture), kProgramsPicture) == 0;
 }
 
 LazyPicture::tProvider ManagerContainer::pictureProvider(const std::string& name,

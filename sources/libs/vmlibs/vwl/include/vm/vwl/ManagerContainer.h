@@ -44,9 +44,11 @@ public:
     // A resource with the key of what it is: the file's identity in the skin
     // folder (every spelling of one file has one key), the normalised name
     // among the module's resources. No stream when it cannot be opened.
+    // Refused when the skin's budget or a limit refused it, not when it is missing.
     struct tOpenedResource {
         std::shared_ptr<GP::Stream> stream;
         std::string key;
+        bool refused = false;
     };
 
     // Null when the resource cannot be opened; with report set, a missing
@@ -72,9 +74,11 @@ public:
                                               float scale);
     // Loads through the picture cache, the "@2x" name for scale 2. A file is
     // read and decoded once, whatever its spelling and the properties given
-    // with it: each set of properties shares its pixels. A picture that fails,
-    // or that the budget refuses (the pictures kept past their total, the skin's
-    // memory or work), is remembered as failed (null) and not read again.
+    // with it: each set of properties shares its pixels. A picture that fails
+    // is remembered as failed (null) and not read again. One that the budget
+    // or a limit refuses (the pictures kept past their total, the skin's
+    // memory, work or time, a file too large) is drawn from the program's own
+    // picture of that name, never charged, where the program has one.
     LazyPicture::tProvider pictureProvider(const std::string& name, const UIA::PictureProperties& properties);
 
     StyleSheetManager* styleSheetManager() const { return m_styleSheets.get(); }
@@ -95,9 +99,19 @@ private:
     static tPictureKey pictureKey(const std::string& fileKey, const UIA::PictureProperties& properties);
     std::shared_ptr<const UIA::Picture> cachedPicture(const std::string& name, const UIA::PictureProperties& properties,
                                                       float scale);
+    // The key in m_pictureFiles of the pixels a picture's name draws: its
+    // file's, or the program's own picture's of that name once the skin's is
+    // refused (empty when the program has none).
+    std::string pictureFileKey(const std::string& scaledName, float scale);
+    // The program's own picture of a normalised name, decoded once, uncharged;
+    // its key, or empty when the program has none.
+    std::string programsPicture(const std::string& spelling);
+    static bool isProgramsPicture(const std::string& fileKey);
     // The picture's pixels, decoded within the skin's budget and what the kept
-    // pictures have left; a refusal is reported once. Null when it fails.
-    std::shared_ptr<UIA::Picture> decodePicture(GP::Stream& stream, const std::string& name, float scale);
+    // pictures have left; a refusal is reported once, and said in refused.
+    // Null when it fails.
+    std::shared_ptr<UIA::Picture> decodePicture(GP::Stream& stream, const std::string& name, float scale,
+                                                bool* refused = nullptr);
     // The file a font's name opens, found by its identity (given back); null
     // when it is missing or refused (reported here, once).
     std::shared_ptr<UIA::FontFile> fontFile(const std::string& name, const std::string& spelling, std::int32_t size,
@@ -105,8 +119,10 @@ private:
     // Keeps a record of the font caches, charged to the skin; false when refused.
     bool chargeFontRecord(std::uint64_t bytes);
     void refuseFont(const std::string& spelling, std::int32_t size, UIA::FontFile::eOutcome outcome);
+    // getResourceStream, saying in refused when a limit refused the file.
+    std::shared_ptr<GP::Stream> resourceStream(const std::string& name, int kind, bool report, bool* refused);
     // The skin-folder half of getResourceStream, for a name that stays in the folder.
-    std::shared_ptr<GP::Stream> openSkinFile(const std::string& name, int kind, bool report);
+    std::shared_ptr<GP::Stream> openSkinFile(const std::string& name, int kind, bool report, bool* refused);
     // Broadcasts and logs a refusal the first time it happens; once the skin's
     // memory is spent, refusals are no longer recorded, nor reported.
     void refuseOnce(const std::string& message);
@@ -123,6 +139,8 @@ private:
     // each file with a set of properties.
     std::map<std::string, std::string> m_pictureNames;
     std::map<std::string, std::shared_ptr<const UIA::Picture>> m_pictureFiles;
+    // Skin files the budget or a limit refused, by their keys.
+    std::set<std::string> m_refusedPictureFiles;
     std::map<tPictureKey, std::shared_ptr<const UIA::Picture>> m_pictureCache;
     std::set<UIA::FontDescription, FontDescriptionLess> m_failedFonts;
     // Font files by identity, null once refused; the identity of each spelling found.
