@@ -206,7 +206,8 @@ TEST(HostilePictures, ChunksNeverReadCostAChargedWalkAndAtMostOneLine) {
 TEST(HostilePictures, EachDecodeChargesTheWorkItsFileDeclares) {
     for (const WorkCase& c : workCases()) {
         SCOPED_TRACE(c.name);
-        auto meter = DecodeTest::skinMeter();
+        // Room for both decodes, whatever the skin's total.
+        auto meter = std::make_shared<VM::UIA::InputMeter>(InputBudget::kSkinMemoryBytes, 2 * c.units);
         for (int decode = 1; decode <= 2; ++decode) {
             MemoryStream in(c.bytes);
             Picture picture;

@@ -96,7 +96,7 @@ TEST_F(SkinFontBudgetTest, AFontTheBudgetRefusesIsRememberedAndTheDefaultFontSta
          "of 167772160 bytes" +
              fallback},
         {"the work spent", InputBudget::kSkinMemoryBytes, true,
-         "VWL::ManagerContainer::getFont - refused font raldo.ttf: the skin's work budget of 3000000000 units or "
+         "VWL::ManagerContainer::getFont - refused font raldo.ttf: the skin's work budget of 1000000000 units or "
          "4 s is spent" +
              fallback},
     };

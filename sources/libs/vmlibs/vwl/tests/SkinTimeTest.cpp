@@ -112,7 +112,7 @@ protected:
 
 const char* const kLaterRefused[] = {
     "VWL::ManagerContainer::openResource - the skin's work budget is spent: no more of its files are looked up",
-    "VWL::ManagerContainer::getFont - refused font later.ttf: the skin's work budget of 3000000000 units or 4 s is "
+    "VWL::ManagerContainer::getFont - refused font later.ttf: the skin's work budget of 1000000000 units or 4 s is "
     "spent; the default font is used instead",
     "Stylesheet error: :0 - Stylesheet of 13 bytes refused: the skin's work budget is spent",
 };
@@ -143,7 +143,7 @@ TEST_F(SkinTimeTest, APictureDecodeStopsAtItsNextChargeOnceTheTimeIsSpentAndNoth
     const std::uint64_t work = meter->workDone();
     EXPECT_LT(work, wholeWork);
     EXPECT_EQ(std::vector<std::string>{"VWL::ManagerContainer::loadPicture - refused picture costly.png: decoding it "
-                                       "would take the skin's work past 3000000000 units or 4 s; no more of its "
+                                       "would take the skin's work past 1000000000 units or 4 s; no more of its "
                                        "pictures are decoded"},
               m_diagnostics.messages());
 

@@ -24,9 +24,11 @@ constexpr std::uint64_t kSkinMemoryBytes = std::uint64_t{160} << 20;
 // same meter in units of about a nanosecond of this machine's time under Wine:
 // each kind of work converts what it counts (pixels times passes, bytes parsed,
 // glyphs prepared) with a weight of its own, so a slow machine refuses nothing
-// a fast one accepts. Under a third of the window's time: the rest is left to
-// the program's own start and to a machine busier than the one measured.
-constexpr std::uint64_t kSkinWorkUnits = std::uint64_t{3'000'000'000};
+// a fast one accepts. Spent at the costliest weight the benchmarks measure
+// (about 1 ns a unit, 1.7 on a machine running six times its cores), the whole
+// total takes a quarter of the clock below, under half even so: the counts
+// decide every skin, and the clock stops only what no weight foresaw.
+constexpr std::uint64_t kSkinWorkUnits = std::uint64_t{1'000'000'000};
 // Behind the units, the time spent inside the skin's work (its sheets parsed,
 // pictures decoded and scaled, fonts opened and sized, glyphs loaded and
 // rendered), summed over the process by the same meter's clock: past it every
