@@ -7,7 +7,8 @@ frame count, a resource named after a Windows device, a small TrueType font whos
 far larger than its em square; a small font that multiplies: at 30 and 3000 sizes, in every
 style, under 30 and 3000 spellings, and with a pre-program that runs for seconds at every
 hinted size; a long constant named by thousands of rules, and one long value under thousands
-of selectors; and costs inside the libraries, each one file: a pre-programmed font named as a
+of selectors; the sheet cut short before its first rule, by 10,000 errors or by a first rule
+of 22,500 stored rules; and costs inside the libraries, each one file: a pre-programmed font named as a
 family FreeType calls tricky, TrueType composites nested deep or fanned out wide, compound
 embedded bitmaps, a gzip-compressed PCF whose tables sit behind hundreds of megabytes of
 zeros, CFF charstrings of millions of operations, a glyph of a 32,503-point serpentine drawn
@@ -76,6 +77,11 @@ def big_rule():
     selectors = b",".join(kinds[i % len(kinds)] + b"[a%d]" % i if i >= len(kinds) else kinds[i] for i in range(2000))
     declarations = b"".join(b"margin:%d;" % (i % 10) for i in range(2000))
     return skin(SHEET + b"\n" + selectors + b"{" + declarations + b"}\n")
+
+
+def cut_short_sheet(before):
+    """The updater's sheet after text that cuts the parse short before its first rule."""
+    return skin(before + b"\n" + SHEET)
 
 
 def layout_numbers():
@@ -257,6 +263,10 @@ def main():
     made = {
         "hostile-nine-slice-margins-near-int-max": nine_slice(),
         "hostile-rule-of-2000-selectors-and-declarations": big_rule(),
+        "hostile-sheet-cut-before-its-first-rule-by-10000-errors": cut_short_sheet(b"%\n" * 10000),
+        "hostile-sheet-first-rule-of-150-selectors-by-150-declarations": cut_short_sheet(
+            b",".join(b"Label#s%d" % i for i in range(150)) + b"{" + b"".join(b"p%d:1;" % i for i in range(150))
+            + b"}"),
         "hostile-bar-outer-margin-and-spacing-near-int-max": layout_numbers(),
         "hostile-progressive-jpeg-16384-by-4096": huge_progressive_jpeg(),
         "hostile-resource-named-com3": device_name(),

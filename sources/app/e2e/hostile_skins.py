@@ -49,29 +49,50 @@ PARALLEL_ROWS = 4
 # Rows whose skin itself hides the page's words, whatever the toolkit draws: the sheet or its
 # pictures lay the page out so, or its font's glyphs are no letters. Their words are reported,
 # not held to; the rest must show them.
+COSTLY_PICTURES = ("every picture and dye mask is a costly JPEG: the first decoded before the work ran out, "
+                   "and the masks, which the program has no picture of, lay the button out without its label")
+ONE_COSTLY_JPEG = ("every picture names one costly JPEG the program has no picture of, refused: QUIT, sized by "
+                   "its picture, is cut to QU")
 PAGES_WITHOUT_WORDS = {
     "sheet-numbers-near-int-max": "the sheet's sizes take the widgets off the window",
     "font-sizes-many": "the sheet's 300 px font has room for one letter",
     "font-of-a-serpentine-glyph-at-512-px": "the sheet's 512 px fonts have room for no letter",
-    "font-4mb-under-12800-accented-spellings": "the sheet stops short of the button's width",
-    "sheet-long-picture-name-at-360-frame-counts": "the sheet stops short of the button's width",
     "pictures-past-their-total": "a 2896 px black header picture fills the window",
     "font-of-bitmap-compounds-26-deep-at-11-to-16-px": "the font's glyphs are full squares",
     "font-of-bitmap-compounds-52-deep-at-11-to-16-px": "the font's glyphs are full squares",
-    "png-1x1-of-2500000-bad-crc-chunks": "a header picture of 1 px leaves the header no room",
     "jpeg-cmyk-profile-of-a-10001-stage-pipeline": "a header picture of 16 px leaves the header no room",
     "jpeg-cmyk-profile-of-a-20002-stage-pipeline": "a header picture of 16 px leaves the header no room",
     "jpeg-cmyk-profile-of-a-1000100-stage-pipeline": "a header picture of 16 px leaves the header no room",
     "jpeg-cmyk-profile-of-a-500-kb-table-in-8-markers": "a header picture of 16 px leaves the header no room",
-    "jpeg-costly-pictures-54": "a 2048 px grey header picture fills the window",
-    "jpeg-costly-pictures-2700": "a 2048 px grey header picture fills the window",
-    "jpeg-500-scans-54-property-sets": "a 2048 px grey header picture fills the window",
-    "jpeg-500-scans-2700-property-sets": "a 2048 px grey header picture fills the window",
-    "jpeg-500-scans-54-spellings": "a 2048 px grey header picture fills the window",
-    "jpeg-500-scans-2700-spellings": "a 2048 px grey header picture fills the window",
-    "costly-pictures-54-and-a-long-constant-used-360": "a 2048 px grey header picture fills the window",
-    "costly-pictures-2700-and-a-long-constant-used-18000": "a 2048 px grey header picture fills the window",
+    "jpeg-costly-pictures-54": COSTLY_PICTURES,
+    "jpeg-costly-pictures-2700": COSTLY_PICTURES,
+    "jpeg-500-scans-54-property-sets": ONE_COSTLY_JPEG,
+    "jpeg-500-scans-2700-property-sets": ONE_COSTLY_JPEG,
+    "jpeg-500-scans-54-spellings": ONE_COSTLY_JPEG,
+    "jpeg-500-scans-2700-spellings": ONE_COSTLY_JPEG,
+    "costly-pictures-54-and-a-long-constant-used-360": COSTLY_PICTURES,
 }
+
+# Rows whose refused parts the program's own give back whole: the skin's sheet, cut short by
+# a limit or its budget, gives way to the program's own sheet, and a refused picture to the
+# program's own picture, so the page is the own skin's page to the pixel (the own skin is
+# the program's own sheet, pictures and font). The own-skin row runs with them. Where a
+# refusal spends the skin's work, the glyphs drawn after it are the default font's, so such
+# rows (the PNG of 850,000 empty deflate blocks) keep their words but not these pixels.
+SAME_AS_OWN_PAGE = {
+    "rule-2000-selectors-2000-declarations": "a rule past the stored rules",
+    "sheet-of-2-million-errors": "errors past those a parse reads",
+    "sheet-of-450000-errors": "errors past those a parse reads",
+    "sheet-cut-before-its-first-rule-by-10000-errors": "errors past those a parse reads, before the first rule",
+    "sheet-first-rule-of-150-selectors-by-150-declarations": "a first rule past the stored rules",
+    "png-header-of-8192-by-8192": "a header picture past the limits of one picture",
+    "jpeg-20000-scans-in-the-header": "a header JPEG past the scans of one picture",
+    "jpeg-arithmetic-refinement-scans-496": "a header JPEG of arithmetic coding, which a skin may not use",
+    "jpeg-arithmetic-ac-16384-scans-490": "a header JPEG of arithmetic coding, which a skin may not use",
+    "font-4mb-under-12800-accented-spellings": "a sheet its budget cut short before the button's width",
+    "sheet-long-picture-name-at-360-frame-counts": "a sheet its budget cut short before the button's width",
+}
+OWN_SKIN = "own-skin"
 
 
 # --- hostile files ------------------------------------------------------------------------
@@ -450,6 +471,11 @@ ROWS = {
     # Within the bytes a sheet may have: the errors themselves are what is bounded.
     "sheet-of-450000-errors": lambda skin, font: append_sheet(skin, "%\n" * 450000),
     "sheet-of-50000-undefined-constants": lambda skin, font: append_sheet(skin, "Label#x { a: $u; }\n" * 50000),
+    # Sheets cut short before a word is styled: the parse stops at its 10,000th error, or the
+    # first rule alone would pass the rules a sheet stores.
+    "sheet-cut-before-its-first-rule-by-10000-errors": lambda skin, font: prepend_sheet(skin, "%\n" * 10000),
+    "sheet-first-rule-of-150-selectors-by-150-declarations": lambda skin, font: prepend_sheet(
+        skin, rule_of(150, 150)),
     "font-30mb-under-100-spellings": lambda skin, font: (
         write(skin, "fonts", "raldo.ttf", big_font(font, 30 << 20)),
         append_sheet(skin, "\n".join("Label#spelling%d { font-name: url(\"%s\"); font-size: 13; }" % (i, name)
@@ -546,6 +572,8 @@ ROWS = {
     # The header's own rows after 850,000 empty dynamic-Huffman blocks (25 MB), whose code
     # tables inflate builds for no output.
     "png-of-850000-empty-deflate-blocks": header_picture_changed(lambda own: with_empty_deflate_blocks(own, 850000)),
+    # A header picture whose pixels would pass the 32 MB of one picture: refused from its header.
+    "png-header-of-8192-by-8192": header_picture(lambda: png(8192, 8192)),
     # --- pictures: one decode per file, the work budget spent once ---
     # Every picture a JPEG of 500 refinement scans, within every limit of one picture: twice
     # and a hundred times the skin's 27 pictures, each a file of its own.
@@ -614,6 +642,14 @@ def peak_bytes(pid):
     return None
 
 
+def different_pixels(a, b):
+    """How many pixels of two screenshots differ; every one when their sizes do."""
+    if a.size != b.size:
+        return a.size[0] * a.size[1]
+    a, b = a.convert("RGB"), b.convert("RGB")
+    return sum(1 for p, q in zip(a.getdata(), b.getdata()) if p != q)
+
+
 def cpu_seconds(pid):
     """The processor time the process has used, user and system."""
     try:
@@ -637,6 +673,7 @@ class Row:
         self.folder = os.path.abspath(os.path.join(args.out, name))
         self.lines = []
         self.failed = False
+        self.page = None
 
     def say(self, text):
         self.lines.append(text)
@@ -655,6 +692,7 @@ class Row:
         image = client_screenshot(display, client_origin(frame))
         path = os.path.join(self.folder, "page.png")
         image.save(path)
+        self.page = image
         lacking = lacking_words(image)
         known = PAGES_WITHOUT_WORDS.get(self.name)
         if lacking and known:
@@ -665,6 +703,19 @@ class Row:
                       % (", ".join(lacking), path, frame))
         elif known:
             self.say("the page holds its words, though listed without them (%s)" % known)
+
+    def check_same_page(self, own):
+        """The page the program's own resources give back must be the own skin's page."""
+        why = SAME_AS_OWN_PAGE[self.name]
+        if own is None:
+            self.fail("the own skin's page, to compare with, was not read")
+            return
+        differing = different_pixels(own, self.page)
+        if differing:
+            self.fail("%d pixels differ from the own skin's page (%s); screenshot %s"
+                      % (differing, why, os.path.join(self.folder, "page.png")))
+        else:
+            self.say("the own skin's page, to the pixel (%s)" % why)
 
     def make_skin(self):
         shutil.rmtree(self.folder, ignore_errors=True)
@@ -757,7 +808,8 @@ def main():
         parser.add_argument(name, required=True)
     parser.add_argument("rows", nargs="*", help="rows to run (all when none): " + ", ".join(ROWS))
     args = parser.parse_args()
-    unknown = [row for row in list(args.rows) + list(PAGES_WITHOUT_WORDS) if row not in ROWS]
+    unknown = [row for row in list(args.rows) + list(PAGES_WITHOUT_WORDS) + list(SAME_AS_OWN_PAGE)
+               if row not in ROWS]
     if unknown:
         print("unknown rows: %s" % ", ".join(unknown))
         return 64
@@ -766,7 +818,10 @@ def main():
             print("missing input: %s" % path)
             return 1
     started = time.monotonic()
-    rows = [Row(name, args) for name in (args.rows or ROWS)]
+    names = list(args.rows or ROWS)
+    if OWN_SKIN not in names and any(name in SAME_AS_OWN_PAGE for name in names):
+        names.insert(0, OWN_SKIN)
+    rows = [Row(name, args) for name in names]
     # A few at a time: on the old code one row alone may reach for gigabytes before it is stopped.
     slots = threading.Semaphore(PARALLEL_ROWS)
 
@@ -779,6 +834,10 @@ def main():
         thread.start()
     for thread in threads:
         thread.join()
+    own = next(row for row in rows if row.name == OWN_SKIN) if OWN_SKIN in names else None
+    for row in rows:
+        if row.name in SAME_AS_OWN_PAGE and row.page is not None:
+            row.check_same_page(own.page if own else None)
     for row in rows:
         print("=== %s: %s\n    %s" % (row.name, "FAILED" if row.failed else "ok", "\n    ".join(row.lines)))
     failed = [row.name for row in rows if row.failed]
