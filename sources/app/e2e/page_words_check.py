@@ -43,13 +43,13 @@ def posts(count, spacing=6):
     return draw
 
 
-def dashes(draw_length=6, gap=3, height=3):
+def dashes(length=6, gap=3, height=3):
     """A dashed rule from the region's left to its right: more than half of each row it holds."""
     def draw(pen, box, background):
         left, top, right, bottom = box
         middle = (top + bottom) // 2
-        for x in range(left, right, draw_length + gap):
-            pen.rectangle((x, middle, min(x + draw_length, right) - 1, middle + height - 1), fill=LETTER_COLOUR)
+        for x in range(left, right, length + gap):
+            pen.rectangle((x, middle, min(x + length, right) - 1, middle + height - 1), fill=LETTER_COLOUR)
     return draw
 
 
