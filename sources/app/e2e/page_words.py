@@ -30,33 +30,44 @@ INK_DIFFERENCE = 120
 # Text is strokes side by side: runs of columns that hold ink, parted by columns that hold
 # none. "QUIT" alone makes four.
 MIN_STROKES = 3
-# and at least this many of the region's pixels are ink.
+# and at least this many of the region's pixels are the strokes' ink.
 MIN_INK_PIXELS = 40
+# A stroke holds ink in at least this many rows: a rule or a dot one or two rows high is no
+# letter, while the message's small letters hold five.
+MIN_STROKE_ROWS = 3
+
+
+def common_colour(region):
+    """The colour most of the region's pixels have: its background."""
+    pixels = region.load()
+    counts = {}
+    for y in range(region.height):
+        for x in range(region.width):
+            counts[pixels[x, y]] = counts.get(pixels[x, y], 0) + 1
+    return max(counts, key=counts.get)
 
 
 def text_strokes(image, box):
     """The strokes of text in a region of the picture, and their ink: runs of columns
-    holding ink, the edges of frames left out (a row of ink across half the region, a
-    column of ink down half of it)."""
+    holding ink in enough rows, the edges of frames left out (a row of ink across half the
+    region, a column of ink down half of it)."""
     region = image.convert("RGB").crop(box)
     width, height = region.size
     pixels = region.load()
-    counts = {}
-    for y in range(height):
-        for x in range(width):
-            counts[pixels[x, y]] = counts.get(pixels[x, y], 0) + 1
-    background = max(counts, key=counts.get)
+    background = common_colour(region)
     ink = [[sum(abs(a - b) for a, b in zip(pixels[x, y], background)) >= INK_DIFFERENCE for x in range(width)]
            for y in range(height)]
     rows = [y for y in range(height) if sum(ink[y]) * 2 < width]
-    strokes, inked, run = 0, 0, 0
+    strokes, inked, run_ink, run_rows = 0, 0, 0, set()
     for x in range(width + 1):
-        column = sum(ink[y][x] for y in rows) if x < width else 0
-        if 0 < column and column * 2 < height:
-            inked += column
-            run += 1
-        elif run:
-            strokes, run = strokes + 1, 0
+        column = [y for y in rows if ink[y][x]] if x < width else []
+        if column and len(column) * 2 < height:
+            run_ink += len(column)
+            run_rows.update(column)
+        elif run_ink:
+            if len(run_rows) >= MIN_STROKE_ROWS:
+                strokes, inked = strokes + 1, inked + run_ink
+            run_ink, run_rows = 0, set()
     return strokes, inked
 
 
