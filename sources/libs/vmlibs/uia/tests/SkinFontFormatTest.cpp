@@ -176,11 +176,16 @@ TEST(SkinFontFormats, ADirectoryOfMoreTablesThanAFaceNeedsIsRefusedBeforeFreeTyp
 }
 
 // A meter with room for the file and the skin's FreeType library (made first
-// and kept) but not for what opening the face may take: the face is refused as
-// over memory without FreeType opening it, and a file refused for what it
-// lists is refused for that, before FreeType would open it.
+// and kept) and a given room beside them: the face opens only with room for
+// what opening it may take, 65536 bytes and 8 a byte of the tables FreeType
+// turns into arrays of its own (here the character map of 46 bytes, and the
+// control values); one byte less refuses it as over memory without FreeType
+// opening it. A file refused for what it lists is refused for that, before
+// FreeType would open it.
 TEST(SkinFontFormats, AFaceOpensOnlyWithRoomForItsEstimate) {
     const Bytes triangle = TrueTypeTables::fontOfWideComposite(1);
+    // FreeType copies the control values into the face.
+    const Bytes controlValues = TrueTypeTables::withControlValuesTo(triangle, InputBudget::kFontFileBytes);
     const std::uint64_t libraryBytes = [] {
         const auto probe = skinMeter();
         const VM::UIA::DETAIL::FreeTypeLibrary library = VM::UIA::FontEngine::instance().library(probe);
@@ -190,28 +195,29 @@ TEST(SkinFontFormats, AFaceOpensOnlyWithRoomForItsEstimate) {
     const struct {
         const char* name;
         Bytes font;
-        bool roomForTheFace;
+        std::uint64_t room;  // beside the library and the file
         FontFile::eOutcome outcome;
     } rows[] = {
-        {"a face with room for it", triangle, true, FontFile::Made},
-        {"a face without room for it", triangle, false, FontFile::OverMemory},
+        // 65536 + 8 * 46.
+        {"a face with room for its estimate", triangle, 65904, FontFile::Made},
+        {"a face with a byte less", triangle, 65903, FontFile::OverMemory},
+        // Control values of 4,193,868 bytes: 65536 + 8 * (46 + 4193868).
+        {"4 MB of control values with room for their estimate", controlValues, 33616848, FontFile::Made},
+        {"4 MB of control values with a byte less", controlValues, 33616847, FontFile::OverMemory},
         {"a character map of one encoding more than the bound, without room for the face",
-         TrueTypeTables::withCharacterMaps(triangle, InputBudget::kFontCharacterMaps + 1, 1000), false,
+         TrueTypeTables::withCharacterMaps(triangle, InputBudget::kFontCharacterMaps + 1, 1000), 65535,
          FontFile::NotAFont},
         {"a directory of one table more than the bound, without room for the face",
-         TrueTypeTables::withTablesListed(triangle, InputBudget::kFontTables + 1), false, FontFile::NotAFont},
+         TrueTypeTables::withTablesListed(triangle, InputBudget::kFontTables + 1), 65535, FontFile::NotAFont},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        // The face's estimate is at least kFontFaceBytes: one byte less never holds it.
-        const std::uint64_t total = row.roomForTheFace
-                                        ? InputBudget::kSkinMemoryBytes
-                                        : libraryBytes + row.font.size() + InputBudget::kFontFaceBytes - 1;
-        const auto meter = std::make_shared<InputMeter>(total, InputBudget::kSkinWorkUnits);
+        const auto meter =
+            std::make_shared<InputMeter>(libraryBytes + row.font.size() + row.room, InputBudget::kSkinWorkUnits);
         const VM::UIA::DETAIL::FreeTypeLibrary library = VM::UIA::FontEngine::instance().library(meter);
         ASSERT_EQ(libraryBytes, meter->memoryHeld());
         EXPECT_EQ(row.outcome, outcomeOf(row.font, meter));
-        // Nothing of a face is left, and FreeType took nothing past the total.
+        // Nothing of a face is left.
         EXPECT_EQ(libraryBytes, meter->memoryHeld());
     }
 }

@@ -122,26 +122,59 @@ TEST(SkinGlyphs, ADrawnCompositeIsChargedPartByPart) {
     }
 }
 
+// The rasteriser's bound, written out for outlines small enough to count by
+// hand: their steps (segments visited and cells entered, every band) and walks
+// (each row's cells entered, times the distinct cells it may hold, and once more).
+//
 // A rectangle of 8 by 8 pixels (1024 units at 16 px), its corner on a pixel's:
 // five segments (the move and four lines), all in one band of 8 rows and 8
-// columns, the horizontal sides each 8 columns across one row. The bound's
-// steps: 5 segments, and cells entered, columns + rows + 2 a line: 10 for each
-// horizontal side, 9 for each vertical one (its top in the last row), 43. Its
-// walks: the rows' cells t (each line's columns in a row + 2: 14 in the first
+// columns, the horizontal sides each 8 columns across one row. Steps: 5
+// segments, and cells entered, columns + rows + 2 a line: 10 for each
+// horizontal side, 9 for each vertical one (its top in the last row), 43.
+// Walks: the rows' cells t (each line's columns in a row + 2: 14 in the first
 // and last rows, 4 between), each times its distinct cells (at most 9 columns)
 // and once more: 2 * (14 * 9 + 14) + 6 * (4 * 4 + 4) = 400.
+//
+// An arch at 16 px: one conic from (0, 0) over (4, 8) to (8, 0) pixels, closed
+// along its foot; its box (the control in it) 8 by 8. Its deviation, 16 px in
+// the rasteriser's 24.8, is halved twice per piece doubling: 8 pieces, ending
+// at x = 1 to 8 px and y = 1.75, 3, 3.75, 4, 3.75, 3, 1.75, 0 px. Steps: 3
+// segments (the move, the conic, the closing line), the 8 pieces (the band
+// reaches the conic's three points), the pieces' cells (columns + rows + 2:
+// 4, 5, 3, 4, 4, 3, 5, 4) and the closing line's 10: 53. Walks: the pieces
+// enter 3 cells a row they cross, the closing line 10 in the first: t = 16,
+// 12, 6, 18, 6 in rows 0 to 4, at most 9 distinct: 160 + 120 + 42 + 180 + 42
+// = 544. Without its pieces the conic would be one line along the foot.
 TEST(SkinGlyphs, AGlyphsRenderingIsChargedOnTheRasterisersBound) {
-    const Bytes font = TrueTypeTables::fontOfContour({{0, 0}, {1024, 0}, {1024, 1024}, {0, 1024}});
-    const auto meter = skinMeter();
-    const Font made(open(font, meter), sized(16));
-    ASSERT_NE(nullptr, made.renderCache());
-    const std::uint64_t before = meter->workDone();
-    ASSERT_TRUE(anyInk(drawn(made, "A")));
-    // The glyph, its 4 points read and loaded, its 64 pixels, and the rasteriser's bound.
-    EXPECT_EQ(InputBudget::kFontGlyphWork + 2 * 4 * InputBudget::kFontGlyphPointWork +
-                  64 * InputBudget::kFontGlyphPixelWork + 43 * InputBudget::kFontRasterStepWork +
-                  400 * InputBudget::kFontRasterWalkWork,
-              meter->workDone() - before);
+    using TrueTypeTables::fontOfContour;
+    const TrueTypeTables::Contour arch = {{0, 0}, {512, 1024, false}, {1024, 0}};
+    const struct {
+        const char* name;
+        Bytes font;
+        int size;
+        std::uint64_t points, pixels, steps, walks;
+    } rows[] = {
+        {"a rectangle at 16 px", fontOfContour({{0, 0}, {1024, 0}, {1024, 1024}, {0, 1024}}), 16, 4, 64, 43, 400},
+        {"an arch of one conic at 16 px", fontOfContour(arch), 16, 3, 64, 53, 544},
+        // 16 pieces, 32 by 32 pixels.
+        {"an arch of one conic at 64 px", fontOfContour(arch), 64, 3, 1024, 149, 3390},
+        // 10 arches of 32 pieces, 4 by 96 pixels.
+        {"a serpentine of 10 conics at 48 px", fontOfContour(TrueTypeTables::serpentineOfConics(10, 16)), 48, 21, 384,
+         2332, 15462},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto meter = skinMeter();
+        const Font made(open(row.font, meter), sized(row.size));
+        ASSERT_NE(nullptr, made.renderCache());
+        const std::uint64_t before = meter->workDone();
+        ASSERT_GT(made.textWidth("A", -1), 0);
+        // The glyph, its points read and loaded, its pixels, and the rasteriser's bound.
+        EXPECT_EQ(InputBudget::kFontGlyphWork + 2 * row.points * InputBudget::kFontGlyphPointWork +
+                      row.pixels * InputBudget::kFontGlyphPixelWork + row.steps * InputBudget::kFontRasterStepWork +
+                      row.walks * InputBudget::kFontRasterWalkWork,
+                  meter->workDone() - before);
+    }
 }
 
 // Text glyphs are drawn at every size a sheet may ask; an outline whose
@@ -153,8 +186,10 @@ TEST(SkinGlyphs, AGlyphPastTheRasterisersBoundIsNotRendered) {
     ASSERT_FALSE(dejaVu.empty()) << "font file missing: " << UIA_TEST_FONT;
     using TrueTypeTables::fontOfContour;
     using TrueTypeTables::serpentine;
+    using TrueTypeTables::serpentineOfConics;
     const std::uint64_t serpentinePoints = serpentine(500, 64).size();
     ASSERT_EQ(32503u, serpentinePoints);
+    ASSERT_EQ(901u, serpentineOfConics(450).size());
     const struct {
         const char* name;
         Bytes font;
@@ -172,6 +207,11 @@ TEST(SkinGlyphs, AGlyphPastTheRasterisersBoundIsNotRendered) {
         {"a serpentine of 500 edges at 48 px", fontOfContour(serpentine(500, 64)), "A", 48, false},
         {"a serpentine of 500 edges at 512 px", fontOfContour(serpentine(500, 64)), "A", 512, false},
         {"a serpentine of 500 whole edges at 512 px", fontOfContour(serpentine(500, 1)), "A", 512, false},
+        // Its conics' pieces cross every row; the lines between its on-curve points lie on the foot.
+        {"a serpentine of 450 conics at 12 px", fontOfContour(serpentineOfConics(450)), "A", 12, true},
+        {"a serpentine of 450 conics at 48 px", fontOfContour(serpentineOfConics(450)), "A", 48, true},
+        {"a serpentine of 450 conics at 192 px", fontOfContour(serpentineOfConics(450)), "A", 192, false},
+        {"a serpentine of 450 conics at 512 px", fontOfContour(serpentineOfConics(450)), "A", 512, false},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -191,6 +231,44 @@ TEST(SkinGlyphs, AGlyphPastTheRasterisersBoundIsNotRendered) {
             EXPECT_LE(work, std::string(row.text).size() * InputBudget::kFontGlyphRasterWork);
         else  // the glyph and its points read and loaded, not its rendering
             EXPECT_LE(work, InputBudget::kFontGlyphWork + 2 * serpentinePoints * InputBudget::kFontGlyphPointWork);
+    }
+}
+
+// The bound refuses a glyph before FreeType renders it: what the refused
+// glyph leaves held (its index and its refusal recorded, FreeType's buffers
+// for its loaded outline) is the same at every size, where a bitmap rendered
+// before the refusal would stay held in FreeType's glyph slot, its pixels
+// growing with the size (a megabyte for the serpentine of 500 edges at 512 px).
+TEST(SkinGlyphs, AGlyphRefusedOnTheRasterisersBoundIsNeverRendered) {
+    using TrueTypeTables::fontOfContour;
+    const struct {
+        const char* name;
+        Bytes font;
+        std::vector<int> sizes;  // each refused
+    } rows[] = {
+        {"a serpentine of 500 edges", fontOfContour(TrueTypeTables::serpentine(500, 64)), {48, 192, 512}},
+        {"a serpentine of 500 whole edges", fontOfContour(TrueTypeTables::serpentine(500, 1)), {48, 192, 512}},
+        {"a serpentine of 450 conics", fontOfContour(TrueTypeTables::serpentineOfConics(450)), {192, 512}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::vector<std::uint64_t> held;
+        for (const int size : row.sizes) {
+            SCOPED_TRACE(size);
+            const auto meter = skinMeter();
+            const std::shared_ptr<FontFile> file = open(row.font, meter);
+            ASSERT_NE(nullptr, file);
+            const auto cache = file->renderCache(size, false);
+            ASSERT_NE(nullptr, cache);
+            const std::uint64_t before = meter->memoryHeld();
+            bool refused = false;
+            EXPECT_EQ(nullptr, cache->getGlyph('A', &refused));
+            EXPECT_TRUE(refused);
+            held.push_back(meter->memoryHeld() - before);
+        }
+        EXPECT_GT(held.front(), 0u);
+        for (const std::uint64_t each : held)
+            EXPECT_EQ(held.front(), each);
     }
 }
 

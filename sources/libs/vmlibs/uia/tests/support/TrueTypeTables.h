@@ -153,17 +153,27 @@ inline std::map<std::string, Bytes> commonTables(std::uint32_t glyphs, const std
     return tables;
 }
 
+// How 'loca' gives where each glyph starts: long offsets of 32 bits, or short
+// ones of 16 bits that hold half the offset (so at most 128 KB of 'glyf').
+enum class Offsets { Long, Short };
+
 // A TrueType font of these glyphs after an empty glyph 0.
 inline Bytes fontOfGlyphs(const std::vector<Bytes>& glyphs, const std::vector<std::uint16_t>& mapped,
-                          const Maxima& maxima) {
-    Bytes glyf, loca = be32({0});
+                          const Maxima& maxima, Offsets offsets = Offsets::Long) {
+    const bool isShort = offsets == Offsets::Short;
+    const auto entry = [isShort](std::size_t at) {
+        const auto offset = static_cast<std::uint32_t>(at);
+        return isShort ? be16({offset / 2}) : be32({offset});
+    };
+    Bytes glyf, loca = joined({entry(0), entry(0)});
     for (const Bytes& glyph : glyphs) {
         glyf.insert(glyf.end(), glyph.begin(), glyph.end());
         glyf.resize((glyf.size() + 3) & ~std::size_t{3}, 0);
-        loca = joined({loca, be32({static_cast<std::uint32_t>(glyf.size())})});
+        loca = joined({loca, entry(glyf.size())});
     }
-    loca = joined({be32({0}), loca});
     std::map<std::string, Bytes> tables = commonTables(static_cast<std::uint32_t>(glyphs.size() + 1), mapped, maxima);
+    // The head's indexToLocFormat.
+    putBigEndian(tables["head"], 50, isShort ? 0 : 1, 2);
     tables["glyf"] = glyf;
     tables["loca"] = loca;
     return fontOf(tables);
@@ -352,25 +362,34 @@ inline Bytes woffOf(const Bytes& font) {
                    be32({0, 0, 0, 0, 0}), directory, data});
 }
 
-// A font of one glyph for every printable ASCII character: one contour of
-// on-curve points (font units), `declaredPoints` the most its 'maxp' says a
-// glyph holds (by default the truth). Its em is 2048 units, its box and
-// advance the glyph's width.
-inline Bytes fontOfContour(const std::vector<std::pair<int, int>>& contour, int declaredPoints = -1) {
+// A point of an outline in font units: on the curve, or the control of a
+// conic (a quadratic curve) between its neighbours.
+struct Point {
+    int x = 0, y = 0;
+    bool onCurve = true;
+};
+using Contour = std::vector<Point>;
+
+// A font of one glyph for every printable ASCII character: one contour,
+// `declaredPoints` the most its 'maxp' says a glyph holds (by default the
+// truth). Its em is 2048 units, its box and advance the glyph's width.
+inline Bytes fontOfContour(const Contour& contour, int declaredPoints = -1) {
     constexpr std::uint32_t kEm = 2048;
     const auto points = static_cast<std::uint32_t>(contour.size());
     int width = kEm, height = kEm;
-    for (const auto& [x, y] : contour)
-        width = std::max(width, x), height = std::max(height, y);
+    for (const Point& point : contour)
+        width = std::max(width, point.x), height = std::max(height, point.y);
     const auto w = static_cast<std::uint32_t>(width), h = static_cast<std::uint32_t>(height);
+    Bytes glyph = be16({1, 0, 0, w, h, points - 1u, 0});
+    for (const Point& point : contour)
+        glyph.push_back(point.onCurve ? 1 : 0);
     // Each step two bytes in x, then in y.
-    Bytes glyph = joined({be16({1, 0, 0, w, h, points - 1u, 0}), Bytes(points, 1)});
     Bytes xs, ys;
     int x = 0, y = 0;
-    for (const auto& [nx, ny] : contour) {
-        for (auto [steps, step] : {std::make_pair(&xs, nx - x), std::make_pair(&ys, ny - y)})
+    for (const Point& point : contour) {
+        for (auto [steps, step] : {std::make_pair(&xs, point.x - x), std::make_pair(&ys, point.y - y)})
             steps->insert(steps->end(), {static_cast<std::uint8_t>(step >> 8), static_cast<std::uint8_t>(step)});
-        x = nx, y = ny;
+        x = point.x, y = point.y;
     }
     glyph = joined({glyph, xs, ys});
     glyph.resize((glyph.size() + 3) & ~std::size_t{3}, 0);
@@ -397,11 +416,11 @@ inline Bytes fontOfContour(const std::vector<std::pair<int, int>>& contour, int 
 
 // A star of `points` points inside the em square, so its bitmap is as small as any letter's.
 inline Bytes fontOfManyPoints(std::uint16_t points, int declaredPoints = -1) {
-    std::vector<std::pair<int, int>> star;
+    Contour star;
     for (int i = 0; i < points; ++i) {
         const double angle = 6.283185307179586 * i / points, radius = i % 2 ? 600 : 1000;
-        star.emplace_back(1024 + static_cast<int>(radius * std::cos(angle)),
-                          1024 + static_cast<int>(radius * std::sin(angle)));
+        star.push_back(
+            {1024 + static_cast<int>(radius * std::cos(angle)), 1024 + static_cast<int>(radius * std::sin(angle))});
     }
     return fontOfContour(star, declaredPoints);
 }
@@ -410,16 +429,29 @@ inline Bytes fontOfManyPoints(std::uint16_t points, int declaredPoints = -1) {
 // cut in `pieces` lines, closed along its foot: the smooth rasteriser's worst,
 // every row crossed by every edge. 500 edges of 64 pieces 16 units apart (about
 // 4 em) are 32,503 points.
-inline std::vector<std::pair<int, int>> serpentine(int edges, int pieces, int step = 16) {
+inline Contour serpentine(int edges, int pieces, int step = 16) {
     constexpr int kEm = 2048, kFoot = 16;
-    std::vector<std::pair<int, int>> contour;
+    Contour contour;
     for (int edge = 0; edge < edges; ++edge)
         for (int k = 0; k <= pieces; ++k) {
             const int rise = (kEm - kFoot) * k / pieces;
-            contour.emplace_back(8 + edge * step, kFoot + (edge % 2 ? kEm - kFoot - rise : rise));
+            contour.push_back({8 + edge * step, kFoot + (edge % 2 ? kEm - kFoot - rise : rise)});
         }
     const int right = 8 + (edges - 1) * step + 4;
     contour.insert(contour.end(), {{right, kFoot}, {right, 0}, {4, 0}});
+    return contour;
+}
+
+// A serpentine of conics: `arches` arches along the foot, `step` units wide,
+// each a conic over a control two em up, so one em tall: every row crossed
+// twice by every arch, while the lines between its on-curve points all lie
+// on the foot. 450 arches are 901 points, a pixel each at 512 px.
+inline Contour serpentineOfConics(int arches, int step = 4) {
+    constexpr int kEm = 2048;
+    Contour contour;
+    for (int arch = 0; arch < arches; ++arch)
+        contour.insert(contour.end(), {{arch * step, 0}, {arch * step + step / 2, 2 * kEm, false}});
+    contour.push_back({arches * step, 0});
     return contour;
 }
 
