@@ -2,13 +2,14 @@
 // where the weights of InputBudget.h come from. Each row decodes a picture
 // file made to cost the most of one kind of work, through a file as a skin's
 // pictures are read, and prints the best time of a few runs divided by what
-// the row counts.
+// the row counts, and by the work units a skin's picture is charged for it.
 //   uia_decode_work_benchmark
 
 #include "vm/gp/FileStream.h"
 #include "vm/gp/Text.h"
 #include "vm/uia/Picture.h"
 
+#include "CostliestUnit.h"
 #include "CostlyPictures.h"
 #include "JpegWriter.h"
 
@@ -22,6 +23,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -32,6 +34,13 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 using VM::UIA::Picture;
 using Clock = std::chrono::steady_clock;
+
+CostliestUnit costliest;
+
+std::shared_ptr<VM::UIA::InputMeter> unlimitedMeter() {
+    const std::uint64_t all = std::numeric_limits<std::uint64_t>::max();
+    return std::make_shared<VM::UIA::InputMeter>(all, all, all);
+}
 
 std::filesystem::path folder() {
     static const std::filesystem::path made = [] {
@@ -72,8 +81,9 @@ Bytes noisePng8(std::uint32_t width, std::uint32_t height, std::uint8_t colourTy
     return png;
 }
 
-// The best of a few decodes, in seconds.
-double bestDecode(const Bytes& bytes, bool& decoded) {
+// The best of a few decodes, in seconds, each charged as a skin's picture to
+// a meter that refuses nothing; `units`, what one was charged.
+double bestDecode(const Bytes& bytes, bool& decoded, double& units) {
     const std::filesystem::path path = folder() / "picture";
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     double best = 1e9, spent = 0;
@@ -82,11 +92,14 @@ double bestDecode(const Bytes& bytes, bool& decoded) {
         stream.fileStorage().open(path.wstring(), VM::GP::IStorage::AccessRead, VM::GP::FileStorage::NoLock);
         stream.setByteOrder(VM::GP::Stream::NativeByteOrder);
         Picture picture;
+        const auto meter = unlimitedMeter();
+        picture.setBudget({meter});
         const auto start = Clock::now();
         decoded = picture.load(stream, 0, true);
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
         best = std::min(best, seconds);
         spent += seconds;
+        units = static_cast<double>(meter->workDone());
     }
     return best;
 }
@@ -163,8 +176,10 @@ void transformRow(const char* name, const Bytes& profile, cmsUInt32Number format
         most = std::max(most, held.most);
         cmsDeleteContext(context);
     }
-    std::printf("%-52s %9zu bytes %s %8.2f ms  %8zu bytes held at most\n", name, profile.size(),
-                built ? "built  " : "FAILED ", best * 1e3, most);
+    const double perUnit =
+        costliest.add(name, best * 1e9, static_cast<double>(VM::UIA::InputBudget::kIccTransformWork));
+    std::printf("%-52s %9zu bytes %s %8.2f ms  %8zu bytes held at most  %6.3f ns a unit\n", name, profile.size(),
+                built ? "built  " : "FAILED ", best * 1e3, most, perUnit);
 }
 
 // A version 2 profile from `space` to Lab through a lut16 table of `points` a side.
@@ -211,9 +226,11 @@ Bytes tabulatedRgbProfile() {
 
 void row(const char* name, const Bytes& bytes, double counted, const char* what) {
     bool decoded = false;
-    const double seconds = bestDecode(bytes, decoded);
-    std::printf("%-52s %9zu bytes %s %8.1f ms  %8.2f ns per %s\n", name, bytes.size(), decoded ? "decoded" : "REFUSED",
-                seconds * 1e3, seconds * 1e9 / counted, what);
+    double units = 0;
+    const double seconds = bestDecode(bytes, decoded, units);
+    const double perUnit = costliest.add(name, seconds * 1e9, units);
+    std::printf("%-52s %9zu bytes %s %8.1f ms  %8.2f ns per %s  %6.3f ns a unit\n", name, bytes.size(),
+                decoded ? "decoded" : "REFUSED", seconds * 1e3, seconds * 1e9 / counted, what, perUnit);
 }
 
 }  // namespace
@@ -237,10 +254,12 @@ int main() {
         const Bytes one = greyProgressiveJpeg(kWidth, kHeight, {Scan::DcFirst});
         const Bytes many = greyProgressiveJpeg(kWidth, kHeight, std::vector<Scan>(scans, scan));
         bool decoded = false;
-        const double base = bestDecode(one, decoded);
-        const double all = bestDecode(many, decoded);
-        std::printf("%-52s %9zu bytes %s %8.1f ms  %8.2f ns per block of a scan\n", name, many.size(),
-                    decoded ? "decoded" : "REFUSED", all * 1e3, (all - base) * 1e9 / (blocks * (scans - 1)));
+        double units = 0;
+        const double base = bestDecode(one, decoded, units);
+        const double all = bestDecode(many, decoded, units);
+        const double perUnit = costliest.add(name, all * 1e9, units);
+        std::printf("%-52s %9zu bytes %s %8.1f ms  %8.2f ns per block of a scan  %6.3f ns a unit\n", name, many.size(),
+                    decoded ? "decoded" : "REFUSED", all * 1e3, (all - base) * 1e9 / (blocks * (scans - 1)), perUnit);
     }
     {
         // Every coefficient set once, then refined again and again: a correction bit each.
@@ -250,14 +269,19 @@ int main() {
         list.insert(list.end(), scans, Scan::AcRefineEndOfBands);
         const Bytes many = greyProgressiveJpeg(kWidth, kHeight, list);
         bool decoded = false;
-        const double before = bestDecode(base, decoded);
-        const double all = bestDecode(many, decoded);
+        double baseUnits = 0, units = 0;
+        const double before = bestDecode(base, decoded, baseUnits);
+        const double all = bestDecode(many, decoded, units);
         const double refineBytes = static_cast<double>(many.size() - base.size());
-        std::printf("%-52s %9zu bytes %s %8.1f ms  %8.2f ns per byte of refinement (%.2f ns per block of a scan)\n",
-                    "AC refinement of every coefficient", many.size(), decoded ? "decoded" : "REFUSED", all * 1e3,
-                    (all - before) * 1e9 / refineBytes, (all - before) * 1e9 / (blocks * scans));
-        std::printf("%-52s %9zu bytes %8.1f ms  %8.2f ns per byte\n", "AC first of every coefficient (and output)",
-                    base.size(), before * 1e3, before * 1e9 / static_cast<double>(base.size()));
+        const char* const refined = "AC refinement of every coefficient";
+        const char* const first = "AC first of every coefficient (and output)";
+        std::printf(
+            "%-52s %9zu bytes %s %8.1f ms  %8.2f ns per byte of refinement (%.2f ns per block of a scan)  %6.3f ns a "
+            "unit\n",
+            refined, many.size(), decoded ? "decoded" : "REFUSED", all * 1e3, (all - before) * 1e9 / refineBytes,
+            (all - before) * 1e9 / (blocks * scans), costliest.add(refined, all * 1e9, units));
+        std::printf("%-52s %9zu bytes %8.1f ms  %8.2f ns per byte  %6.3f ns a unit\n", first, base.size(), before * 1e3,
+                    before * 1e9 / static_cast<double>(base.size()), costliest.add(first, before * 1e9, baseUnits));
     }
 
     std::puts("-- JPEG: output pixels");
@@ -346,21 +370,27 @@ int main() {
     }
 
     std::puts("-- copies and patch masks: pixels made or looked at");
+    const auto meter = unlimitedMeter();
     Picture small;
+    small.setBudget({meter});
     small.resize(kWidth / 2, kHeight / 2, true);
     small.fill(0x80808080u);
     Picture source;
+    source.setBudget({meter});
     source.resize(kWidth, kHeight, true);
     source.fill(0);
     source.setHasAlpha(true);
-    const auto timed = [](const char* name, double counted, const std::function<void()>& run) {
-        double best = 1e9;
+    const auto timed = [&meter](const char* name, double counted, const std::function<void()>& run) {
+        double best = 1e9, units = 0;
         for (int i = 0; i < 5; ++i) {
+            const std::uint64_t before = meter->workDone();
             const auto start = Clock::now();
             run();
             best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
+            units = static_cast<double>(meter->workDone() - before);
         }
-        std::printf("%-52s %8.1f ms  %8.2f ns per pixel\n", name, best * 1e3, best * 1e9 / counted);
+        std::printf("%-52s %8.1f ms  %8.2f ns per pixel  %6.3f ns a unit\n", name, best * 1e3, best * 1e9 / counted,
+                    costliest.add(name, best * 1e9, units));
     };
     timed("nearest copy x2", pixels, [&] { small.createScaled(2.0f, true); });
     timed("linear copy x2", pixels, [&] { small.createScaled(2.0f, false); });
@@ -375,5 +405,6 @@ int main() {
     timed("patch masks of a transparent picture", pixels, [&] { source.computePatchMasks(); });
     source.setFrameCount(kHeight / 4);
     timed("patch masks of 512 transparent frames", pixels, [&] { source.computePatchMasks(); });
+    costliest.print();
     return 0;
 }

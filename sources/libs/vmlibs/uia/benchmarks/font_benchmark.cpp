@@ -5,6 +5,7 @@
 // Wine to check the weights. Each time is the median of several runs.
 //   uia_font_benchmark [FONT.ttf]      (default: Debian's DejaVuSans.ttf)
 
+#include "CostliestUnit.h"
 #include "TrueTypeTables.h"
 #include "text/RasterWork.h"
 
@@ -53,6 +54,8 @@ double medianNanoseconds(int runs, const std::function<void()>& prepare, const s
 // A meter that refuses nothing: what each run was charged is read from it.
 std::shared_ptr<UIA::InputMeter> meter;
 
+CostliestUnit costliest;
+
 std::shared_ptr<UIA::FontFile> openFromMemory(const Bytes& bytes) {
     GP::MemoryStorage storage;
     storage.attach(bytes.data(), static_cast<std::int64_t>(bytes.size()));
@@ -61,7 +64,7 @@ std::shared_ptr<UIA::FontFile> openFromMemory(const Bytes& bytes) {
 }
 
 // Runs `run` several times, each after `prepare` and on a fresh meter, and
-// prints its median time beside the work units it was charged.
+// prints its median time beside the work units it was charged, and their ratio.
 void figure(const std::string& name, int runs, const std::function<void()>& prepare, const std::function<void()>& run) {
     std::uint64_t charged = 0;
     const double ns = medianNanoseconds(
@@ -75,7 +78,8 @@ void figure(const std::string& name, int runs, const std::function<void()>& prep
             run();
             charged = meter->workDone() - charged;
         });
-    std::printf("%-52s %12.0f ns %12llu units\n", name.c_str(), ns, static_cast<unsigned long long>(charged));
+    std::printf("%-52s %12.0f ns %12llu units %8.3f ns a unit\n", name.c_str(), ns,
+                static_cast<unsigned long long>(charged), costliest.add(name, ns, static_cast<double>(charged)));
 }
 
 // FreeType's smooth rasteriser alone, on outlines made for it, beside the
@@ -129,7 +133,9 @@ void rasteriserFigures(const Bytes& text) {
                                                 [&] { FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL); });
             std::printf("%-44s %4d px %12.0f %12llu %12llu %12llu %8.3f\n", shape.name, size, ns,
                         static_cast<unsigned long long>(work.steps), static_cast<unsigned long long>(work.walks),
-                        static_cast<unsigned long long>(units), units ? ns / static_cast<double>(units) : 0.0);
+                        static_cast<unsigned long long>(units),
+                        costliest.add(std::string(shape.name) + " rendered at " + std::to_string(size) + " px", ns,
+                                      static_cast<double>(units)));
         }
         FT_Done_Face(face);
     }
@@ -231,5 +237,6 @@ int main(int argc, char** argv) {
             [&cache] { cache->getGlyph('A'); });
     rasteriserFigures(font);
     std::filesystem::remove(copy);
+    costliest.print();
     return 0;
 }

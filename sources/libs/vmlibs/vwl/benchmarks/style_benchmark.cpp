@@ -3,9 +3,11 @@
 // recoveries, selectors, declarations, stored rules), the fastest of a few
 // parses with the sheet's folding and ordering, in nanoseconds, and the units
 // charged (InputBudget's weights, a unit meant as about a nanosecond). A ratio
-// of units to nanoseconds under 1 is work the weights do not cover.
+// of units to nanoseconds under 1 is work the weights do not cover; its
+// inverse, the nanoseconds a unit, is printed beside it.
 // Not a test: run by hand, under Wine.
 
+#include "CostliestUnit.h"
 #include "vm/uia/InputBudget.h"
 #include "vm/uia/InputMeter.h"
 #include "vm/vwl/StyleParser2.h"
@@ -122,11 +124,14 @@ int main() {
         {"100 x 200 in one rule", ruleOf(100, 200)},
         {"200 x 100 in one rule", ruleOf(200, 100)},
     };
-    std::printf("%-24s %10s %12s %12s %7s\n", "text", "bytes", "ns", "units", "ratio");
+    CostliestUnit costliest;
+    std::printf("%-24s %10s %12s %12s %7s %9s\n", "text", "bytes", "ns", "units", "ratio", "ns a unit");
     for (const Kind& kind : kinds) {
         const Measure taken = measure(kind.text);
-        std::printf("%-24s %10zu %12.0f %12llu %7.2f\n", kind.name, kind.text.size(), taken.nanoseconds,
-                    static_cast<unsigned long long>(taken.units), static_cast<double>(taken.units) / taken.nanoseconds);
+        std::printf("%-24s %10zu %12.0f %12llu %7.2f %9.3f\n", kind.name, kind.text.size(), taken.nanoseconds,
+                    static_cast<unsigned long long>(taken.units), static_cast<double>(taken.units) / taken.nanoseconds,
+                    costliest.add(kind.name, taken.nanoseconds, static_cast<double>(taken.units)));
     }
+    costliest.print();
     return 0;
 }
