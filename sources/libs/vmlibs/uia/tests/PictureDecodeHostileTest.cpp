@@ -115,6 +115,9 @@ constexpr std::uint64_t kOnePixelPngWork =
 constexpr std::uint64_t kEmptyBlocksPngRowsWork =
     16 * 17 * InputBudget::kPngByteWork + 16 * 16 * InputBudget::kPngPixelWork + 16 * InputBudget::kPngRowWork;
 
+// The walk of a PNG's header chunk of 13 bytes.
+constexpr std::uint64_t kHeaderChunk = InputBudget::kPngChunkWork + 13 * InputBudget::kPngChunkByteWork;
+
 // The data bytes of a PNG of one image data chunk beside its header and end chunks.
 std::uint64_t imageDataBytes(const Bytes& png) { return png.size() - 8 - (12 + 13) - 12 - 12; }
 
@@ -233,7 +236,6 @@ TEST(HostilePictures, APngsImageDataIsChargedBeforeItIsInflated) {
         {"empty dynamic blocks, one code of one bit", EmptyBlock::DynamicOneCode, 100'000},
         {"empty stored blocks", EmptyBlock::Stored, 100'000},
     };
-    constexpr std::uint64_t kHeaderChunk = InputBudget::kPngChunkWork + 13 * InputBudget::kPngChunkByteWork;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const Bytes png = CostlyPictures::pngOfEmptyBlocks(c.kind, c.count);
@@ -249,6 +251,38 @@ TEST(HostilePictures, APngsImageDataIsChargedBeforeItIsInflated) {
             EXPECT_EQ(budget == units, decoded);
             EXPECT_EQ(decoded ? units : kHeaderChunk, meter->workDone());
         }
+    }
+}
+
+// The image data's weight held as a figure, not computed from it: the stored
+// blocks' image data, of bytes known, costs the units written below beside its
+// chunk's part, charged before it is inflated. One unit short it is refused
+// with only the header chunk charged; with room for it and no more, the rows
+// after it are refused.
+TEST(HostilePictures, APngsImageDataCostsTheUnitsWrittenOut) {
+    // 500,018 bytes at kPngImageDataByteWork (100) a byte: update with that weight.
+    constexpr std::uint64_t kImageDataWork = 50'001'800;
+    const Bytes png = CostlyPictures::pngOfEmptyBlocks(CostlyPictures::EmptyBlock::Stored, 100'000);
+    // zlib's header, 100,001 empty stored blocks of 5 bytes, 7 bytes of rows and the checksum.
+    ASSERT_EQ(500'018u, imageDataBytes(png));
+    constexpr std::uint64_t kBefore = kHeaderChunk + InputBudget::kPngChunkWork;
+    const struct {
+        const char* name;
+        std::uint64_t budget;
+        std::uint64_t charged;
+    } cases[] = {
+        {"one unit short of the image data", kBefore + kImageDataWork - 1, kHeaderChunk},
+        {"room for the image data and no more", kBefore + kImageDataWork, kBefore + kImageDataWork},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto meter = std::make_shared<VM::UIA::InputMeter>(InputBudget::kSkinMemoryBytes, c.budget);
+        MemoryStream in(png);
+        Picture picture;
+        picture.setBudget({meter});
+        EXPECT_FALSE(picture.load(in.stream, 0, true));
+        EXPECT_EQ(VM::UIA::PictureRefusal::Work, picture.refusal());
+        EXPECT_EQ(c.charged, meter->workDone());
     }
 }
 

@@ -186,5 +186,39 @@ TEST_F(SkinTimeTest, ASheetParseStopsAtItsNextChargeOnceTheTimeIsSpentAndKeepsWh
     EXPECT_EQ(std::vector<std::string>(std::begin(kLaterRefused), std::end(kLaterRefused)), m_diagnostics.messages());
 }
 
+// A name's look-up in the folder times itself, whoever asks for it: with the
+// total passed at each reading its charge is refused and the folder not read,
+// though a charge outside any scope, on the same clock, reads nothing.
+TEST_F(SkinTimeTest, ANameLookUpIsTimedInAScopeOfItsOwn) {
+    const struct {
+        const char* name;
+        std::uint64_t step;
+        bool found;
+        std::vector<std::string> messages;
+    } rows[] = {
+        {"the clock standing", 0, true, {}},
+        {"each reading past the total", kPastTheTotal, false, {kLaterRefused[0]}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        m_diagnostics.clear();
+        ManagerContainer container;
+        const std::shared_ptr<UIA::InputMeter>& meter = container.skinMeter();
+        ASSERT_NE(nullptr, meter);
+        m_clock.stepEachReading(row.step);
+        const std::uint64_t readings = m_clock.readings();
+        ASSERT_TRUE(meter->chargeWork(1));
+        ASSERT_EQ(readings, m_clock.readings());
+
+        EXPECT_EQ(row.found,
+                  container.openResource("later.png", ManagerContainer::KindPicture, true).stream != nullptr);
+        // As its scope opened, at its charge and as it closed.
+        EXPECT_EQ(readings + 3, m_clock.readings());
+        EXPECT_EQ(!row.found, meter->workSpent());
+        EXPECT_EQ(row.found ? 1 + InputBudget::kSkinNameWork : 1, meter->workDone());
+        EXPECT_EQ(row.messages, m_diagnostics.messages());
+    }
+}
+
 }  // namespace
 }  // namespace VM::VWL
