@@ -54,7 +54,6 @@ PAGES_WITHOUT_WORDS = {
     "font-sizes-many": "the sheet's 300 px font has room for one letter",
     "font-of-a-serpentine-glyph-at-512-px": "the sheet's 512 px fonts have room for no letter",
     "font-4mb-under-12800-accented-spellings": "the sheet stops short of the button's width",
-    "sheet-long-picture-name-at-360-frame-counts": "the sheet stops short of the button's width",
     "pictures-past-their-total": "a 2896 px black header picture fills the window",
     "font-of-bitmap-compounds-26-deep-at-11-to-16-px": "the font's glyphs are full squares",
     "font-of-bitmap-compounds-52-deep-at-11-to-16-px": "the font's glyphs are full squares",
