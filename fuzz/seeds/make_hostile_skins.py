@@ -8,7 +8,8 @@ far larger than its em square; a small font that multiplies: at 30 and 3000 size
 style, under 30 and 3000 spellings, and with a pre-program that runs for seconds at every
 hinted size; a long constant named by thousands of rules, and one long value under thousands
 of selectors; the sheet cut short before its first rule, by 10,000 errors or by a first rule
-of 22,500 stored rules; and costs inside the libraries, each one file: a pre-programmed font named as a
+of 22,500 stored rules; names no file can have (a font file's, a family's) named by many
+rules; and costs inside the libraries, each one file: a pre-programmed font named as a
 family FreeType calls tricky, TrueType composites nested deep or fanned out wide, compound
 embedded bitmaps, a gzip-compressed PCF whose tables sit behind hundreds of megabytes of
 zeros, CFF charstrings of millions of operations, a glyph of a 32,503-point serpentine drawn
@@ -257,6 +258,12 @@ def selectors_of_one_long_value():
     return skin(SHEET + b"\n" + selectors + b"{x:" + b"w" * (60 << 10) + b"}\n")
 
 
+def long_name_uses(name, count, declarations):
+    """One constant of a name no file can have, named by count rules."""
+    rules = b"".join(b"*#f%d{%s}\n" % (i, declarations(i)) for i in range(count))
+    return skin(SHEET + b"\n@define $n " + name + b";\n" + rules, ("fonts/raldo.ttf", octagon_font()))
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
@@ -280,6 +287,14 @@ def main():
         "hostile-font-of-a-long-pre-program-hinted": font_of_a_long_pre_program(),
         "hostile-sheet-long-constant-named-3000-times": long_constant_named_many_times(),
         "hostile-sheet-4000-selectors-of-one-long-value": selectors_of_one_long_value(),
+        # Names no file can have, named by many rules: smaller than the hostile skins' 600,000
+        # letters in 9000 rules, 300,000 "./" in 1000 and 600,000 letters at 400 sizes.
+        "hostile-font-name-of-300000-letters-in-2000-rules": long_name_uses(
+            b'url("%s.ttf")' % (b"n" * 300000), 2000, lambda i: b"font-name:$n;font-size:999"),
+        "hostile-font-name-of-150000-dot-slashes-in-1000-rules": long_name_uses(
+            b'url("%sraldo.ttf")' % (b"./" * 150000), 1000, lambda i: b"font-name:$n;font-size:13"),
+        "hostile-font-family-of-300000-letters-at-400-sizes": long_name_uses(
+            b"f" * 300000, 400, lambda i: b"font-family:$n;font-size:%d" % (13 + i)),
         "hostile-font-named-mingliu-of-a-long-pre-program": tricky_font_of_a_long_pre_program(),
         "hostile-font-of-composites-16-deep-two-copies-a-level": with_font(font_of_nested_composites(16)),
         "hostile-font-of-composites-20-deep-two-copies-a-level": with_font(font_of_nested_composites(20)),

@@ -90,7 +90,7 @@ SAME_AS_OWN_PAGE = {
     "jpeg-arithmetic-refinement-scans-496": "a header JPEG of arithmetic coding, which a skin may not use",
     "jpeg-arithmetic-ac-16384-scans-490": "a header JPEG of arithmetic coding, which a skin may not use",
     "font-4mb-under-12800-accented-spellings": "a sheet its budget cut short before the button's width",
-    "sheet-long-picture-name-at-360-frame-counts": "a sheet its budget cut short before the button's width",
+    "sheet-long-picture-name-at-360-frame-counts": "a picture name no file can have, refused where it is read",
 }
 OWN_SKIN = "own-skin"
 
@@ -233,6 +233,12 @@ def picture_references(count):
     """One picture of a 300 KB name, named by count rules each with a frame count of its own."""
     return ("@define $picture url(\"%s.png\");\n" % ("p" * (300 << 10))
             + "".join("P#%d{image:$picture;animations:%d}\n" % (i, i) for i in range(count)))
+
+
+def long_name_uses(name, count, declarations):
+    """One constant of a name no file can have, named by count rules; declarations(i) gives
+    the i-th rule's words around it."""
+    return "@define $n %s;\n" % name + "".join("*#f%d{%s}\n" % (i, declarations(i)) for i in range(count))
 
 
 def big_font(font, size):
@@ -593,6 +599,15 @@ ROWS = {
     "sheet-18000-selectors-one-long-value": lambda skin, font: append_sheet(skin, selectors_of_one_value(18000)),
     "sheet-long-picture-name-at-360-frame-counts": lambda skin, font: append_sheet(skin, picture_references(360)),
     "sheet-long-picture-name-at-18000-frame-counts": lambda skin, font: append_sheet(skin, picture_references(18000)),
+    # Names no file can have, each named by many rules that are each folded, so each asks for its
+    # font: a file name of 600,000 letters at a size refused, the skin's own font behind
+    # 300,000 "./", and a family of 600,000 letters at 400 sizes of its own.
+    "font-name-of-600000-letters-in-9000-rules": lambda skin, font: append_sheet(skin, long_name_uses(
+        'url("%s.ttf")' % ("n" * 600000), 9000, lambda i: "font-name:$n;font-size:999")),
+    "font-name-of-300000-dot-slashes-in-1000-rules": lambda skin, font: append_sheet(skin, long_name_uses(
+        'url("%sraldo.ttf")' % ("./" * 300000), 1000, lambda i: "font-name:$n;font-size:13")),
+    "font-family-of-600000-letters-at-400-sizes": lambda skin, font: append_sheet(skin, long_name_uses(
+        "f" * 600000, 400, lambda i: "font-family:$n;font-size:%d" % (13 + i))),
     # Two limits multiplied in one skin, each product far past a total, within the 1 MB sheet.
     "font-under-10-spellings-at-10-sizes": lambda skin, font: spellings_at_sizes(skin, font, 10, 10),
     "font-under-100-spellings-at-100-sizes": lambda skin, font: spellings_at_sizes(skin, font, 100, 100),

@@ -104,8 +104,9 @@ TEST_F(SheetBudgetTest, ARepeatedLongValueIsHeldOnceFromTwiceToAHundredTimes) {
          kLength},
         {"declarations of one constant", [](int n) { return declarationsOfOneConstant(n, kLength); }, "x0",
          [](int) { return 1; }, kLength},
-        {"rules naming one picture", [](int n) { return pictureReferences(n, kLength, false); }, "picture",
-         [](int n) { return n; }, 3 * kLength},
+        // A picture's name has at most 260 characters.
+        {"rules naming one picture", [](int n) { return pictureReferences(n, 256, false); }, "picture",
+         [](int n) { return n; }, 3 * 260},
     };
     const int base = 50;
     for (const auto& row : rows) {
@@ -132,15 +133,19 @@ TEST_F(SheetBudgetTest, ARepeatedLongValueIsHeldOnceFromTwiceToAHundredTimes) {
 }
 
 // A construct that copies what it repeats reaches the budget: from there the
-// rest of the sheet is dropped, reported once, and what was stored stays.
-TEST_F(SheetBudgetTest, ACopyingConstructStopsAtTheBudgetFromTwiceToAHundredTimes) {
-    constexpr std::uint64_t kRoom = 4 << 20;
-    constexpr std::size_t kLength = 64 << 10;
-    const int base = 50;
+// rest of the sheet is dropped, reported once, and what was stored stays. A
+// picture reference copies a name of at most 260 characters, so the room is
+// passed at thousands of them, not at a hundred.
+TEST_F(SheetBudgetTest, ACopyingConstructStopsAtTheBudgetWhateverItsCount) {
+    constexpr std::uint64_t kRoom = 5 << 20;
+    // Each reference holds the name twice (the ".png" makes it 260 characters).
+    constexpr std::size_t kLength = 2 * 256;
+    // Two declarations a rule: at twice the count, within the 20,000 stored rules.
+    const int base = 4500;
     std::size_t kept[2] = {};
-    for (int times : {2, 100}) {
+    for (int times : {1, 2}) {
         SCOPED_TRACE(times);
-        writeSheet("main.txt", "*#first{image:url(\"first.png\")}\n" + pictureReferences(times * base, kLength, true));
+        writeSheet("main.txt", "*#first{image:url(\"first.png\")}\n" + pictureReferences(times * base, 256, true));
         m_diagnostics.clear();
         ManagerContainer container;
         const std::shared_ptr<UIA::InputMeter>& meter = container.skinMeter();
@@ -148,10 +153,10 @@ TEST_F(SheetBudgetTest, ACopyingConstructStopsAtTheBudgetFromTwiceToAHundredTime
         leave(*meter, kRoom, meter->workTotal());
         ASSERT_TRUE(container.styleSheetManager()->setStyleSheet("main.txt"));
         const StyleSheet& sheet = container.styleSheetManager()->globalSheet();
-        kept[times == 100] = stored(sheet, "picture");
-        EXPECT_GE(kept[times == 100], 2u) << "the first rules stay";
-        EXPECT_LT(kept[times == 100], static_cast<std::size_t>(kRoom / kLength));
-        ASSERT_EQ(1u, m_diagnostics.messages().size());
+        kept[times == 2] = stored(sheet, "picture");
+        EXPECT_GE(kept[times == 2], 2u) << "the first rules stay";
+        EXPECT_LT(kept[times == 2], static_cast<std::size_t>(kRoom / kLength));
+        ASSERT_EQ(1u, m_diagnostics.messages().size()) << m_diagnostics.messages().front();
         EXPECT_EQ(0u, m_diagnostics.messages()[0].find(
                           "VWL::StyleSheet - the skin's memory is spent: the rules from main.txt:"));
         EXPECT_NE(std::string::npos, m_diagnostics.messages()[0].find(" on are dropped"));

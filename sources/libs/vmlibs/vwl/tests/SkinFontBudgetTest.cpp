@@ -175,5 +175,34 @@ TEST_F(SkinFontBudgetTest, ASkinFontsOwnInstructionsNeverRun) {
     }
 }
 
+// A font family no font has, named at sizes of its own: each size's failed
+// record and its refusal's line keep the name, charged to the skin while the
+// container keeps them and given back with it.
+TEST_F(SkinFontBudgetTest, AFailedFamilyFontsRecordsAreChargedWhileTheyAreKept) {
+    // The longest family name a sheet may give.
+    const std::string family(260, 'f');
+    m_folder.write("skin/fonts/raldo.ttf", m_font);
+    std::shared_ptr<UIA::InputMeter> meter;
+    std::uint64_t before = 0;
+    {
+        ManagerContainer container;
+        meter = container.skinMeter();
+        ASSERT_TRUE(meter);
+        before = meter->memoryHeld();
+        for (int size = 13; size < 23; ++size)
+            EXPECT_EQ(nullptr, container.getFont(fontOf(family, size, UIA::FontDescription::FamilyName))) << size;
+        EXPECT_EQ(10u, m_diagnostics.messages().size());
+        const std::uint64_t held = meter->memoryHeld();
+        // Ten records and ten lines, each with the whole name.
+        EXPECT_GE(held - before, 10 * 2 * family.size());
+        // Known as failed: asked again, nothing more is kept.
+        for (int size = 13; size < 23; ++size)
+            EXPECT_EQ(nullptr, container.getFont(fontOf(family, size, UIA::FontDescription::FamilyName))) << size;
+        EXPECT_EQ(held, meter->memoryHeld());
+        EXPECT_EQ(10u, m_diagnostics.messages().size());
+    }
+    EXPECT_EQ(before, meter->memoryHeld());
+}
+
 }  // namespace
 }  // namespace VM::VWL

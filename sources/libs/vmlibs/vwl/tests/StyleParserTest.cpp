@@ -480,5 +480,87 @@ TEST(StyleParserMeterTest, ARuleTooLargeToStoreHoldsNothingWhileItIsRead) {
     }
 }
 
+// A name no file can have (longer than Windows' MAX_PATH) is an error of the
+// sheet that gives it, in every sheet: one line, the declaration or import
+// not stored, nothing looked up. Counted in characters, not bytes.
+TEST(StyleParserNameTest, NamesPastTwoHundredSixtyCharactersAreRefusedWhereTheyAreRead) {
+    // A name of so many characters: letters, then the kind's ending.
+    const auto nameOf = [](std::size_t characters, const std::string& letter, const std::string& ending) {
+        std::string name;
+        for (std::size_t i = ending.size(); i < characters; ++i)
+            name += letter;
+        return name + ending;
+    };
+    const struct {
+        const char* kind;
+        std::string letter;  // one character, in UTF-8
+        std::string ending;
+        std::function<std::string(const std::string&)> sheet;
+        int line;
+        std::function<std::string(const std::string&)> kept;  // the rules when the name is kept
+        std::string refused;                                  // the error's start
+    } kinds[] = {
+        {"font-name", "n", ".ttf", [](const std::string& n) { return "A { font-name: url(\"" + n + "\"); }"; }, 1,
+         [](const std::string& n) { return "A { font-name='" + n + "'/4 }"; }, "font-name \"nnnnnnnnnnnnnnnn...\""},
+        {"font-name of accented letters", "\xC3\xA9", ".ttf",
+         [](const std::string& n) { return "A { font-name: url(\"" + n + "\"); }"; }, 1,
+         [](const std::string& n) { return "A { font-name='" + n + "'/4 }"; },
+         "font-name \"\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9...\""},
+        {"font-family", "f", "", [](const std::string& n) { return "A { font-family: " + n + "; }"; }, 1,
+         [](const std::string& n) { return "A { font-family='" + n + "'/5 }"; }, "font-family \"ffffffffffffffff...\""},
+        {"font-family through a constant", "f", "",
+         [](const std::string& n) { return "@define $n " + n + ";\nA {\n  font-family: $n;\n}"; }, 3,
+         [](const std::string& n) { return "A { font-family='" + n + "'/5 }"; }, "font-family \"ffffffffffffffff...\""},
+        {"image", "p", ".png", [](const std::string& n) { return "A { image: url(\"" + n + "\"); }"; }, 1,
+         [](const std::string& n) { return "A { image='" + n + "'/4 }"; }, "image \"pppppppppppppppp...\""},
+        {"dye-mask", "m", ".png", [](const std::string& n) { return "A { dye-mask: url('" + n + "'); }"; }, 1,
+         [](const std::string& n) { return "A { dye-mask='" + n + "'/4 }"; }, "dye-mask \"mmmmmmmmmmmmmmmm...\""},
+        {"import", "s", ".txt", [](const std::string& n) { return "\n@import url(\"" + n + "\");"; }, 2,
+         [](const std::string&) { return std::string("I { i=i1/0 }"); }, "@import \"ssssssssssssssss...\""},
+    };
+    for (const auto& kind : kinds) {
+        for (std::size_t characters : {std::size_t{260}, std::size_t{261}, std::size_t{520}, std::size_t{26000}}) {
+            SCOPED_TRACE(std::string(kind.kind) + " of " + std::to_string(characters) + " characters");
+            const std::string name = nameOf(characters, kind.letter, kind.ending);
+            const bool kept = characters <= 260;
+            // Every import has a sheet; the ones asked for are recorded.
+            std::vector<std::string> asked;
+            std::vector<std::shared_ptr<GP::MemoryStorage>> storages;
+            const std::string imported = "I { i: 1 }";
+            StyleParser2 parser([&](const std::string& resolved) {
+                asked.push_back(resolved);
+                auto storage = std::make_shared<GP::MemoryStorage>();
+                storage->attach(imported.data(), static_cast<std::int64_t>(imported.size()));
+                storages.push_back(storage);
+                return StyleParser2::tImport{std::make_shared<GP::Stream>(storage.get()), resolved};
+            });
+            DiagnosticsRecorder diagnostics;
+            EXPECT_TRUE(parser.processString(kind.sheet(name).c_str()));
+            const std::vector<std::string> refusal = {
+                Testing::parseError(kind.line, kind.refused + " refused: a name has at most 260 characters")};
+            EXPECT_EQ(kept ? std::vector<std::string>{} : refusal, diagnostics.messages());
+            EXPECT_EQ(kept ? kind.kept(name) : "", renderRules(parser.rules()));
+            EXPECT_EQ(kept && std::string(kind.kind) == "import" ? std::vector<std::string>{name}
+                                                                 : std::vector<std::string>{},
+                      asked);
+        }
+    }
+}
+
+// A valid spelling of a real file that is too long: refused before any of it is split into its parts.
+TEST(StyleParserNameTest, AFontNameOfThreeHundredThousandDotSlashesIsRefused) {
+    std::string name;
+    for (int i = 0; i < 300000; ++i)
+        name += "./";
+    name += "raldo.ttf";
+    DiagnosticsRecorder diagnostics;
+    StyleParser2 parser;
+    EXPECT_TRUE(parser.processString(("A { font-name: url(\"" + name + "\"); font-size: 13 }").c_str()));
+    EXPECT_EQ(std::vector<std::string>{Testing::parseError(
+                  1, "font-name \"././././././././...\" refused: a name has at most 260 characters")},
+              diagnostics.messages());
+    EXPECT_EQ("A { font-size=i13/0 }", renderRules(parser.rules()));
+}
+
 }  // namespace
 }  // namespace VM::VWL

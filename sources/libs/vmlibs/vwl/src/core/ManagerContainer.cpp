@@ -203,8 +203,10 @@ UIA::Font* ManagerContainer::getFont(const UIA::FontDescription& description) {
     if (m_failedFonts.count(key))
         return nullptr;
 
-    // Only what comes from the skin is charged to it: the program's own fonts are always there.
-    const bool charged = file && file->meter();
+    // Only what comes from the skin is charged to it: its font files and, while
+    // there is a skin, the family names its sheets give. The program's own
+    // fonts are always there.
+    const bool charged = file ? file->meter() != nullptr : !description.name.empty() && skinMeter();
     UIA::FontFile::eOutcome outcome = UIA::FontFile::NotAFont;
     auto font =
         file ? std::make_shared<UIA::Font>(file, description, &outcome) : std::make_shared<UIA::Font>(description);

@@ -76,6 +76,9 @@ private:
                         eDiscard discard, char giveUp = '\0');
     void reportExpectation(const std::string& what, const char* at);
     void reportParseError(const std::string& message, const char* at);
+    // False, with the error reported, for a name (a file's or a font family's)
+    // longer than InputBudget::kStyleNameCharacters: nothing is done with it.
+    bool acceptsName(const std::string& what, const std::string& name, const char* at);
     // False once the pending rule's selectors times its declarations pass
     // what the parser may still store: the rule is dropped whole at its end,
     // so what it collected is let go at once and nothing more is kept.

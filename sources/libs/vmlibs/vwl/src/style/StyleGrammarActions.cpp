@@ -4,6 +4,8 @@
 #include "style/StyleGrammar.h"
 
 #include "style/StyleMemory.h"
+#include "vm/uia/InputBudget.h"
+#include "vm/vwl/PropertyNames.h"
 
 #include <algorithm>
 #include <map>
@@ -24,6 +26,36 @@ const std::map<std::string, std::string>& expectationTexts() {
         {"QuotedString", "string"},
     };
     return texts;
+}
+
+bool continuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// Counted in UTF-8 characters, without walking a name that is too long by its bytes alone.
+bool longerThan(const std::string& name, std::size_t characters) {
+    if (name.size() <= characters)
+        return false;
+    if (name.size() > 4 * characters)
+        return true;
+    return static_cast<std::size_t>(
+               std::count_if(name.begin(), name.end(), [](char c) { return !continuationByte(c); })) > characters;
+}
+
+// The start of a refused name for its message, in whole characters.
+std::string prefixOf(const std::string& name) {
+    std::size_t end = std::min<std::size_t>(name.size(), 16);
+    while (end > 0 && end < name.size() && continuationByte(name[end]))
+        --end;
+    return name.substr(0, end);
+}
+
+// The properties whose text names a file or a font family.
+bool namesFileOrFamily(const std::string& property) {
+    namespace Names = PropertyNames;
+    for (const GP::Identifier& name : {Names::fontName, Names::fontFamily, Names::image, Names::dyeMask}) {
+        if (property == name.str())
+            return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -111,6 +143,12 @@ Selector StyleGrammar::convertSelector() {
 void StyleGrammar::addDeclaration() {
     if (m_pendingName.empty())
         return;
+    const StyleText* text = std::get_if<StyleText>(&m_pendingValue.value);
+    if (text && namesFileOrFamily(m_pendingName) && !acceptsName(m_pendingName, text->str(), m_here)) {
+        m_pendingName.clear();
+        m_pendingValue = StyleParser2::tPropertyValue{std::int32_t{0}, Property::UnitNone};
+        return;
+    }
     ++m_pendingDeclarations;
     // The value's text charged itself when it was made.
     if (keepsPending() && m_parser.chargeRulePart(m_pendingRule.startLine) &&
@@ -167,6 +205,8 @@ void StyleGrammar::defineConstant(const StyleParser2::tConstant& constant, const
 }
 
 void StyleGrammar::importStyleSheet(const std::string& name, const char* here) {
+    if (!acceptsName("@import", name, here))
+        return;
     m_parser.importStyleSheet(static_cast<std::uint32_t>(m_lines->lineAt(here)), name);
 }
 
@@ -263,6 +303,16 @@ void StyleGrammar::reportExpectation(const std::string& what, const char* at) {
     const auto& texts = expectationTexts();
     const auto text = texts.find(what);
     reportParseError("Expecting " + (text == texts.end() ? what : text->second), at);
+}
+
+bool StyleGrammar::acceptsName(const std::string& what, const std::string& name, const char* at) {
+    // No file has a longer name, and each use of one costs its length.
+    if (!longerThan(name, UIA::InputBudget::kStyleNameCharacters))
+        return true;
+    reportParseError(what + " \"" + prefixOf(name) + "...\" refused: a name has at most " +
+                         std::to_string(UIA::InputBudget::kStyleNameCharacters) + " characters",
+                     at);
+    return false;
 }
 
 void StyleGrammar::reportParseError(const std::string& message, const char* at) {

@@ -6,6 +6,7 @@
 // these three, and what does not fit is refused and reported, never allowed to
 // grow.
 
+#include <cstddef>
 #include <cstdint>
 
 namespace VM::UIA::InputBudget {
@@ -225,6 +226,10 @@ constexpr std::uint64_t kStyleRules = 20000;
 constexpr std::uint64_t kStyleErrors = 100;
 // A parse stops reading at this many errors: each recovery costs time.
 constexpr std::uint64_t kStyleErrorsRead = 10000;
+// A name a sheet gives a file (a font, a picture, an imported sheet) or a
+// font family has at most MAX_PATH characters: the files are opened by narrow
+// paths, so no file has a longer one, and each use of a name costs its length.
+constexpr std::size_t kStyleNameCharacters = 260;
 // Largest magnitude of a number in a style sheet (sizes, margins, offsets,
 // indices, scales); larger ones are taken as this. The window is 627 pixels.
 constexpr std::int32_t kStyleNumber = 1 << 20;
