@@ -12,6 +12,7 @@
 #include FT_TRUETYPE_TAGS_H
 
 #include <algorithm>
+#include <optional>
 #include <cmath>
 
 namespace VM::UIA {
@@ -240,10 +241,13 @@ bool FTRenderCache::render(std::uint32_t index, Glyph& glyph) {
     return true;
 }
 
-std::uint32_t FTRenderCache::glyphIndex(std::uint32_t codePoint) {
+std::optional<std::uint32_t> FTRenderCache::glyphIndex(std::uint32_t codePoint) {
     const auto found = m_indices.find(codePoint);
     if (found != m_indices.end())
         return found->second;
+    // Characters that share a glyph load it once, but each is looked up in the map.
+    if (!chargeWork(InputBudget::kFontCharacterWork))
+        return std::nullopt;
     const std::uint32_t index = FT_Get_Char_Index(m_file->face(), codePoint);
     // Past the memory budget it is looked up again each time.
     if (chargeMemory(kGlyphRecordBytes))
@@ -254,8 +258,14 @@ std::uint32_t FTRenderCache::glyphIndex(std::uint32_t codePoint) {
 const FTRenderCache::Glyph* FTRenderCache::getGlyph(std::uint32_t codePoint, bool* refused) {
     if (refused)
         *refused = false;
+    const std::optional<std::uint32_t> looked = glyphIndex(codePoint);
+    if (!looked) {
+        if (refused)
+            *refused = true;
+        return nullptr;
+    }
     // Index 0 is the font's "missing glyph" shape, not the character.
-    const std::uint32_t index = glyphIndex(codePoint);
+    const std::uint32_t index = *looked;
     if (index == 0)
         return codePoint == '?' ? nullptr : getGlyph('?', refused);
     const auto found = m_glyphs.find(index);

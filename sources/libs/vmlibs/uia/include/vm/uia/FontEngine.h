@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -84,7 +85,8 @@ private:
         std::uint64_t parts = 0;
     };
 
-    std::uint32_t glyphIndex(std::uint32_t codePoint);
+    // The glyph of a character; none when the meter refuses its look-up.
+    std::optional<std::uint32_t> glyphIndex(std::uint32_t codePoint);
     bool render(std::uint32_t index, Glyph& glyph);
     bool measureTree(std::uint32_t root, Tree& tree);
     // Counts work or memory against the file's meter, if it has one.

@@ -156,6 +156,9 @@ constexpr std::uint64_t kFontSizeWork = 1'000;
 // pixel of its bitmap (0.95 at 384 px); DejaVuSans' letters take 2 700 at
 // 12 px, 67 000 at 512 px.
 constexpr std::uint64_t kFontGlyphWork = 2'000;
+// a character looked up in the face's character map, once a size (75 to 120
+// ns, a glyph's index and its record; characters that share a glyph load it once);
+constexpr std::uint64_t kFontCharacterWork = 200;
 constexpr std::uint64_t kFontGlyphPointWork = 50;
 constexpr std::uint64_t kFontGlyphPixelWork = 1;
 // A skin glyph's rendering, on the most FreeType's smooth rasteriser may do
