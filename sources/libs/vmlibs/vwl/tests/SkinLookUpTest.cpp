@@ -48,10 +48,10 @@ protected:
 TEST_F(SkinLookUpTest, ALookUpIsChargedTheEntriesOfEachFolderOnItsPathAndEachFolderIsListedOnce) {
     struct Row {
         const char* what;
-        int files;            // empty files in skin/stylesheets
-        int deepFiles;        // and in skin/stylesheets/deep, when not negative
-        const char* name;     // looked up in the stylesheets
-        const char* other;    // another name in the same folder
+        int files;          // empty files in skin/stylesheets
+        int deepFiles;      // and in skin/stylesheets/deep, when not negative
+        const char* name;   // looked up in the stylesheets
+        const char* other;  // another name in the same folder
         bool found;
         std::uint64_t first;  // the listings and the look-up
         std::uint64_t later;  // each later look-up there
