@@ -368,6 +368,13 @@ IMAGE_LINE = re.compile(r"^(\s*)image: [^;\n]*;", re.M)
 ANIMATIONS_LINE = re.compile(r"^\s*animations: *\d+;\n", re.M)
 
 
+def imports_missing_among_empty_files(skin, imports, files):
+    folder = os.path.join(skin, "stylesheets")
+    for k in range(files):
+        open(os.path.join(folder, "empty%d.txt" % k), "wb").close()
+    prepend_sheet(skin, "".join("@import url(\"missing%d.txt\");\n" % k for k in range(imports)))
+
+
 def picture_rules(skin, replace, extra_rules=()):
     """Each rule's picture declaration replaced by replace(k, declaration) for the k-th rule,
     frame counts dropped, and rules of widgets the page does not have appended."""
@@ -616,6 +623,10 @@ ROWS = {
         skin, 2700, 18000),
     "font-at-4000-sizes-and-4000-selectors-of-one-long-value": lambda skin, font: sizes_and_selectors(
         skin, font, 4000, 4000),
+    # Names no file has, each looked up in a folder of 300,000 empty files, which Wine reads
+    # whole to find that none matches in any case: each look-up is charged by the folder's entries.
+    "imports-of-64-missing-names-among-300000-empty-files": lambda skin, font: imports_missing_among_empty_files(
+        skin, 64, 300000),
 }
 
 

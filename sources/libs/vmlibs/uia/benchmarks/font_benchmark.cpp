@@ -4,6 +4,10 @@
 // glyphs loaded and rendered at several sizes. Not a test: run by hand under
 // Wine to check the weights. Each time is the median of several runs.
 //   uia_font_benchmark [FONT.ttf]      (default: Debian's DejaVuSans.ttf)
+//   uia_font_benchmark --folders DIR   names looked up in folders of up to
+//                                      300,000 empty files, and their listing,
+// the folders made on the Linux side first, e.g. for n in 0 1000 10000 100000 300000:
+//   mkdir -p DIR/$n && cd DIR/$n && touch present.txt && seq -f 'f%.0f' 1 $n | xargs -r touch
 
 #include "CostliestUnit.h"
 #include "TrueTypeTables.h"
@@ -18,6 +22,7 @@
 #include "vm/uia/FontEngine.h"
 #include "vm/uia/InputBudget.h"
 
+#include <boost/filesystem.hpp>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -141,9 +146,58 @@ void rasteriserFigures(const Bytes& text) {
     }
 }
 
+// A name looked up as the toolkit does (its size asked, the file opened, its
+// identity asked); true when it was found.
+bool lookUp(const std::filesystem::path& spelling) {
+    std::error_code error;
+    [[maybe_unused]] const std::uintmax_t size = std::filesystem::file_size(spelling, error);
+    GP::FileStorage storage;
+    GP::FileIdentity identity;
+    return storage.open(spelling.wstring(), GP::IStorage::AccessRead, GP::FileStorage::NoLock) &&
+           storage.identity(identity);
+}
+
+// A missing name, and one found in another case, in folders of more and more
+// empty files: Wine reads the whole folder to compare each name in any case;
+// and a listing of the folder, per entry. The folders are made outside Wine,
+// whose own making of each file reads the folder as well: in DIR, a folder
+// for each count, named by it, holding present.txt and that many other files.
+void folderFigures(const std::filesystem::path& folders) {
+    std::printf("%9s %16s %16s %16s %16s\n", "files", "missing ns", "other case ns", "exact ns", "listing ns/entry");
+    for (int count : {0, 1000, 10000, 100000, 300000}) {
+        const std::filesystem::path folder = folders / std::to_string(count);
+        if (!lookUp(folder / L"present.txt")) {
+            std::printf("%9d no folder %s\n", count, folder.string().c_str());
+            continue;
+        }
+        const int runs = count >= 100000 ? 5 : 21;
+        const double missing = medianNanoseconds(
+            runs, [] {}, [&] { lookUp(folder / L"missing.txt") && std::printf("found\n"); });
+        const double otherCase = medianNanoseconds(
+            runs, [] {}, [&] { lookUp(folder / L"PRESENT.TXT") || std::printf("not found\n"); });
+        const double exact = medianNanoseconds(
+            runs, [] {}, [&] { lookUp(folder / L"present.txt") || std::printf("not found\n"); });
+        std::size_t listed = 0;
+        const double listing = medianNanoseconds(
+            5, [&] { listed = 0; },
+            [&] {
+                boost::system::error_code error;
+                for (boost::filesystem::directory_iterator entry(folder.wstring(), error), end; !error && entry != end;
+                     entry.increment(error))
+                    ++listed;
+            });
+        std::printf("%9d %16.0f %16.0f %16.0f %16.1f\n", count, missing, otherCase, exact,
+                    listing / static_cast<double>(std::max<std::size_t>(listed, 1)));
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 2 && std::string(argv[1]) == "--folders") {
+        folderFigures(argv[2]);
+        return 0;
+    }
     const std::string path = argc > 1 ? argv[1] : "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
     std::ifstream in(path, std::ios::binary);
     const Bytes font((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

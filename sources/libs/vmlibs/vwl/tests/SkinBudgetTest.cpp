@@ -51,15 +51,28 @@ struct Properties : UIA::PictureProperties {
     explicit Properties(std::int32_t frameCount = 1) { setFrameCount(frameCount); }
 };
 
-// Work made of look-ups alone: each name looked up in the folder costs
-// kSkinNameWork, and decoding any picture here leaves a remainder.
-bool onlyLookUps(std::uint64_t work) { return work % UIA::InputBudget::kSkinNameWork == 0; }
+// A look-up of a picture once its folders are listed: kSkinNameWork, and each
+// entry of the skin folder and of its pictures.
+std::uint64_t lookUpWork(std::uint64_t entries) {
+    return UIA::InputBudget::kSkinNameWork + entries * UIA::InputBudget::kSkinNameEntryWork;
+}
+
+// Work made of look-ups alone, among so many entries: decoding any picture
+// here leaves a remainder.
+bool onlyLookUps(std::uint64_t work, std::uint64_t entries) { return work % lookUpWork(entries) == 0; }
 
 // Look-ups, and at most the walk of one PNG's chunks to its image data, which
 // its header's refusal needs: nothing of it decoded.
-bool notDecoded(std::uint64_t work, const std::string& png) {
-    const std::uint64_t rest = work % UIA::InputBudget::kSkinNameWork;
+bool notDecoded(std::uint64_t work, const std::string& png, std::uint64_t entries) {
+    const std::uint64_t rest = work % lookUpWork(entries);
     return rest == 0 || rest == HostilePictures::pngChunkWalkWork(HostilePictures::Bytes(png.begin(), png.end()), true);
+}
+
+// The work done once the skin folder and its pictures are listed, as the first
+// look-up there lists them: later look-ups are charged their entries alone.
+std::uint64_t listPictures(ManagerContainer& container) {
+    EXPECT_FALSE(container.openResource("listing.png", ManagerContainer::KindPicture, false).stream);
+    return container.skinMeter()->workDone();
 }
 
 // A skin folder with its three subfolders.
@@ -129,8 +142,11 @@ TEST_F(SkinBudgetTest, EveryLookUpIsChargedAndNoneIsMadeOnceTheWorkIsSpent) {
     m_folder.write("skin/pictures/present.png", moduleResource("TILE.PNG", "PICTURE"));
     ManagerContainer container;
     const std::shared_ptr<UIA::InputMeter>& meter = container.skinMeter();
-    const std::uint64_t lookUps = 10;
-    ASSERT_TRUE(meter->chargeWork(meter->workTotal() - lookUps * UIA::InputBudget::kSkinNameWork));
+    // The first look-up lists the skin folder (2 entries, 3 reads) and its
+    // pictures (1 entry, 2 reads) at 7 000 a read; each is charged 1 250 000
+    // and 1 500 for each of the 3 entries.
+    const std::uint64_t lookUps = 10, listings = 35'000, each = 1'254'500;
+    ASSERT_TRUE(meter->chargeWork(meter->workTotal() - listings - lookUps * each));
     for (std::uint64_t i = 0; i < 2 * lookUps; ++i) {
         const std::string name = i % 2 ? "present.png" : "missing" + std::to_string(i) + ".png";
         const ManagerContainer::tOpenedResource opened =
@@ -270,7 +286,8 @@ TEST_F(SkinBudgetTest, OneFileIsDecodedOnceWhateverItsSpellingAndProperties) {
         pictures.insert(picture);
     }
     EXPECT_EQ(7u, pictures.size());
-    EXPECT_TRUE(onlyLookUps(meter->workDone() - work));
+    // Among the skin folder's 2 entries and the pictures' 2.
+    EXPECT_TRUE(onlyLookUps(meter->workDone() - work, 4));
     // Only the cache's records of names and properties, no second block of pixels.
     EXPECT_LT(meter->memoryHeld() - memory, 512u * 256 * 4 / 16);
     EXPECT_TRUE(m_diagnostics.messages().empty());
@@ -329,6 +346,7 @@ TEST_F(SkinBudgetTest, KeptPicturesStopAtTheirTotalBeforeTheyAreDecoded) {
     const std::string small = moduleResource("TILE.PNG", "PICTURE");
     m_folder.write("skin/pictures/small.png", small);
     ManagerContainer container;
+    listPictures(container);
     const struct {
         const char* name;
         std::int32_t frames;
@@ -346,7 +364,8 @@ TEST_F(SkinBudgetTest, KeptPicturesStopAtTheirTotalBeforeTheyAreDecoded) {
         LazyPicture picture(container, row.name, Properties(row.frames));
         EXPECT_EQ(row.kept, picture.get(1.0f) != nullptr);
         const std::string& file = row.name == std::string("small.png") ? small : big;
-        EXPECT_EQ(row.decoded, !notDecoded(container.skinMeter()->workDone() - work, file));
+        // Among the skin folder's 2 entries and the pictures' 8.
+        EXPECT_EQ(row.decoded, !notDecoded(container.skinMeter()->workDone() - work, file, 10));
     }
     EXPECT_EQ((std::vector<std::string>{
                   "VWL::ManagerContainer::loadPicture - refused picture big7.png: it would take the pictures kept "
@@ -365,10 +384,12 @@ TEST_F(SkinBudgetTest, APictureThatWouldPassTheSkinsMemoryIsRefusedBeforeItIsDec
     m_folder.write("skin/pictures/small.png", moduleResource("TILE.PNG", "PICTURE"));
     ManagerContainer container;
     const std::shared_ptr<UIA::InputMeter>& meter = container.skinMeter();
+    const std::uint64_t listed = listPictures(container);
     ASSERT_TRUE(meter->chargeMemory(meter->memoryTotal() - meter->memoryHeld() - (4u << 20)));
     for (const char* spelling : {"big.png", "./BIG.png"})
         EXPECT_EQ(nullptr, LazyPicture(container, spelling, Properties()).get(1.0f)) << spelling;
-    EXPECT_TRUE(notDecoded(meter->workDone(), big));
+    // Among the skin folder's 2 entries and the pictures' 2.
+    EXPECT_TRUE(notDecoded(meter->workDone() - listed, big, 4));
     EXPECT_NE(nullptr, LazyPicture(container, "small.png", Properties()).get(1.0f));
     EXPECT_EQ(std::vector<std::string>{"VWL::ManagerContainer::loadPicture - refused picture big.png: it would take "
                                        "the skin's memory past 167772160 bytes"},
@@ -391,10 +412,11 @@ TEST_F(SkinBudgetTest, OnceTheWorkIsSpentTheRemainingPicturesAreRefusedUnread) {
     m_folder.write("skin/pictures/" + nameOf(1), std::string(broken.begin(), broken.end()));
     ManagerContainer container;
     const std::shared_ptr<UIA::InputMeter>& meter = container.skinMeter();
+    const std::uint64_t listed = listPictures(container);
     EXPECT_EQ(nullptr, LazyPicture(container, nameOf(1), Properties()).get(1.0f));
-    const std::uint64_t each = meter->workDone();
+    const std::uint64_t each = meter->workDone() - listed;
     ASSERT_GT(each, meter->workTotal() / 20) << "a broken picture should cost a good part of the total";
-    const std::uint64_t fitting = meter->workTotal() / each;
+    const std::uint64_t fitting = (meter->workTotal() - listed) / each;
     std::vector<std::string> expected{"VWL::ManagerContainer::loadPicture - can't decode picture " + nameOf(1)};
     for (std::uint64_t i = 2; i <= fitting + 1; ++i) {
         m_folder.write("skin/pictures/" + nameOf(i), std::string(broken.begin(), broken.end()));
@@ -407,8 +429,10 @@ TEST_F(SkinBudgetTest, OnceTheWorkIsSpentTheRemainingPicturesAreRefusedUnread) {
     }
     EXPECT_TRUE(meter->workSpent());
     const std::uint64_t work = meter->workDone();
-    // The refused one was looked up and its chunks walked to the image data, then refused before its decode.
-    EXPECT_EQ(fitting * each + UIA::InputBudget::kSkinNameWork + pngChunkWalkWork(broken, true), work);
+    // The refused one was looked up (among the 2 entries of the skin folder and
+    // the 2 the pictures had when listed) and its chunks walked to the image
+    // data, then refused before its decode.
+    EXPECT_EQ(listed + fitting * each + lookUpWork(4) + pngChunkWalkWork(broken, true), work);
     for (const char* spelling : {"good.png", "./GOOD.png", "good.png"}) {
         for (std::int32_t frames : {1, 2})
             EXPECT_EQ(nullptr, LazyPicture(container, spelling, Properties(frames)).get(1.0f)) << spelling;

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace VM::VWL {
 namespace {
@@ -84,7 +85,7 @@ ManagerContainer::tOpenedResource ManagerContainer::openResource(const std::stri
     // Each look-up in the folder costs the file system's time, found or not.
     const std::shared_ptr<UIA::InputMeter>& meter = skinMeter();
     const UIA::InputMeter::WorkTime time(meter.get());
-    if (meter && !meter->chargeWork(UIA::InputBudget::kSkinNameWork)) {
+    if (meter && !chargeLookUp(*meter, name, kind)) {
         refuseOnce("VWL::ManagerContainer::openResource - the skin's work budget is spent: no more of its files are "
                    "looked up");
         opened.refused = true;
@@ -100,6 +101,46 @@ ManagerContainer::tOpenedResource ManagerContainer::openResource(const std::stri
     else
         opened.key = fmt::format("resource:{0}:{1}", kind, DETAIL::resourceKey(name));
     return opened;
+}
+
+bool ManagerContainer::chargeLookUp(UIA::InputMeter& meter, const std::string& name, int kind) {
+    std::uint64_t entries = 0;
+    // A name that would leave the folder or open a device is refused unopened.
+    if (validKind(kind) && DETAIL::isConfinedName(name) && !DETAIL::namesDevice(name)) {
+        std::string relative = name;
+        std::replace(relative.begin(), relative.end(), '/', '\\');
+        boost::filesystem::path folder = boost::filesystem::path(m_skinFolder) / kSkinSubfolders[kind];
+        std::vector<boost::filesystem::path> folders{m_skinFolder, folder};
+        for (const boost::filesystem::path& part : boost::filesystem::path(relative).parent_path()) {
+            // "." and an empty name between two separators stay in the folder.
+            if (!part.empty() && part != ".")
+                folders.push_back(folder /= part);
+        }
+        for (const boost::filesystem::path& each : folders) {
+            const auto known = m_folderEntries.find(each.wstring());
+            if (known != m_folderEntries.end()) {
+                entries += known->second;
+                continue;
+            }
+            // Each read of the listing is charged before it: the opening with
+            // the first entry, then each next one.
+            std::uint64_t listed = 0;
+            boost::system::error_code error;
+            if (!meter.chargeWork(UIA::InputBudget::kSkinFolderEntryWork))
+                return false;
+            for (boost::filesystem::directory_iterator entry(each, error), end; !error && entry != end;
+                 entry.increment(error)) {
+                if (!meter.chargeWork(UIA::InputBudget::kSkinFolderEntryWork))
+                    return false;
+                ++listed;
+            }
+            // Unremembered past the skin's memory: listed again, and charged again, next time.
+            if (m_records.charge(each.size() * sizeof(wchar_t) + 96))
+                m_folderEntries.emplace(each.wstring(), listed);
+            entries += listed;
+        }
+    }
+    return meter.chargeWork(UIA::InputBudget::kSkinNameWork + entries * UIA::InputBudget::kSkinNameEntryWork);
 }
 
 std::shared_ptr<GP::Stream> ManagerContainer::getResourceStream(const std::string& name, int kind, bool report) {

@@ -48,6 +48,13 @@ static_assert(kSkinWorkNanoseconds < std::uint64_t{kWindowSeconds} * 1'000'000'0
 // to 1 070 000 under Wine, 1 280 000 for a name in another case, which Wine
 // finds by reading the folder (uia_font_benchmark).
 constexpr std::uint64_t kSkinNameWork = 1'250'000;
+// Beside it, each entry of each folder on the name's path: Wine finds a name
+// missing, or in another case, by reading the whole folder (1 360 to 1 490 an
+// entry, folders of 1 000 to 300 000 empty files; uia_font_benchmark --folders).
+constexpr std::uint64_t kSkinNameEntryWork = 1'500;
+// Each entry read listing a folder, which each folder costs once to learn its
+// entries (4 600 to 6 600 an entry, Wine asking each one's attributes).
+constexpr std::uint64_t kSkinFolderEntryWork = 7'000;
 
 // All decoded pictures kept at once (the toolkit's caches count against it,
 // each file once, however many sets of properties share its pixels), checked

@@ -121,6 +121,12 @@ private:
     void refuseFont(const std::string& spelling, std::int32_t size, UIA::FontFile::eOutcome outcome);
     // getResourceStream, saying in refused when a limit refused the file.
     std::shared_ptr<GP::Stream> resourceStream(const std::string& name, int kind, bool report, bool* refused);
+    // Charges a look-up of the name in the skin folder before it is made:
+    // Wine finds a name that is missing, or spelt in another case, by reading
+    // the folder it is looked for in, so beside kSkinNameWork each entry of the
+    // folders on its path (the skin folder, the kind's subfolder, the name's
+    // own) is charged, each folder listed once. False when the work is spent.
+    bool chargeLookUp(UIA::InputMeter& meter, const std::string& name, int kind);
     // The skin-folder half of getResourceStream, for a name that stays in the folder.
     std::shared_ptr<GP::Stream> openSkinFile(const std::string& name, int kind, bool report, bool* refused);
     // Broadcasts and logs a refusal the first time it happens; once the skin's
@@ -148,6 +154,8 @@ private:
     std::map<std::string, std::string> m_fontIdentities;
     std::uint64_t m_keptPictureBytes = 0;
     std::set<std::string> m_refused;
+    // The entries of each skin folder a look-up passed through, by its path.
+    std::map<std::wstring, std::uint64_t> m_folderEntries;
 };
 
 }  // namespace VM::VWL
