@@ -49,8 +49,9 @@ std::shared_ptr<FontFile> openFont(const Bytes& bytes, const std::shared_ptr<Inp
 }
 
 Ending endingOf(FontFile::eOutcome outcome) {
-    return outcome == FontFile::Made ? Ending::Done
-                                     : outcome == FontFile::OverWork ? Ending::WorkRefused : Ending::Failed;
+    return outcome == FontFile::Made       ? Ending::Done
+           : outcome == FontFile::OverWork ? Ending::WorkRefused
+                                           : Ending::Failed;
 }
 
 Ending endingOf(const Picture& picture, bool made) {
@@ -113,8 +114,7 @@ TEST(SkinWorkTime, EachKindOfWorkIsTimedInAScopeOfItsOwn) {
                  if (!size)
                      return Ending::Failed;
                  bool refused = false;
-                 return size->getGlyph('H', &refused) ? Ending::Done
-                                                      : refused ? Ending::WorkRefused : Ending::Failed;
+                 return size->getGlyph('H', &refused) ? Ending::Done : refused ? Ending::WorkRefused : Ending::Failed;
              };
          }},
         {"a picture's decode",
