@@ -140,7 +140,7 @@ std::uint64_t roomForTheFirstPart(const Bytes& bytes) {
         const VM::UIA::MemoryCharge rest(meter, meter->memoryTotal() - meter->memoryHeld() - room);
         const std::uint64_t before = meter->workDone();
         cache->getGlyph('A');
-        return meter->workDone() - before > InputBudget::kFontGlyphWork;
+        return meter->workDone() - before > InputBudget::kFontCharacterWork + InputBudget::kFontGlyphWork;
     };
     std::uint64_t low = 0, high = 16 << 20;
     EXPECT_FALSE(loads(low));

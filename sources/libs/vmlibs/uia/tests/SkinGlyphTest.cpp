@@ -169,8 +169,9 @@ TEST(SkinGlyphs, AGlyphsRenderingIsChargedOnTheRasterisersBound) {
         ASSERT_NE(nullptr, made.renderCache());
         const std::uint64_t before = meter->workDone();
         ASSERT_GT(made.textWidth("A", -1), 0);
-        // The glyph, its points read and loaded, its pixels, and the rasteriser's bound.
-        EXPECT_EQ(InputBudget::kFontGlyphWork + 2 * row.points * InputBudget::kFontGlyphPointWork +
+        // The character looked up, the glyph, its points read and loaded, its pixels, and the rasteriser's bound.
+        EXPECT_EQ(InputBudget::kFontCharacterWork + InputBudget::kFontGlyphWork +
+                      2 * row.points * InputBudget::kFontGlyphPointWork +
                       row.pixels * InputBudget::kFontGlyphPixelWork + row.steps * InputBudget::kFontRasterStepWork +
                       row.walks * InputBudget::kFontRasterWalkWork,
                   meter->workDone() - before);
@@ -229,8 +230,9 @@ TEST(SkinGlyphs, AGlyphPastTheRasterisersBoundIsNotRendered) {
         EXPECT_EQ(row.drawn ? program.textWidth(row.text, -1) : 0, width);
         if (row.drawn)
             EXPECT_LE(work, std::string(row.text).size() * InputBudget::kFontGlyphRasterWork);
-        else  // the glyph and its points read and loaded, not its rendering
-            EXPECT_LE(work, InputBudget::kFontGlyphWork + 2 * serpentinePoints * InputBudget::kFontGlyphPointWork);
+        else  // its characters and '?' looked up, the glyph and its points read and loaded, not its rendering
+            EXPECT_LE(work, (std::string(row.text).size() + 1) * InputBudget::kFontCharacterWork +
+                                InputBudget::kFontGlyphWork + 2 * serpentinePoints * InputBudget::kFontGlyphPointWork);
     }
 }
 
@@ -323,7 +325,10 @@ TEST(SkinGlyphs, CharactersThatShareAGlyphLoadItOnce) {
         const auto meter = skinMeter();
         const Font made(open(font, meter), sized(24));
         ASSERT_TRUE(anyInk(drawn(made, row.text)));
-        EXPECT_EQ(opened + oneGlyph, meter->workDone());
+        // The glyph once; beside it only characters looked up, at most one for each other character.
+        const std::uint64_t rest = meter->workDone() - opened - oneGlyph;
+        EXPECT_EQ(0u, rest % InputBudget::kFontCharacterWork);
+        EXPECT_LE(rest, (std::string(row.text).size() - 1) * InputBudget::kFontCharacterWork);
     }
 }
 

@@ -205,8 +205,16 @@ TEST_F(SkinTimeTest, ANameLookUpIsTimedInAScopeOfItsOwn) {
         ManagerContainer container;
         const std::shared_ptr<UIA::InputMeter>& meter = container.skinMeter();
         ASSERT_NE(nullptr, meter);
+        // The folders on its path listed first, and what one look-up among them costs.
+        m_clock.stepEachReading(0);
+        container.openResource("first.png", ManagerContainer::KindPicture, false);
+        const std::uint64_t listed = meter->workDone();
+        container.openResource("first.png", ManagerContainer::KindPicture, false);
+        const std::uint64_t lookUp = meter->workDone() - listed;
+        ASSERT_GE(lookUp, InputBudget::kSkinNameWork);
         m_clock.stepEachReading(row.step);
         const std::uint64_t readings = m_clock.readings();
+        const std::uint64_t work = meter->workDone();
         ASSERT_TRUE(meter->chargeWork(1));
         ASSERT_EQ(readings, m_clock.readings());
 
@@ -215,7 +223,7 @@ TEST_F(SkinTimeTest, ANameLookUpIsTimedInAScopeOfItsOwn) {
         // As its scope opened, at its charge and as it closed.
         EXPECT_EQ(readings + 3, m_clock.readings());
         EXPECT_EQ(!row.found, meter->workSpent());
-        EXPECT_EQ(row.found ? 1 + InputBudget::kSkinNameWork : 1, meter->workDone());
+        EXPECT_EQ(work + 1 + (row.found ? lookUp : 0), meter->workDone());
         EXPECT_EQ(row.messages, m_diagnostics.messages());
     }
 }

@@ -246,6 +246,7 @@ std::optional<std::uint32_t> FTRenderCache::glyphIndex(std::uint32_t codePoint) 
     if (found != m_indices.end())
         return found->second;
     // Characters that share a glyph load it once, but each is looked up in the map.
+    const InputMeter::WorkTime time(m_file->meter().get());
     if (!chargeWork(InputBudget::kFontCharacterWork))
         return std::nullopt;
     const std::uint32_t index = FT_Get_Char_Index(m_file->face(), codePoint);
