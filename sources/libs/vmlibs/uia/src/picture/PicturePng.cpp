@@ -27,15 +27,17 @@ namespace {
 // What the guarded part and libpng's callbacks need besides libpng's structures.
 struct PngJob {
     PngJob(Picture* p, GP::IStorage* s) : picture(p), storage(s) {
-        const std::int64_t start = storage->tell64();
+        position = storage->tell64();
         storage->seek64(0, GP::IStorage::FromEnd);
         end = storage->tell64();
-        storage->seek64(start, GP::IStorage::FromStart);
+        storage->seek64(position, GP::IStorage::FromStart);
     }
 
     Picture* picture;
     GP::IStorage* storage;
-    // Where the stream ends: no chunk is walked past it, whatever its length says.
+    // Where the stream is read, and where it ends: no chunk is walked past
+    // its end, whatever its length says. Counted here, not asked of the file.
+    std::int64_t position = 0;
     std::int64_t end = 0;
     std::vector<png_bytep> rows;
     MemoryCharge buffers;
@@ -51,7 +53,7 @@ struct PngJob {
 // bytes its length says that the stream holds. The image data, the only chunk
 // libpng inflates here, at inflate's worst a byte.
 bool chargeChunk(PngJob& job, png_const_bytep header) {
-    const std::int64_t left = std::max<std::int64_t>(job.end - job.storage->tell64(), 0);
+    const std::int64_t left = std::max<std::int64_t>(job.end - job.position, 0);
     const std::uint64_t length = std::min<std::uint64_t>(png_get_uint_32(header), static_cast<std::uint64_t>(left));
     const bool imageData = std::memcmp(header + 4, "IDAT", 4) == 0;
     const std::uint64_t byteWork = imageData ? InputBudget::kPngImageDataByteWork : InputBudget::kPngChunkByteWork;
@@ -66,6 +68,7 @@ void readFromStorage(png_structp png, png_bytep data, size_t length) {
     } catch (...) {
         got = 0;  // reported below, outside the handler, by libpng's own jump
     }
+    job->position += static_cast<std::int64_t>(got);
     if (got != length)
         png_error(png, "unexpected end of data");
     if ((png_get_io_state(png) & PNG_IO_MASK_LOC) == PNG_IO_CHUNK_HDR && length == 8 && !chargeChunk(*job, data))
