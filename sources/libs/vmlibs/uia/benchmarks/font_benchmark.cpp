@@ -211,8 +211,10 @@ int main(int argc, char** argv) {
     // size asked, the file opened, its identity asked, closed; under its own
     // name, and under one that differs in the case of a letter beyond ASCII,
     // which Wine finds by reading the folder. Charged by the toolkit, not here:
-    // its weight is printed.
-    const std::filesystem::path folder = std::filesystem::temp_directory_path();
+    // its weight is printed. The folder holds the file alone: the toolkit
+    // charges each other entry besides (--folders measures those).
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / L"q7-font-benchmark";
+    std::filesystem::create_directories(folder);
     const std::filesystem::path copy = folder / L"q7-f\u00F6nt-benchmark.ttf";
     std::ofstream(copy, std::ios::binary)
         .write(reinterpret_cast<const char*>(font.data()), static_cast<std::streamsize>(font.size()));
@@ -290,7 +292,7 @@ int main(int argc, char** argv) {
             name, 9, [&, &bytes = bytes] { cache = openFromMemory(bytes)->renderCache(12, false); },
             [&cache] { cache->getGlyph('A'); });
     rasteriserFigures(font);
-    std::filesystem::remove(copy);
+    std::filesystem::remove_all(folder);
     costliest.print();
     return 0;
 }

@@ -110,9 +110,10 @@ constexpr std::uint64_t kPngPixelWork = 10;
 constexpr std::uint64_t kPngRowWork = 96;
 // PNG, each chunk walked (chunks the updater never reads as well, before and
 // after the image data), before its data is read: a part per chunk and a part
-// per byte of it. Empty chunks cost 60 ns each, chunks of 100 bytes 102 ns, one
-// of 16 MB 0.2 ns a byte (the image data's checksums about 1).
-constexpr std::uint64_t kPngChunkWork = 100;
+// per byte of it. Empty chunks cost 160 ns each with the meter's own reading of
+// its clock (60 without), chunks of 100 bytes 210 ns, one of 16 MB 0.2 ns a
+// byte (the image data's checksums about 1).
+constexpr std::uint64_t kPngChunkWork = 200;
 constexpr std::uint64_t kPngChunkByteWork = 1;
 // PNG, each byte of the image data chunks in place of the above, before it is
 // read: inflate's worst a compressed byte, beside the inflated rows' bytes
@@ -163,9 +164,9 @@ constexpr std::uint64_t kFontSizeWork = 1'000;
 // pixel of its bitmap (0.95 at 384 px); DejaVuSans' letters take 2 700 at
 // 12 px, 67 000 at 512 px.
 constexpr std::uint64_t kFontGlyphWork = 2'000;
-// a character looked up in the face's character map, once a size (75 to 120
-// ns, a glyph's index and its record; characters that share a glyph load it once);
-constexpr std::uint64_t kFontCharacterWork = 200;
+// a character looked up in the face's character map, once a size (a glyph's
+// index and its record, timed: 640 ns; characters that share a glyph load it once);
+constexpr std::uint64_t kFontCharacterWork = 1'000;
 constexpr std::uint64_t kFontGlyphPointWork = 50;
 constexpr std::uint64_t kFontGlyphPixelWork = 1;
 // A skin glyph's rendering, on the most FreeType's smooth rasteriser may do
