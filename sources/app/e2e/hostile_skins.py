@@ -60,6 +60,7 @@ PAGES_WITHOUT_WORDS = {
     "pictures-past-their-total": "a 2896 px black header picture fills the window",
     "font-of-bitmap-compounds-26-deep-at-11-to-16-px": "the font's glyphs are full squares",
     "font-of-bitmap-compounds-52-deep-at-11-to-16-px": "the font's glyphs are full squares",
+    "png-1x1-of-2500000-bad-crc-chunks": "a header picture of 1 px leaves the header no room",
     "jpeg-cmyk-profile-of-a-10001-stage-pipeline": "a header picture of 16 px leaves the header no room",
     "jpeg-cmyk-profile-of-a-20002-stage-pipeline": "a header picture of 16 px leaves the header no room",
     "jpeg-cmyk-profile-of-a-1000100-stage-pipeline": "a header picture of 16 px leaves the header no room",
