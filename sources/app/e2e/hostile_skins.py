@@ -92,6 +92,7 @@ SAME_AS_OWN_PAGE = {
     "jpeg-arithmetic-ac-16384-scans-490": "a header JPEG of arithmetic coding, which a skin may not use",
     "font-4mb-under-12800-accented-spellings": "a sheet its budget cut short before the button's width",
     "sheet-long-picture-name-at-360-frame-counts": "a picture name no file can have, refused where it is read",
+    "sheet-long-picture-name-at-360-frame-counts-first": "a picture name no file can have, before the sheet's rules",
 }
 OWN_SKIN = "own-skin"
 
@@ -607,6 +608,9 @@ ROWS = {
     "sheet-18000-selectors-one-long-value": lambda skin, font: append_sheet(skin, selectors_of_one_value(18000)),
     "sheet-long-picture-name-at-360-frame-counts": lambda skin, font: append_sheet(skin, picture_references(360)),
     "sheet-long-picture-name-at-18000-frame-counts": lambda skin, font: append_sheet(skin, picture_references(18000)),
+    # The same before the sheet's own rules: a name no file can have, refused where it is read.
+    "sheet-long-picture-name-at-360-frame-counts-first": lambda skin, font: prepend_sheet(
+        skin, picture_references(360)),
     # Names no file can have, each named by many rules that are each folded, so each asks for its
     # font: a file name of 600,000 letters at a size refused, the skin's own font behind
     # 300,000 "./", and a family of 600,000 letters at 400 sizes of its own.
