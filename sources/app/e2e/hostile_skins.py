@@ -49,8 +49,8 @@ PARALLEL_ROWS = 4
 # Rows whose skin itself hides the page's words, whatever the toolkit draws: the sheet or its
 # pictures lay the page out so, or its font's glyphs are no letters. Their words are reported,
 # not held to; the rest must show them.
-COSTLY_PICTURES = ("every picture and dye mask is a costly JPEG: the first decoded before the work ran out, "
-                   "and the masks, which the program has no picture of, lay the button out without its label")
+COSTLY_PICTURES = ("the sheet drops every frame count: the program's pictures standing in for its refused JPEGs "
+                   "are drawn with all their frames and lay the button's label out of sight")
 ONE_COSTLY_JPEG = ("every picture names one costly JPEG the program has no picture of, refused: QUIT, sized by "
                    "its picture, is cut to QU")
 PAGES_WITHOUT_WORDS = {
