@@ -31,6 +31,7 @@ from hostile_fonts import (font_of, font_of_bitmap_compounds, font_of_nested_com
                            with_empty_tables)
 from page_words import lacking_words
 from walk_updater import TITLE, client_origin, client_screenshot, start_xvfb, window_frame
+from wine_servers import WINE_ERRORS, ServerPool, command_line, processes_with, wait_gone
 
 WINDOW_SECONDS = 10
 PROCESS_BYTES = 300 << 20
@@ -42,10 +43,12 @@ SETTLE_SECONDS = 3
 IDLE_SECONDS = 2
 IDLE_PROCESSOR_SECONDS = 0.4
 SHEET = "FirmwareUpdaterStyles.txt"
-# Rows share the session's one wineserver, through which every file a row opens
-# passes: with more side by side a row spending its work on look-ups would time
-# the server's queue rather than the updater.
+# Rows side by side, each on a Wine server of its own (wine_servers.py): a row's time to its
+# window is its own, whatever its neighbours ask of theirs. A few at a time: on the old code
+# one row alone may reach for gigabytes before it is stopped.
 PARALLEL_ROWS = 4
+# What a failed row prints of its program's stderr (Wine's errors among it), from its end.
+STDERR_TAIL_LINES = 40
 # Rows whose skin itself hides the page's words, whatever the toolkit draws: the sheet or its
 # pictures lay the page out so, or its font's glyphs are no letters. Their words are reported,
 # not held to; the rest must show them.
@@ -638,18 +641,12 @@ ROWS = {
 # --- one row ---------------------------------------------------------------------------------
 def row_processes(marker):
     """The Linux processes of this row, each with its command line: their environment names the row."""
+    name, value = marker.decode().split("=", 1)
     found = []
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit():
-            continue
-        try:
-            with open("/proc/%s/environ" % entry, "rb") as environ:
-                if marker not in environ.read().split(b"\0"):
-                    continue
-            with open("/proc/%s/cmdline" % entry, "rb") as cmdline:
-                found.append((int(entry), cmdline.read().replace(b"\0", b" ").lower()))
-        except OSError:
-            continue
+    for pid in processes_with(name, value):
+        line = command_line(pid)
+        if line is not None:
+            found.append((pid, line.lower().encode()))
     return found
 
 
@@ -762,18 +759,20 @@ class Row:
         size = sum(os.path.getsize(os.path.join(root, f)) for root, _, files in os.walk(skin) for f in files)
         self.say("skin of %d bytes" % size)
 
-    def run(self):
+    def run(self, server):
         try:
             self.make_skin()
             xvfb, display = start_xvfb()
         except Exception as error:  # noqa: BLE001 - a row that cannot start is a failed row
             self.fail("could not prepare the row: %s" % error)
             return
-        marker = ("Q7_HOSTILE_SKIN_ROW=%s-%d" % (self.name, os.getpid())).encode()
-        env = dict(os.environ, DISPLAY=display, Q7_SIMULATED_SCENARIO="up-to-date")
-        env["Q7_HOSTILE_SKIN_ROW"] = marker.split(b"=", 1)[1].decode()
+        # Named by its folder: two rows of one skin may run side by side.
+        marker = ("Q7_HOSTILE_SKIN_ROW=%s-%d" % (os.path.basename(self.folder), os.getpid())).encode()
+        env = server.environment(DISPLAY=display, WINEDEBUG=WINE_ERRORS, Q7_SIMULATED_SCENARIO="up-to-date",
+                                 Q7_HOSTILE_SKIN_ROW=marker.split(b"=", 1)[1].decode())
         command = ["wine", "explorer", "/desktop=q7-skin-%s,800x500" % self.name, self.args.program]
-        stderr = open(os.path.join(self.folder, "program-stderr.txt"), "w")
+        self.stderr_path = os.path.join(self.folder, "program-stderr.txt")
+        stderr = open(self.stderr_path, "w")
         process = subprocess.Popen(command, cwd=self.folder, env=env, stdin=subprocess.DEVNULL,
                                    stdout=subprocess.DEVNULL, stderr=stderr)
         started = time.monotonic()
@@ -793,6 +792,9 @@ class Row:
                     break
                 if shown_after is None and time.monotonic() - started > WINDOW_SECONDS:
                     break
+                # Wine's launcher ended and left nothing of the row running: no window will come.
+                if shown_after is None and process.poll() is not None and not row_processes(marker):
+                    break
                 time.sleep(0.05)
             idle_processor = None
             if pid and shown_after is not None and peak < PROCESS_BYTES:
@@ -805,7 +807,10 @@ class Row:
             if pid:
                 peak = max(peak, peak_bytes(pid) or 0)
                 cpu = cpu_seconds(pid) or cpu
-            if shown_after is None:
+            waited = time.monotonic() - started
+            if shown_after is None and waited < WINDOW_SECONDS:
+                self.fail("no window: the row's Wine processes ended after %.1f s" % waited)
+            elif shown_after is None:
                 self.fail("no window within %d s" % WINDOW_SECONDS)
             else:
                 self.say("window after %.1f s" % shown_after)
@@ -818,19 +823,46 @@ class Row:
             if peak >= PROCESS_BYTES:
                 self.fail("peak memory %.0f MB, not under %d MB" % (peak / 1048576.0, PROCESS_BYTES >> 20))
             if pid is None:
-                self.fail("the program's process was never found")
+                self.fail("the program's process was never found: %s" % self.launch_state(process, marker))
             elif not alive:
                 self.fail("the program is no longer running")
             elif shown_after is not None:
                 self.check_words(display)
         finally:
-            for other, _ in row_processes(marker):
+            others = row_processes(marker)
+            for other, _ in others:
                 subprocess.run(["kill", "-9", str(other)], check=False)
             process.kill()
             process.wait()
             stderr.close()
             xvfb.kill()
             xvfb.wait()
+            # The next row on this server starts once the server has let this one go.
+            if not wait_gone([other for other, _ in others], 10):
+                self.fail("the row's Wine processes outlived kill -9 by 10 s")
+        if self.failed:
+            self.say_stderr()
+
+    def launch_state(self, launcher, marker):
+        """What a row whose program never appeared left running: Wine's launcher, the desktop."""
+        state = "Wine's launcher %s" % ("ended with exit code %d" % launcher.returncode
+                                         if launcher.poll() is not None else "still runs")
+        seen = [line.decode(errors="replace") for _, line in row_processes(marker)]
+        return "%s; the row's processes: %s" % (state, "; ".join(seen) or "none")
+
+    def say_stderr(self):
+        """The end of the program's stderr, Wine's own errors among it, kept in the row's folder."""
+        try:
+            with open(self.stderr_path, errors="replace") as stderr:
+                lines = [line.rstrip() for line in stderr if line.strip()]
+        except (AttributeError, OSError):
+            return
+        shown = lines[-STDERR_TAIL_LINES:]
+        self.say("its stderr (%s), %s:" % (self.stderr_path, "empty" if not lines else
+                                          "%d lines" % len(lines) if len(shown) == len(lines) else
+                                          "the last %d of %d lines" % (len(shown), len(lines))))
+        for line in shown:
+            self.say("  | " + line)
 
 
 def main():
@@ -853,18 +885,25 @@ def main():
     if OWN_SKIN not in names and any(name in SAME_AS_OWN_PAGE for name in names):
         names.insert(0, OWN_SKIN)
     rows = [Row(name, args) for name in names]
-    # A few at a time: on the old code one row alone may reach for gigabytes before it is stopped.
-    slots = threading.Semaphore(PARALLEL_ROWS)
+    servers = ServerPool(PARALLEL_ROWS, os.path.join(args.out, "wine-servers"))
 
     def run(row):
-        with slots:
-            row.run()
+        with servers.server() as server:
+            try:
+                row.run(server)
+            except Exception as error:  # noqa: BLE001 - a row the harness could not run is a failed row
+                row.fail("the harness failed: %r" % error)
 
-    threads = [threading.Thread(target=run, args=(row,)) for row in rows]
-    for thread in threads:
-        thread.start()
-    for thread in threads:
-        thread.join()
+    try:
+        with servers:
+            threads = [threading.Thread(target=run, args=(row,)) for row in rows]
+            for thread in threads:
+                thread.start()
+            for thread in threads:
+                thread.join()
+    except RuntimeError as error:
+        print(error)
+        return 1
     own = next(row for row in rows if row.name == OWN_SKIN) if OWN_SKIN in names else None
     for row in rows:
         if row.name in SAME_AS_OWN_PAGE and row.page is not None:

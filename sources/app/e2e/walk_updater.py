@@ -26,6 +26,8 @@ import time
 
 from PIL import Image, ImageChops, ImageStat, ImageGrab
 
+from wine_servers import WINE_ERRORS
+
 WIDTH, HEIGHT = 627, 335
 TITLE = "OMQ7 Updater"
 BOX_TITLE = "ORVEX MARVOLT Q7 UPDATER"
@@ -63,6 +65,8 @@ ENDS = {
 }
 # The block at which the driver's unit leaves the bus in the vanishes scenario.
 VANISH_AT_BLOCK = 5
+# What a failed walk prints of each start's stderr, from its end.
+STDERR_TAIL_LINES = 40
 
 
 class Failure(Exception):
@@ -162,6 +166,8 @@ class Walk:
         else:
             env["Q7_SIMULATED_SCENARIO"] = scenario
             self.say("starting %s (scenario %s)" % (os.path.basename(self.args.program), scenario))
+        # Wine's own errors go with the program's: they say why a program did not start.
+        env["WINEDEBUG"] = WINE_ERRORS
         command = ["wine", self.args.program]
         if self.desktop:
             command = ["wine", "explorer", "/desktop=%s,800x500" % self.desktop, self.args.program]
@@ -181,6 +187,20 @@ class Walk:
             self.geometry()
         return process
 
+    def say_stderr(self):
+        """The end of each start's stderr, Wine's own errors among it, kept in the walk's folder."""
+        for start in range(1, self.starts + 1):
+            path = os.path.join(self.out, "program-stderr-%d.txt" % start)
+            try:
+                with open(path, errors="replace") as stderr:
+                    lines = [line.rstrip() for line in stderr if line.strip()]
+            except OSError:
+                continue
+            self.say("stderr of start %d (%s): %s" % (start, path, "empty" if not lines else
+                                                       "its last %d lines" % min(len(lines), STDERR_TAIL_LINES)))
+            for line in lines[-STDERR_TAIL_LINES:]:
+                self.say("  | " + line)
+
     def why_no_window(self, process):
         """Whether the program ended, or runs without the window: what it left behind."""
         with open(self.stderr_path, errors="replace") as stderr:
@@ -189,7 +209,9 @@ class Walk:
             return "the program ended with exit code %d; it wrote: %s" % (process.returncode, errors or "nothing")
         others = [subprocess.run(["xdotool", "getwindowname", str(w)], capture_output=True, text=True).stdout.strip()
                   for w in self.windows_any()]
-        return "the program still runs; visible windows: %s; it wrote: %s" % (others or "none", errors or "nothing")
+        # On a desktop of its own the process started is Wine's desktop, which starts the program.
+        who = "Wine's desktop that starts the program" if self.desktop else "the program"
+        return "%s still runs; visible windows: %s; it wrote: %s" % (who, others or "none", errors or "nothing")
 
     def why_not_shown(self):
         """For a screenshot that shows no known state: is the program and its window still there."""
@@ -389,8 +411,13 @@ class Walk:
         command = ["wine", self.args.probe, TITLE] + list(options)
         if self.desktop:
             command = ["wine", "explorer", "/desktop=%s,800x500" % self.desktop, self.args.probe, TITLE] + list(options)
-        output = subprocess.run(command, capture_output=True, text=True, stdin=subprocess.DEVNULL).stdout
-        return dict(line.split(" ", 1) for line in output.splitlines() if " " in line)
+        result = subprocess.run(command, capture_output=True, text=True, stdin=subprocess.DEVNULL,
+                                env=dict(os.environ, WINEDEBUG=WINE_ERRORS))
+        reported = dict(line.split(" ", 1) for line in result.stdout.splitlines() if " " in line)
+        if "caption" not in reported:
+            raise Failure("the window probe reported nothing (exit code %d; it wrote: %s)" % (
+                result.returncode, " | ".join(result.stderr.split("\n"))[-600:].strip() or "nothing"))
+        return reported
 
     def icon_is_resource_1(self):
         # Wine hands the window's icon to X; compare its largest image with the .ico's.
@@ -604,6 +631,7 @@ def main():
             walk.xvfb.wait()
     if walk.failures:
         walk.say("%d check(s) failed: %s" % (len(walk.failures), "; ".join(walk.failures)))
+        walk.say_stderr()
         return 1
     return 0
 
