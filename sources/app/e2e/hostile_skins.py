@@ -857,10 +857,12 @@ class Row:
                 lines = [line.rstrip() for line in stderr if line.strip()]
         except (AttributeError, OSError):
             return
+        if not lines:
+            self.say("its stderr (%s) is empty" % self.stderr_path)
+            return
         shown = lines[-STDERR_TAIL_LINES:]
-        self.say("its stderr (%s), %s:" % (self.stderr_path, "empty" if not lines else
-                                          "%d lines" % len(lines) if len(shown) == len(lines) else
-                                          "the last %d of %d lines" % (len(shown), len(lines))))
+        self.say("its stderr (%s), %s:" % (self.stderr_path, "%d lines" % len(lines) if len(shown) == len(lines)
+                                          else "the last %d of %d lines" % (len(shown), len(lines))))
         for line in shown:
             self.say("  | " + line)
 

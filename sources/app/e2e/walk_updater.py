@@ -197,7 +197,8 @@ class Walk:
             except OSError:
                 continue
             self.say("stderr of start %d (%s): %s" % (start, path, "empty" if not lines else
-                                                       "its last %d lines" % min(len(lines), STDERR_TAIL_LINES)))
+                                                       "its last %d lines" % min(len(lines), STDERR_TAIL_LINES)
+                                                       if len(lines) > STDERR_TAIL_LINES else "%d lines" % len(lines)))
             for line in lines[-STDERR_TAIL_LINES:]:
                 self.say("  | " + line)
 

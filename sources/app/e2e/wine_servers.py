@@ -109,7 +109,8 @@ class WineServer:
         return env
 
     def start(self):
-        shutil.rmtree(self.prefix, ignore_errors=True)
+        # What a run that was killed left of this server goes first.
+        self.stop()
         copy_prefix(self.session_prefix, self.prefix)
         env = dict(os.environ, WINEPREFIX=self.prefix, WINEDEBUG="-all")
         subprocess.run(["wineserver", "-p"], env=env, check=True)
@@ -124,6 +125,8 @@ class WineServer:
                 if os.path.basename((command_line(pid) or "").split(" ")[0]).startswith("wineserver")]
 
     def stop(self):
+        if not os.path.isdir(self.prefix):
+            return
         pids = processes_with("WINEPREFIX", self.prefix)
         subprocess.run(["wineserver", "-k"], env=dict(os.environ, WINEPREFIX=self.prefix),
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=False)
