@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+#include <cstdio>
+
 namespace VM::UIA::Testing {
 namespace {
 
@@ -65,6 +67,12 @@ std::string ProgramRun::describe() const {
         return quoted + " ended, but " + failure("failed");
     case Ending::Exited:
         break;
+    }
+    // Codes as large as an exception's or an HRESULT's read better in hex.
+    if (exitCode > 0xFFFF) {
+        char hex[16];
+        std::snprintf(hex, sizeof hex, "0x%08X", static_cast<unsigned>(exitCode));
+        return quoted + " exited with code " + std::to_string(exitCode) + " (" + hex + ")";
     }
     return quoted + " exited with code " + std::to_string(exitCode);
 }
