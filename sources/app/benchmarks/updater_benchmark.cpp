@@ -61,8 +61,11 @@ double timeToFirstFrame(const std::wstring& program, const wchar_t* title) {
     std::wstring commandLine = L"\"" + program + L"\"";
     const auto start = Clock::now();
     if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                        &process))
+                        &process)) {
+        std::fprintf(stderr, "cannot start %ls: CreateProcessW failed with error %lu\n", program.c_str(),
+                     GetLastError());
         return -1;
+    }
     double elapsed = -1;
     HDC screen = GetDC(nullptr);
     while (Clock::now() - start < std::chrono::seconds(20)) {

@@ -2,37 +2,26 @@
 // Runs one disabled test of this executable in a second process, for tests
 // that need another program on the other side (the clipboard, drag and drop).
 
+#include "ProgramRun.h"
+
 #include <windows.h>
 
 #include <string>
 
 namespace UiaTest {
 
-// The test runs with the environment variable set to the value; the answer is
-// its exit code, or -1 when it could not be started or did not end in time.
-inline int runTestInChildProcess(const std::wstring& testName, const wchar_t* variable, const std::wstring& value) {
+// The test runs with the environment variable set to the value.
+inline VM::UIA::Testing::ProgramRun
+runTestInChildProcess(const std::wstring& testName, const wchar_t* variable, const std::wstring& value,
+                      int timeoutMilliseconds = VM::UIA::Testing::kProgramWaitMilliseconds) {
     wchar_t executable[MAX_PATH];
     if (GetModuleFileNameW(nullptr, executable, MAX_PATH) == 0)
-        return -1;
-    std::wstring commandLine = L"\"" + std::wstring(executable) +
-                               L"\" --gtest_brief=1 --gtest_also_run_disabled_tests --gtest_filter=" + testName;
+        return VM::UIA::Testing::notStarted(L"this test program", "GetModuleFileNameW");
     SetEnvironmentVariableW(variable, value.c_str());
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof(startup);
-    PROCESS_INFORMATION process = {};
-    const BOOL started = CreateProcessW(executable, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                                        &startup, &process);
+    const VM::UIA::Testing::ProgramRun run = VM::UIA::Testing::runProgram(
+        executable, L"--gtest_brief=1 --gtest_also_run_disabled_tests --gtest_filter=" + testName, timeoutMilliseconds);
     SetEnvironmentVariableW(variable, nullptr);
-    if (!started)
-        return -1;
-    DWORD exitCode = DWORD(-1);
-    if (WaitForSingleObject(process.hProcess, 20000) == WAIT_OBJECT_0)
-        GetExitCodeProcess(process.hProcess, &exitCode);
-    else
-        TerminateProcess(process.hProcess, 1);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    return static_cast<int>(exitCode);
+    return run;
 }
 
 }  // namespace UiaTest

@@ -174,7 +174,7 @@ TEST_F(Clipboard, InternalBlockShorterThanItsTwoWordsIsNotRead) {
 }
 
 TEST_F(Clipboard, ReadsWhatAnotherProgramPutThere) {
-    ASSERT_EQ(0, UiaTest::runTestInChildProcess(kWriterTest, kContentVariable, L"text-and-files"));
+    ASSERT_TRUE(UiaTest::runTestInChildProcess(kWriterTest, kContentVariable, L"text-and-files").exitedWith(0));
     VM::UIA::TextClipBoardFormat text;
     ASSERT_TRUE(VM::UIA::readClipboard(text));
     EXPECT_EQ("from \xC3\xA9lsewhere", text.text());
@@ -184,7 +184,7 @@ TEST_F(Clipboard, ReadsWhatAnotherProgramPutThere) {
 }
 
 TEST_F(Clipboard, AnotherProgramsInternalDataIsNotOurs) {
-    ASSERT_EQ(0, UiaTest::runTestInChildProcess(kWriterTest, kContentVariable, L"internal"));
+    ASSERT_TRUE(UiaTest::runTestInChildProcess(kWriterTest, kContentVariable, L"internal").exitedWith(0));
     VM::UIA::InternalClipBoardFormat format;
     EXPECT_FALSE(VM::UIA::readClipboard(format));
     EXPECT_EQ(nullptr, format.payload());
@@ -193,7 +193,7 @@ TEST_F(Clipboard, AnotherProgramsInternalDataIsNotOurs) {
 TEST_F(Clipboard, MalformedFileListsFromAnotherProgramAreReadWithinTheirBlock) {
     for (const ForeignFileList& c : foreignFileLists()) {
         const std::wstring name(c.name, c.name + std::strlen(c.name));
-        ASSERT_EQ(0, UiaTest::runTestInChildProcess(kWriterTest, kContentVariable, name)) << c.name;
+        ASSERT_TRUE(UiaTest::runTestInChildProcess(kWriterTest, kContentVariable, name).exitedWith(0)) << c.name;
         ASSERT_EQ(c.block, rawClipboardBlock(CF_HDROP)) << c.name;  // the block arrived as it was made
         VM::UIA::FileListClipBoardFormat files;
         files.setPaths({L"previous"});

@@ -2,6 +2,7 @@
 // directory. Only a copy of this program in a clean folder can show it: the
 // test runs such a copy on one test that is otherwise left out.
 
+#include "ProgramRun.h"
 #include "TempFolder.h"
 
 #include "vm/gp/Module.h"
@@ -10,15 +11,14 @@
 
 #include <gtest/gtest.h>
 
-#include <process.h>
-
 #include <filesystem>
 #include <fstream>
 
 namespace VM::VWL {
 namespace {
 
-const wchar_t* const kChildTest = L"--gtest_filter=SkinBesideProgramTest.DISABLED_CopyTakesTheSkinBesideIt";
+const wchar_t* const kChildArguments =
+    L"--gtest_filter=SkinBesideProgramTest.DISABLED_CopyTakesTheSkinBesideIt --gtest_also_run_disabled_tests";
 
 TEST(SkinBesideProgramTest, TheSkinFolderBesideTheProgramComesBeforeTheCurrentDirectory) {
     GP::Testing::TempFolder folder;
@@ -29,11 +29,11 @@ TEST(SkinBesideProgramTest, TheSkinFolderBesideTheProgramComesBeforeTheCurrentDi
 
     const std::filesystem::path saved = std::filesystem::current_path();
     std::filesystem::current_path(folder.path() / "current");
-    const intptr_t exitCode =
-        _wspawnl(_P_WAIT, program.c_str(), program.c_str(), kChildTest, L"--gtest_also_run_disabled_tests", nullptr);
+    const UIA::Testing::ProgramRun run =
+        UIA::Testing::runProgram(program.wstring(), kChildArguments, UIA::Testing::kProgramWaitMilliseconds);
     std::filesystem::current_path(saved);
 
-    EXPECT_EQ(0, exitCode);
+    EXPECT_TRUE(run.exitedWith(0));
     // The copy leaves this behind only when its test ran to the end.
     EXPECT_TRUE(std::filesystem::exists(folder.path() / "child-ran"));
 }

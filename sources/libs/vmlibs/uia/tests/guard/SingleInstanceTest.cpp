@@ -6,6 +6,9 @@
 #include "vm/uia/Application.h"
 #include "vm/uia/EventCode.h"
 
+#include "MessagePumping.h"
+#include "ProgramRun.h"
+
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -63,51 +66,21 @@ std::wstring ownPath() {
 
 std::wstring instanceName() { return L"UiaGuardTest-" + std::to_wstring(GetCurrentProcessId()); }
 
-void pumpMessages() {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-}
+using VM::UIA::Testing::ProgramRun;
 
-// Starts a copy of this program as the second instance and, with pump, pumps this
-// thread's messages until it ends (the copy's WM_COPYDATA waits for them); without,
-// this thread answers nothing, as a hung first instance; the copy's exit code.
-DWORD runSecondInstance(const std::wstring& child, const std::wstring& argument, bool pump = true) {
+// Starts a copy of this program as the second instance and, with pump, dispatches
+// this thread's messages until it ends (the copy's WM_COPYDATA waits for them);
+// without, this thread answers nothing, as a hung first instance.
+ProgramRun runSecondInstance(const std::wstring& child, const std::wstring& argument, bool pump = true) {
     SetEnvironmentVariableW(ChildVariable, child.c_str());
     SetEnvironmentVariableW(InstanceVariable, instanceName().c_str());
-    std::wstring commandLine = L"\"" + ownPath() + L"\"";
-    if (!argument.empty())
-        commandLine += L" \"" + argument + L"\"";
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof(startup);
-    PROCESS_INFORMATION process = {};
-    const BOOL started =
-        CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process);
+    const ProgramRun run = VM::UIA::Testing::runProgram(
+        ownPath(), argument.empty() ? L"" : L"\"" + argument + L"\"", VM::UIA::Testing::kProgramWaitMilliseconds,
+        pump ? VM::UIA::Testing::Waiting::PumpingMessages : VM::UIA::Testing::Waiting::Blocked);
     SetEnvironmentVariableW(ChildVariable, nullptr);
-    if (!started)
-        return 1000;
-    const DWORD deadline = GetTickCount() + 20000;
-    for (;;) {
-        const DWORD wait = pump ? MsgWaitForMultipleObjects(1, &process.hProcess, FALSE, 20, QS_ALLINPUT)
-                                : WaitForSingleObject(process.hProcess, 20);
-        if (wait == WAIT_OBJECT_0)
-            break;
-        if (pump)
-            pumpMessages();
-        if (GetTickCount() > deadline) {
-            TerminateProcess(process.hProcess, 1001);
-            break;
-        }
-    }
     // What the copy left for this thread, such as the restore of a window.
-    pumpMessages();
-    DWORD code = 1002;
-    GetExitCodeProcess(process.hProcess, &code);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    return code;
+    VM::UIA::Testing::pumpMessages(0);
+    return run;
 }
 
 // ---- The second instance ----
@@ -232,19 +205,19 @@ TEST(SingleInstance, ASecondStartForwardsItsArgumentAndDoesNotRun) {
     const std::wstring existing = ownPath();
     const std::string url = "https://example.com/q7?a=1#b";
 
-    EXPECT_EQ(1u, runSecondInstance(L"guard 0", existing));
+    EXPECT_TRUE(runSecondInstance(L"guard 0", existing).exitedWith(1));
     EXPECT_EQ(std::vector<std::wstring>{existing}, app.openedFiles);
 
-    EXPECT_EQ(1u, runSecondInstance(L"guard 0", std::wstring(url.begin(), url.end())));
+    EXPECT_TRUE(runSecondInstance(L"guard 0", std::wstring(url.begin(), url.end())).exitedWith(1));
     EXPECT_EQ(std::vector<std::string>{url}, app.openedUrls);
 
     // Non-ASCII text arrives as UTF-8.
-    EXPECT_EQ(1u, runSecondInstance(L"guard 0", L"https://example.com/\u00fc"));
+    EXPECT_TRUE(runSecondInstance(L"guard 0", L"https://example.com/\u00fc").exitedWith(1));
     ASSERT_EQ(2u, app.openedUrls.size());
     EXPECT_EQ("https://example.com/\xc3\xbc", app.openedUrls[1]);
 
     // Mode 1 without an argument: the second instance may run.
-    EXPECT_EQ(0u, runSecondInstance(L"guard 1", L""));
+    EXPECT_TRUE(runSecondInstance(L"guard 1", L"").exitedWith(0));
     EXPECT_EQ(1u, app.openedFiles.size());
 }
 
@@ -256,7 +229,7 @@ TEST(SingleInstance, AddressesUpToTheCapReachTheFirstInstance) {
     for (const std::size_t length : {std::size_t{5000}, std::size_t{8192}}) {
         SCOPED_TRACE(length);
         const std::string url = "http://" + std::string(length - 7, 'a');
-        EXPECT_EQ(1u, runSecondInstance(L"guard 0", std::wstring(url.begin(), url.end())));
+        EXPECT_TRUE(runSecondInstance(L"guard 0", std::wstring(url.begin(), url.end())).exitedWith(1));
         ASSERT_FALSE(app.openedUrls.empty());
         EXPECT_EQ(url, app.openedUrls.back());
     }
@@ -269,10 +242,10 @@ TEST(SingleInstance, ASecondStartDoesNotWaitForeverOnAFirstInstanceThatDoesNotAn
     GuardApplication& app = application();
     app.openedUrls.clear();
     const DWORD started = GetTickCount();
-    EXPECT_EQ(1u, runSecondInstance(L"guard 0", L"https://example.com/hung", false));
+    EXPECT_TRUE(runSecondInstance(L"guard 0", L"https://example.com/hung", false).exitedWith(1));
     EXPECT_LT(GetTickCount() - started, 15000u);
     // The abandoned message may still arrive; it changes nothing for the second start.
-    pumpMessages();
+    VM::UIA::Testing::pumpMessages(0);
     app.openedUrls.clear();
 }
 
@@ -288,7 +261,7 @@ TEST(SingleInstance, ASecondStartRestoresTheFirstInstancesWindowWhateverItsTitle
     ShowWindow(window, SW_SHOWMINIMIZED);
     ASSERT_TRUE(IsIconic(window));
 
-    EXPECT_EQ(1u, runSecondInstance(L"guard 0", L""));
+    EXPECT_TRUE(runSecondInstance(L"guard 0", L"").exitedWith(1));
     EXPECT_FALSE(IsIconic(window));
     EXPECT_TRUE(IsWindowVisible(window));
     DestroyWindow(window);
@@ -300,7 +273,9 @@ TEST(SingleInstance, TheMarkerRefusesMalformedPayloadsFromAnotherProcess) {
     app.openedFiles.clear();
     app.openedUrls.clear();
     // Only the two well-formed payloads (kinds 0 and 5) are answered.
-    const DWORD answers = runSecondInstance(L"send-all", L"");
+    const ProgramRun run = runSecondInstance(L"send-all", L"");
+    ASSERT_TRUE(run.exited());
+    const std::uint32_t answers = run.exitCode;
     for (int i = 0; i < static_cast<int>(std::size(payloadKinds)); ++i)
         EXPECT_EQ(i == 0 || i == 5 ? 1u : 0u, (answers >> i) & 1u) << payloadKinds[i];
     EXPECT_LT(answers, 1u << std::size(payloadKinds));
@@ -313,7 +288,7 @@ TEST(SingleInstance, InHostModesTwoThreeFiveAndEightTheMarkerAnswersNothing) {
     app.openedUrls.clear();
     for (const std::int32_t mode : {2, 3, 5, 8}) {
         VM::UIA::hostMode() = mode;
-        EXPECT_EQ(0u, runSecondInstance(L"send url", L"")) << mode;
+        EXPECT_TRUE(runSecondInstance(L"send url", L"").exitedWith(0)) << mode;
     }
     VM::UIA::hostMode() = 0;
     EXPECT_TRUE(app.openedUrls.empty());

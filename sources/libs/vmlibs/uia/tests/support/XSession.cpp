@@ -1,6 +1,7 @@
 #include "XSession.h"
 
 #include "MessagePumping.h"
+#include "ProgramRun.h"
 
 #include <atomic>
 #include <cstdio>
@@ -8,7 +9,7 @@
 
 namespace VM::UIA::Testing {
 
-bool runX(const std::string& commandLine) {
+testing::AssertionResult runX(const std::string& commandLine) {
     // Wine starts Unix programs without a process handle: the shell leaves
     // the exit status in a file, which is the sign that the command is done.
     // Wine's process ids repeat across the wineservers of test runs side by side: a
@@ -29,7 +30,8 @@ bool runX(const std::string& commandLine) {
     PROCESS_INFORMATION process{};
     if (!CreateProcessW(L"Z:\\bin\\sh", command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
                         &process))
-        return false;
+        return testing::AssertionFailure()
+               << notStarted(L"/bin/sh", "CreateProcessW").describe() << " for `" << commandLine << "`";
     if (process.hProcess)
         CloseHandle(process.hProcess);
     if (process.hThread)
@@ -37,20 +39,28 @@ bool runX(const std::string& commandLine) {
     std::wstring dosPath = L"Z:";
     for (char c : statusFile)
         dosPath += c == '/' ? L'\\' : static_cast<wchar_t>(c);
-    int status = -1;
+    constexpr int kWaitMilliseconds = 10000;
+    bool read = false;
+    int status = 0;
     const bool done = pumpUntil(
         [&] {
             std::FILE* f = _wfopen(dosPath.c_str(), L"r");
             if (!f)
                 return false;
-            if (std::fscanf(f, "%d", &status) != 1)
-                status = -1;
+            read = std::fscanf(f, "%d", &status) == 1;
             std::fclose(f);
             return true;
         },
-        10000);
+        kWaitMilliseconds);
     DeleteFileW(dosPath.c_str());
-    return done && status == 0;
+    if (!done)
+        return testing::AssertionFailure()
+               << "`" << commandLine << "` left no exit status within " << kWaitMilliseconds << " ms";
+    if (!read)
+        return testing::AssertionFailure() << "`" << commandLine << "` left a status file without a number";
+    if (status != 0)
+        return testing::AssertionFailure() << "`" << commandLine << "` exited with status " << status;
+    return testing::AssertionSuccess();
 }
 
 std::string screenPoint(HWND hwnd, int x, int y) {
