@@ -104,8 +104,19 @@ ProgramRun runProgram(const std::wstring& program, const std::wstring& arguments
     STARTUPINFOW startup = {};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION process = {};
-    if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+    // The program writes Wine's own error lines, which say why a start went wrong
+    // inside it, into the test's output; this process's own debug settings stay.
+    wchar_t saved[256] = {};
+    const DWORD savedLength = GetEnvironmentVariableW(L"WINEDEBUG", saved, 256);
+    SetEnvironmentVariableW(L"WINEDEBUG", L"-all,err+all");
+    const BOOL started =
+        CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process);
+    const DWORD startError = GetLastError();
+    SetEnvironmentVariableW(L"WINEDEBUG", savedLength > 0 && savedLength < 256 ? saved : nullptr);
+    if (!started) {
+        SetLastError(startError);
         return notStarted(program, "CreateProcessW");
+    }
     CloseHandle(process.hThread);
 
     ProgramRun run;
