@@ -31,7 +31,7 @@ from hostile_fonts import (font_of, font_of_bitmap_compounds, font_of_nested_com
                            with_empty_tables)
 from page_words import lacking_words
 from walk_updater import TITLE, client_origin, client_screenshot, start_xvfb, window_frame
-from wine_servers import WINE_ERRORS, ServerPool, command_line, processes_with, wait_gone
+from wine_servers import WINE_ERRORS, ServerPool, command_line, processes_with, stderr_report, wait_gone
 
 WINDOW_SECONDS = 10
 PROCESS_BYTES = 300 << 20
@@ -47,8 +47,6 @@ SHEET = "FirmwareUpdaterStyles.txt"
 # window is its own, whatever its neighbours ask of theirs. A few at a time: on the old code
 # one row alone may reach for gigabytes before it is stopped.
 PARALLEL_ROWS = 4
-# What a failed row prints of its program's stderr (Wine's errors among it), from its end.
-STDERR_TAIL_LINES = 40
 # Rows whose skin itself hides the page's words, whatever the toolkit draws: the sheet or its
 # pictures lay the page out so, or its font's glyphs are no letters. Their words are reported,
 # not held to; the rest must show them.
@@ -699,6 +697,7 @@ class Row:
         self.name = name
         self.args = args
         self.folder = os.path.abspath(os.path.join(args.out, name))
+        self.stderr_path = None
         self.lines = []
         self.failed = False
         self.page = None
@@ -852,19 +851,9 @@ class Row:
 
     def say_stderr(self):
         """The end of the program's stderr, Wine's own errors among it, kept in the row's folder."""
-        try:
-            with open(self.stderr_path, errors="replace") as stderr:
-                lines = [line.rstrip() for line in stderr if line.strip()]
-        except (AttributeError, OSError):
-            return
-        if not lines:
-            self.say("its stderr (%s) is empty" % self.stderr_path)
-            return
-        shown = lines[-STDERR_TAIL_LINES:]
-        self.say("its stderr (%s), %s:" % (self.stderr_path, "%d lines" % len(lines) if len(shown) == len(lines)
-                                          else "the last %d of %d lines" % (len(shown), len(lines))))
-        for line in shown:
-            self.say("  | " + line)
+        if self.stderr_path:
+            for line in stderr_report(self.stderr_path, "its stderr"):
+                self.say(line)
 
 
 def main():

@@ -26,7 +26,7 @@ import time
 
 from PIL import Image, ImageChops, ImageStat, ImageGrab
 
-from wine_servers import WINE_ERRORS
+from wine_servers import WINE_ERRORS, stderr_report
 
 WIDTH, HEIGHT = 627, 335
 TITLE = "OMQ7 Updater"
@@ -65,8 +65,6 @@ ENDS = {
 }
 # The block at which the driver's unit leaves the bus in the vanishes scenario.
 VANISH_AT_BLOCK = 5
-# What a failed walk prints of each start's stderr, from its end.
-STDERR_TAIL_LINES = 40
 
 
 class Failure(Exception):
@@ -191,16 +189,8 @@ class Walk:
         """The end of each start's stderr, Wine's own errors among it, kept in the walk's folder."""
         for start in range(1, self.starts + 1):
             path = os.path.join(self.out, "program-stderr-%d.txt" % start)
-            try:
-                with open(path, errors="replace") as stderr:
-                    lines = [line.rstrip() for line in stderr if line.strip()]
-            except OSError:
-                continue
-            self.say("stderr of start %d (%s): %s" % (start, path, "empty" if not lines else
-                                                       "its last %d lines" % min(len(lines), STDERR_TAIL_LINES)
-                                                       if len(lines) > STDERR_TAIL_LINES else "%d lines" % len(lines)))
-            for line in lines[-STDERR_TAIL_LINES:]:
-                self.say("  | " + line)
+            for line in stderr_report(path, "stderr of start %d" % start):
+                self.say(line)
 
     def why_no_window(self, process):
         """Whether the program ended, or runs without the window: what it left behind."""

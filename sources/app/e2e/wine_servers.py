@@ -21,6 +21,8 @@ import time
 # What Wine prints of its own for a program a test starts: its errors, which say why a
 # program did not start or ended (a missing file, a failed connection to the display).
 WINE_ERRORS = "-all,err+all"
+# What a failed row or walk prints of a program's stderr, from its end.
+STDERR_TAIL_LINES = 40
 # Stopped by wineserver -k; a server that lives on after it is killed outright.
 STOP_SECONDS = 10
 # Wine's modules and language tables, nine tenths of a prefix's 700 MB: a copy shares them
@@ -29,6 +31,22 @@ STOP_SECONDS = 10
 # Everything else, the registry first, is copied.
 SHARED_KINDS = {".acm", ".ax", ".com", ".cpl", ".dll", ".drv", ".ds", ".exe", ".msstyles", ".nls", ".ocx",
                 ".sys", ".tlb"}
+
+
+def stderr_report(path, what):
+    """The end of a program's stderr file, Wine's own errors among it: a heading line named
+    what, then the lines."""
+    try:
+        with open(path, errors="replace") as stderr:
+            lines = [line.rstrip() for line in stderr if line.strip()]
+    except OSError as error:
+        return ["%s (%s) could not be read: %s" % (what, path, error)]
+    if not lines:
+        return ["%s (%s) is empty" % (what, path)]
+    shown = lines[-STDERR_TAIL_LINES:]
+    return ["%s (%s), %s:" % (what, path, "%d line%s" % (len(lines), "s"[:len(lines) - 1]) if len(shown) == len(lines)
+                              else "the last %d of %d lines" % (len(shown), len(lines)))] + [
+        "  | " + line for line in shown]
 
 
 def processes_with(variable, value):
