@@ -23,7 +23,7 @@ import time
 WINE_ERRORS = "-all,err+all"
 # What a failed row or walk prints of a program's stderr, from its end.
 STDERR_TAIL_LINES = 40
-# Stopped by wineserver -k; a server that lives on after it is killed outright.
+# How long a server and its programs may take to end after wineserver -k before they are killed.
 STOP_SECONDS = 10
 # Wine's modules and language tables, nine tenths of a prefix's 700 MB: a copy shares them
 # with the session's prefix by hard links, as Wine only reads them (only an update of the
