@@ -31,7 +31,8 @@ from hostile_fonts import (font_of, font_of_bitmap_compounds, font_of_nested_com
                            with_empty_tables)
 from page_words import lacking_words
 from walk_updater import TITLE, client_origin, client_screenshot, start_xvfb, window_frame
-from wine_servers import WINE_ERRORS, ServerPool, command_line, processes_with, stderr_report, wait_gone
+from wine_servers import (WINE_ERRORS, ServerPool, command_line, processes_with, stderr_report, wait_gone,
+                          wine_start_failure)
 
 WINDOW_SECONDS = 10
 PROCESS_BYTES = 300 << 20
@@ -776,6 +777,7 @@ class Row:
                                    stdout=subprocess.DEVNULL, stderr=stderr)
         started = time.monotonic()
         pid, peak, cpu, shown_after = None, 0, 0.0, None
+        started_again = False
         try:
             while time.monotonic() - started < WINDOW_SECONDS + SETTLE_SECONDS:
                 pid = pid or program_pid(marker, self.args.program)
@@ -793,7 +795,22 @@ class Row:
                     break
                 # Wine's launcher ended and left nothing of the row running: no window will come.
                 if shown_after is None and process.poll() is not None and not row_processes(marker):
-                    break
+                    failure = wine_start_failure(self.stderr_path) if pid is None else None
+                    if failure is None or started_again:
+                        break
+                    # Wine could not start the launcher and none of the row ran: once more.
+                    stderr.close()
+                    first = os.path.join(self.folder, "program-stderr-first-start.txt")
+                    os.replace(self.stderr_path, first)
+                    self.say("started again: Wine could not start the row's launcher (exit code %d after %.1f s, "
+                             "none of the row ran): %s; its stderr kept as %s"
+                             % (process.returncode, time.monotonic() - started, failure, first))
+                    started_again = True
+                    stderr = open(self.stderr_path, "w")
+                    process = subprocess.Popen(command, cwd=self.folder, env=env, stdin=subprocess.DEVNULL,
+                                               stdout=subprocess.DEVNULL, stderr=stderr)
+                    started = time.monotonic()
+                    continue
                 time.sleep(0.05)
             idle_processor = None
             if pid and shown_after is not None and peak < PROCESS_BYTES:

@@ -2,7 +2,9 @@
 """A program a harness starts that does not run is reported with why: the row's or walk's
 failure names how Wine's launcher ended and carries what Wine wrote of it, kept in the
 row's or walk's folder. Made to fail on purpose: a program that does not exist, and a
-wine command that ends at once (a prefix that is no folder). Needs WINEPREFIX of a Wine
+wine command that ends at once (a prefix that is no folder); neither is started again.
+Only a start that Wine could not make (a wine that fails to map the shared user data once)
+is made once more, and the row or walk says so. Needs WINEPREFIX of a Wine
 session.
 
   start_failures_check.py --program EXE --probe EXE --references DIR --icon ICO
@@ -28,6 +30,31 @@ class NotAFolder(WineServer):
         super().__init__(None, path)
         with open(path, "w") as file:
             file.write("not a prefix\n")
+
+
+class FailingOnce:
+    """A server whose first wine Wine cannot start: it ends at once with exit code 1 and the
+    line Wine writes when it fails to map a new process's shared user data; later ones run."""
+
+    def __init__(self, server, folder):
+        self.server = server
+        self.prefix = server.prefix
+        self.bin = os.path.join(folder, "bin")
+        os.makedirs(self.bin, exist_ok=True)
+        self.failed = os.path.join(folder, "failed-once")
+        if os.path.exists(self.failed):
+            os.remove(self.failed)
+        wine = os.path.join(self.bin, "wine")
+        with open(wine, "w") as script:
+            script.write('#!/bin/sh\nif [ ! -e "%s" ]; then\n  : > "%s"\n'
+                         '  echo "err:virtual:virtual_alloc_first_teb wine: failed to map the shared user data: '
+                         'c0000018" >&2\n  exit 1\nfi\nexec /usr/bin/wine "$@"\n' % (self.failed, self.failed))
+        os.chmod(wine, 0o755)
+
+    def environment(self, **changes):
+        env = self.server.environment(**changes)
+        env["PATH"] = self.bin + os.pathsep + env.get("PATH", "")
+        return env
 
 
 def row_case(name, args, program, server):
@@ -78,6 +105,19 @@ def main():
                 wrong.append("%s: reported as passed" % name)
             elif absent:
                 wrong.append("%s: the report lacks %s" % (name, ", ".join(repr(text) for text in absent)))
+            elif "started again" in report:
+                wrong.append("%s: started again, though Wine did not fail to start it" % name)
+        # Only a start that Wine itself could not make is made once more, and says so.
+        for name, run in (("row whose first start Wine cannot make", row_case),
+                          ("walk whose first start Wine cannot make", walk_case)):
+            folder = name.replace(" ", "-")
+            failing = FailingOnce(server, os.path.join(os.path.abspath(args.out), folder + "-wine"))
+            failed, report = run(folder, args, args.program, failing)
+            print("=== %s\n%s" % (name, report), flush=True)
+            if failed:
+                wrong.append("%s: failed" % name)
+            elif report.count("started again: Wine could not start") != 1 or "failed to map" not in report:
+                wrong.append("%s: not said once with Wine's line" % name)
     for text in wrong:
         print("WRONG: " + text)
     return 1 if wrong else 0

@@ -26,7 +26,7 @@ import time
 
 from PIL import Image, ImageChops, ImageStat, ImageGrab
 
-from wine_servers import WINE_ERRORS, stderr_report
+from wine_servers import WINE_ERRORS, stderr_report, wine_start_failure
 
 WIDTH, HEIGHT = 627, 335
 TITLE = "OMQ7 Updater"
@@ -151,7 +151,7 @@ class Walk:
         return condition
 
     # --- the program and its windows --------------------------------------------------
-    def start(self, scenario, expect_window=True):
+    def start(self, scenario, expect_window=True, again=False):
         env = {k: v for k, v in os.environ.items() if not k.startswith("Q7_SIMULATED_")}
         if self.args.driver_bus:
             self.say("starting %s with the Win32 back end against the test driver (scenario %s)"
@@ -178,6 +178,13 @@ class Walk:
             self.program = process
             started = time.monotonic()
             self.window = self.wait_window(TITLE, 30, process)
+            failure = wine_start_failure(self.stderr_path) if self.window is None and process.poll() is not None else None
+            if failure and not again and not process.stdout.read():
+                # Wine could not start the process and the program wrote nothing: once more.
+                self.say("started again: Wine could not start the program (exit code %d after %.1f s): %s; "
+                         "its stderr kept as %s" % (process.returncode, time.monotonic() - started, failure,
+                                                    self.stderr_path))
+                return self.start(scenario, expect_window, again=True)
             if self.window is None:
                 raise Failure("no window titled %r appeared within %.0f s: %s"
                               % (TITLE, time.monotonic() - started, self.why_no_window(process)))

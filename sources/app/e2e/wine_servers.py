@@ -33,6 +33,22 @@ SHARED_KINDS = {".acm", ".ax", ".com", ".cpl", ".dll", ".drv", ".ds", ".exe", ".
                 ".sys", ".tlb"}
 
 
+# Wine's own lines of a process that Wine could not start: it ended at once, before the
+# program ran. Seen under load about once in 400 starts of a row's launcher, which ended
+# with exit code 1 and this line alone. Such a start, and only such, is made once more.
+WINE_START_FAILURES = ("failed to map the shared user data",)
+
+
+def wine_start_failure(path):
+    """The line of a program's stderr file that says Wine could not start the process, or None."""
+    try:
+        with open(path, errors="replace") as stderr:
+            return next((line.strip() for line in stderr if any(failure in line for failure in WINE_START_FAILURES)),
+                        None)
+    except OSError:
+        return None
+
+
 def stderr_report(path, what):
     """The end of a program's stderr file, Wine's own errors among it: a heading line named
     what, then the lines."""
