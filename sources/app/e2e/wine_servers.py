@@ -34,7 +34,7 @@ SHARED_KINDS = {".acm", ".ax", ".com", ".cpl", ".dll", ".drv", ".ds", ".exe", ".
 
 
 # Wine's own lines of a process that Wine could not start: it ended at once, before the
-# program ran. Seen under load about once in 400 starts of a row's launcher, which ended
+# program ran. Seen under load once in about 1,200 starts of a row's launcher, which ended
 # with exit code 1 and this line alone. Such a start, and only such, is made once more.
 WINE_START_FAILURES = ("failed to map the shared user data",)
 
