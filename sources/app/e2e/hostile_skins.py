@@ -772,9 +772,13 @@ class Row:
                                  Q7_HOSTILE_SKIN_ROW=marker.split(b"=", 1)[1].decode())
         command = ["wine", "explorer", "/desktop=q7-skin-%s,800x500" % self.name, self.args.program]
         self.stderr_path = os.path.join(self.folder, "program-stderr.txt")
-        stderr = open(self.stderr_path, "w")
-        process = subprocess.Popen(command, cwd=self.folder, env=env, stdin=subprocess.DEVNULL,
-                                   stdout=subprocess.DEVNULL, stderr=stderr)
+
+        def launch():
+            stderr = open(self.stderr_path, "w")
+            return stderr, subprocess.Popen(command, cwd=self.folder, env=env, stdin=subprocess.DEVNULL,
+                                            stdout=subprocess.DEVNULL, stderr=stderr)
+
+        stderr, process = launch()
         started = time.monotonic()
         pid, peak, cpu, shown_after = None, 0, 0.0, None
         started_again = False
@@ -806,9 +810,7 @@ class Row:
                              "none of the row ran): %s; its stderr kept as %s"
                              % (process.returncode, time.monotonic() - started, failure, first))
                     started_again = True
-                    stderr = open(self.stderr_path, "w")
-                    process = subprocess.Popen(command, cwd=self.folder, env=env, stdin=subprocess.DEVNULL,
-                                               stdout=subprocess.DEVNULL, stderr=stderr)
+                    stderr, process = launch()
                     started = time.monotonic()
                     continue
                 time.sleep(0.05)
